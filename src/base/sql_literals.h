@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+// Text and date literals for SQL statements built by concatenation. Every outside
+// text goes through QuotStr; every date through QuotDate.
+namespace zpx {
+
+// Trimmed of leading and trailing blanks, apostrophes doubled, wrapped in apostrophes.
+QString QuotStr(const QString& value);
+QString QuotStr(double value);
+
+// Date-time literal in the dialect of gDateQuot / gDBType, or NULL for no valid date.
+QString QuotDate(const QDateTime& value);
+QString QuotDate(const QDate& value);
+QString QuotDate(const QString& dateText);
+
+// Store ids and the like as "'A','B'": QuotStr results joined by ",".
+QString quotedList(const QStringList& values);
+
+} // namespace zpx

@@ -1,0 +1,130 @@
+#include "connection.h"
+
+#include "connection_string.h"
+#include "db_error.h"
+
+#include "base/logs.h"
+#include "base/status_line.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <atomic>
+
+namespace zpx {
+
+namespace {
+
+constexpr int kRetries = 3;
+
+QString nextConnectionName() {
+    static std::atomic<int> counter{0};
+    return QStringLiteral("zpx_connection_%1").arg(++counter);
+}
+
+QString driverOptions(const QtConnectionSpec& spec, int commandTimeout) {
+    QString options = spec.options;
+    if (spec.driver == u"QSQLITE") {
+        // The busy time-out stands in for the command time-out; none means one minute.
+        const int ms = commandTimeout > 0 ? commandTimeout * 1000 : 60000;
+        options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(ms);
+    }
+    return options;
+}
+
+} // namespace
+
+DbError DbError::fromSqlError(long number, const QSqlError& error) {
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.text().trimmed();
+    const QString code = error.nativeErrorCode();
+    const QString description = code.isEmpty() ? text : u'[' + code + QStringLiteral("] ") + text;
+    return DbError(number, description, code);
+}
+
+Connection::Connection(const QString& connectionString, int commandTimeoutSeconds)
+    : m_connectionString(connectionString)
+    , m_name(nextConnectionName())
+    , m_commandTimeout(commandTimeoutSeconds) {
+    QString reason;
+    const auto spec = translateConnectionString(connectionString, &reason);
+    if (!spec)
+        throw DbError(DbError::kOpenFailed, reason);
+    if (!QSqlDatabase::isDriverAvailable(spec->driver))
+        throw DbError(DbError::kOpenFailed,
+                      QStringLiteral("The database driver %1 is not installed").arg(spec->driver));
+    m_provider = spec->providerName;
+    m_db = QSqlDatabase::addDatabase(spec->driver, m_name);
+    m_db.setDatabaseName(spec->databaseName);
+    if (!spec->host.isEmpty())
+        m_db.setHostName(spec->host);
+    if (spec->port > 0)
+        m_db.setPort(spec->port);
+    if (!spec->user.isEmpty())
+        m_db.setUserName(spec->user);
+    if (!spec->password.isEmpty())
+        m_db.setPassword(spec->password);
+    m_db.setConnectOptions(driverOptions(*spec, commandTimeoutSeconds));
+    if (spec->driver == u"QPSQL")
+        m_db.setNumericalPrecisionPolicy(QSql::HighPrecision); // exact decimals as text
+    if (!m_db.open()) {
+        const DbError error = DbError::fromSqlError(DbError::kOpenFailed, m_db.lastError());
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+        throw error;
+    }
+    if (spec->driver == u"QPSQL" && commandTimeoutSeconds > 0)
+        execute(QStringLiteral("SET statement_timeout = %1").arg(commandTimeoutSeconds * 1000));
+}
+
+Connection::~Connection() {
+    if (m_db.isValid())
+        m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+void Connection::execute(const QString& sql) {
+    QSqlQuery q(m_db);
+    if (!q.exec(sql))
+        throw DbError::fromSqlError(DbError::kStatementFailed, q.lastError());
+}
+
+Recordset Connection::query(const QString& sql) {
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (!q.exec(sql))
+        throw DbError::fromSqlError(DbError::kStatementFailed, q.lastError());
+    return Recordset(std::move(q));
+}
+
+bool ConnectADO(const QString& connectionString, std::unique_ptr<Connection>& connection,
+                int commandTimeoutSeconds) {
+    FailureInfo last;
+    for (int attempt = 0; attempt <= kRetries; ++attempt) {
+        if (attempt > 0) {
+            WriteLog(QStringLiteral("Retry count = ") + QString::number(attempt));
+            Wait(1);
+        }
+        try {
+            connection = std::make_unique<Connection>(connectionString, commandTimeoutSeconds);
+            return true;
+        } catch (const Failure& f) {
+            last = {f.number(), f.description()};
+        } catch (...) {
+            last = currentFailure();
+        }
+    }
+    connection.reset();
+    LogErrMsg(QStringLiteral("ConnectADO:") + maskPassword(connectionString), last);
+    return false;
+}
+
+Connection& headOffice() {
+    if (!gCNT)
+        throw DbError(3704, QStringLiteral("Operation is not allowed when the object is closed."));
+    return *gCNT;
+}
+
+} // namespace zpx

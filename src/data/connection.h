@@ -1,0 +1,54 @@
+#pragma once
+
+#include "recordset.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include <memory>
+
+namespace zpx {
+
+// One open database connection made from an ADO-style connection string. Owns its
+// Qt SQL connection and removes it when destroyed; recordsets must not outlive it.
+class Connection {
+public:
+    // Opens at once; throws DbError (number DbError::kOpenFailed) when it cannot.
+    Connection(const QString& connectionString, int commandTimeoutSeconds);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    const QString& connectionString() const { return m_connectionString; }
+    // The provider name the original client reports ("SQLOLEDB.1", "SQLite", …).
+    const QString& provider() const { return m_provider; }
+    int commandTimeout() const { return m_commandTimeout; }
+
+    // Runs a statement that returns no rows; throws DbError.
+    void execute(const QString& sql);
+    // Runs a query, forward only; throws DbError.
+    Recordset query(const QString& sql);
+
+    QSqlDatabase database() const { return m_db; }
+
+private:
+    QString m_connectionString;
+    QString m_provider;
+    QString m_name;
+    int m_commandTimeout = 0;
+    QSqlDatabase m_db;
+};
+
+// The head-office connection, opened once at start and kept for the whole run.
+inline std::unique_ptr<Connection> gCNT;
+
+// Opens a new connection: up to four attempts one second apart, each failed attempt
+// but the last leaving "Retry count = N" in the trace log, the last failure an
+// error record "ConnectADO:" + the connection string (password masked).
+bool ConnectADO(const QString& connectionString, std::unique_ptr<Connection>& connection,
+                int commandTimeoutSeconds = 0);
+
+// The connection to use for head-office statements; throws when none is open.
+Connection& headOffice();
+
+} // namespace zpx

@@ -1,0 +1,110 @@
+#include "recordset.h"
+
+#include "db_error.h"
+
+#include "base/numbers.h"
+
+#include <QDateTime>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlRecord>
+
+namespace zpx {
+
+namespace {
+
+// Exact decimal text without trailing zeros ("12.5000" -> "12.5", "3.000" -> "3").
+QString trimDecimalText(QString s) {
+    if (!s.contains(u'.') || s.contains(u'e') || s.contains(u'E'))
+        return s;
+    while (s.endsWith(u'0'))
+        s.chop(1);
+    if (s.endsWith(u'.'))
+        s.chop(1);
+    if (s == u"-0")
+        s = QStringLiteral("0");
+    return s;
+}
+
+} // namespace
+
+Recordset::Recordset(QSqlQuery&& query)
+    : m_query(std::move(query)) {
+    fetch();
+}
+
+void Recordset::fetch() {
+    m_atEnd = !m_query.next();
+    if (m_atEnd && m_query.lastError().isValid())
+        throw DbError::fromSqlError(DbError::kStatementFailed, m_query.lastError());
+}
+
+void Recordset::moveNext() {
+    if (!m_atEnd)
+        fetch();
+}
+
+int Recordset::fieldCount() const { return m_query.record().count(); }
+
+QString Recordset::fieldName(int index) const { return m_query.record().fieldName(index); }
+
+bool Recordset::hasField(const QString& column) const {
+    return m_query.record().indexOf(column) >= 0;
+}
+
+int Recordset::indexOf(const QString& column) const {
+    const int index = m_query.record().indexOf(column); // case-insensitive
+    if (index < 0)
+        throw DbError(DbError::kNoSuchColumn,
+                      QStringLiteral("Item cannot be found in the collection corresponding to "
+                                     "the requested name or ordinal: ") +
+                          column);
+    return index;
+}
+
+QString Recordset::valueText(const QVariant& value) {
+    if (!value.isValid() || value.isNull())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return plainNumber(value.toDouble());
+    case QMetaType::QDate:
+        return value.toDate().toString(QStringLiteral("yyyy/MM/dd"));
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        return dt.time() == QTime(0, 0, 0) ? dt.toString(QStringLiteral("yyyy/MM/dd"))
+                                           : dt.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+    }
+    default:
+        return value.toString();
+    }
+}
+
+QString Recordset::text(int index) const {
+    if (m_atEnd)
+        throw DbError(3021, QStringLiteral("Either BOF or EOF is True, or the current record "
+                                           "has been deleted."));
+    const QVariant v = m_query.value(index);
+    // High-precision drivers hand decimals over as text: keep them exact.
+    if (v.typeId() == QMetaType::QString &&
+        m_query.record().field(index).metaType().id() == QMetaType::Double)
+        return trimDecimalText(v.toString());
+    return valueText(v);
+}
+
+QString Recordset::text(const QString& column) const { return text(indexOf(column)); }
+
+double Recordset::number(int index) const { return Val(text(index)); }
+
+double Recordset::number(const QString& column) const { return Val(text(column)); }
+
+bool Recordset::isNull(const QString& column) const {
+    return m_atEnd || m_query.value(indexOf(column)).isNull();
+}
+
+QVariant Recordset::value(const QString& column) const {
+    return m_atEnd ? QVariant() : m_query.value(indexOf(column));
+}
+
+} // namespace zpx

@@ -1,0 +1,130 @@
+#include "test_support.h"
+
+#include "base/globals.h"
+#include "base/program_paths.h"
+#include "data/connection.h"
+#include "data/connection_string.h"
+#include "data/dialect.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+namespace zpx::test {
+
+RecordingUi::RecordingUi() { setUiHooks(this); }
+RecordingUi::~RecordingUi() { setUiHooks(nullptr); }
+
+MsgAnswer RecordingUi::messageBox(MsgIcon icon, const QString& text, const QString& title,
+                                  MsgButtons buttons) {
+    boxes.push_back({icon, text, title, buttons});
+    if (!answers.empty()) {
+        const MsgAnswer a = answers.front();
+        answers.erase(answers.begin());
+        return a;
+    }
+    return buttons == MsgButtons::YesNo ? MsgAnswer::Yes : MsgAnswer::Ok;
+}
+
+void RecordingUi::messageWindow(const QString& text, const QString& title,
+                                const QString& okCaption) {
+    windows.push_back({text, title, okCaption});
+}
+
+void RecordingUi::exitProgram(int code) {
+    exits.push_back(code);
+    throw ProgramExit{code};
+}
+
+TempInstall::TempInstall(const QString& programName) {
+    QDir root(m_dir.path());
+    root.mkpath(QStringLiteral("bin"));
+    root.mkpath(QStringLiteral("DAT"));
+    root.mkpath(QStringLiteral("LOG"));
+    root.mkpath(QStringLiteral("config"));
+    m_oldConfigHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", (root.path() + QStringLiteral("/config")).toUtf8());
+    setProgramLocation(binDir(), programName);
+    gIniFile = dataFolder() + QStringLiteral("IDPARAM.INI");
+    gLogFile = logFolder() + programName + QStringLiteral(".LOG");
+    gErrFile = logFolder() + programName + QStringLiteral(".ERR");
+}
+
+TempInstall::~TempInstall() {
+    if (m_oldConfigHome.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", m_oldConfigHome);
+}
+
+void TempInstall::writeIni(const QString& text) const {
+    QFile f(datDir() + QStringLiteral("/IDPARAM.INI"));
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(text.toUtf8());
+}
+
+static QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray TempInstall::readErrLog() const { return readAll(gErrFile); }
+QByteArray TempInstall::readTraceLog() const { return readAll(gLogFile); }
+
+QString postgresAdminConnectionString() { return qEnvironmentVariable("ZPX_TEST_PG"); }
+
+bool ciRequiresServers() { return qEnvironmentVariable("CI") == u"true"; }
+
+TempPgDatabase::TempPgDatabase()
+    : m_admin(postgresAdminConnectionString()) {
+    if (m_admin.isEmpty())
+        return;
+    const QString name =
+        QStringLiteral("zpxt_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
+    try {
+        Connection admin(m_admin, 0);
+        admin.execute(QStringLiteral("CREATE DATABASE ") + name);
+        m_name = name;
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "cannot create a PostgreSQL test database: " << e.what();
+    }
+}
+
+TempPgDatabase::~TempPgDatabase() {
+    if (m_name.isEmpty())
+        return;
+    try {
+        Connection admin(m_admin, 0);
+        admin.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + m_name +
+                      QStringLiteral(" WITH (FORCE)"));
+    } catch (...) {
+    }
+}
+
+QString TempPgDatabase::connectionString() const {
+    QString s = m_admin;
+    const QString db = connectionStringValue(m_admin, QStringLiteral("Database"));
+    return s.replace(QStringLiteral("Database=") + db, QStringLiteral("Database=") + m_name);
+}
+
+QString createSqliteDatabase(const QString& file) {
+    {
+        QFile f(file);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    }
+    return QStringLiteral("Provider=SQLite;Data Source=") + file;
+}
+
+bool openHeadOffice(const QString& connectionString) {
+    if (!ConnectADO(connectionString, gCNT))
+        return false;
+    basADODB_SetDBType();
+    return true;
+}
+
+void closeHeadOffice() { gCNT.reset(); }
+
+} // namespace zpx::test

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "base/ui_hooks.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <vector>
+
+namespace zpx::test {
+
+// Records what the program asks of the user interface. Answers come from a queue
+// (default: OK / Yes). exitProgram throws ProgramExit.
+class RecordingUi : public UiHooks {
+public:
+    struct Box {
+        MsgIcon icon;
+        QString text;
+        QString title;
+        MsgButtons buttons;
+    };
+    struct Window {
+        QString text;
+        QString title;
+        QString okCaption;
+    };
+
+    RecordingUi();
+    ~RecordingUi() override;
+
+    void beep() override { ++beeps; }
+    MsgAnswer messageBox(MsgIcon icon, const QString& text, const QString& title,
+                         MsgButtons buttons) override;
+    void messageWindow(const QString& text, const QString& title,
+                       const QString& okCaption) override;
+    void resetMousePointer() override { ++pointerResets; }
+    void processEvents() override { ++eventYields; }
+    [[noreturn]] void exitProgram(int code) override;
+
+    int beeps = 0;
+    int pointerResets = 0;
+    int eventYields = 0;
+    std::vector<Box> boxes;
+    std::vector<Window> windows;
+    std::vector<MsgAnswer> answers; // consumed front first
+    std::vector<int> exits;
+};
+
+// A throwaway installation: <root>/bin (program folder), DAT, LOG and a private
+// settings store; the globals point into it for the test's lifetime.
+class TempInstall {
+public:
+    explicit TempInstall(const QString& programName = QStringLiteral("ZPX0417"));
+    ~TempInstall();
+
+    QString root() const { return m_dir.path(); }
+    QString binDir() const { return root() + QStringLiteral("/bin"); }
+    QString datDir() const { return root() + QStringLiteral("/DAT"); }
+    QString logDir() const { return root() + QStringLiteral("/LOG"); }
+    void writeIni(const QString& text) const; // DAT/IDPARAM.INI, UTF-8
+    QByteArray readErrLog() const;
+    QByteArray readTraceLog() const;
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_oldConfigHome;
+};
+
+// Connection string of the PostgreSQL server scripts/test starts (ZPX_TEST_PG), or ""
+// when there is none. Under CI=true a missing server is a failure, never a skip.
+QString postgresAdminConnectionString();
+bool ciRequiresServers();
+
+// A fresh, empty PostgreSQL database for one test, dropped when destroyed.
+class TempPgDatabase {
+public:
+    TempPgDatabase();
+    ~TempPgDatabase();
+    bool ok() const { return !m_name.isEmpty(); }
+    QString connectionString() const; // ADO-style, with the password
+    const QString& name() const { return m_name; }
+
+private:
+    QString m_admin;
+    QString m_name;
+};
+
+// A new SQLite database file inside `folder`; returns its ADO connection string.
+QString createSqliteDatabase(const QString& file);
+
+// Writes the head-office connection into gCNT and sets the dialect; false on failure.
+bool openHeadOffice(const QString& connectionString);
+void closeHeadOffice();
+
+} // namespace zpx::test
+
+// Skips the test (or fails it under CI=true) when no PostgreSQL server is reachable.
+#define ZPX_REQUIRE_POSTGRES()                                                                     \
+    do {                                                                                           \
+        if (::zpx::test::postgresAdminConnectionString().isEmpty()) {                              \
+            if (::zpx::test::ciRequiresServers())                                                  \
+                FAIL() << "ZPX_TEST_PG is not set: the PostgreSQL server of scripts/test is "      \
+                          "required under CI";                                                     \
+            GTEST_SKIP() << "no PostgreSQL server (run through scripts/test)";                     \
+        }                                                                                          \
+    } while (0)
