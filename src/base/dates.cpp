@@ -10,11 +10,17 @@ namespace zpx {
 
 namespace {
 
-QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
+QString twoDigits(int n) {
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
 
-QString rocYearText(int year) { return twoDigits(rocYear(year)); }
+QString rocYearText(int year) {
+    return twoDigits(rocYear(year));
+}
 
-QString twoDigitYear(int year) { return twoDigits(year % 100); }
+QString twoDigitYear(int year) {
+    return twoDigits(year % 100);
+}
 
 // Any other Calendar value is a pattern: YYYY, YY, MM and DD stand for the parts,
 // every other character for itself.
@@ -68,8 +74,8 @@ QString DBDateSave(const QString& displayText) {
             if (displayText.size() != 8)
                 return {};
             const int year = static_cast<int>(Val(displayText.left(2))) + 1911;
-            const QString canonical = QString::number(year) + u'/' + displayText.mid(3, 2) +
-                                      u'/' + displayText.right(2);
+            const QString canonical =
+                QString::number(year) + u'/' + displayText.mid(3, 2) + u'/' + displayText.right(2);
             return parseDateText(canonical) ? canonical : QString();
         }
         if (gCalendar == QLatin1String("YYYY/MM/DD")) {

@@ -3,7 +3,6 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
-
 #include <optional>
 
 // The program's date texts: the display form chosen by gCalendar and gDateSep
@@ -23,6 +22,8 @@ QString DBDateDisp(const QString& dateText); // "" when the text is no valid dat
 QString dateAddSep(const QString& text);
 
 // The ROC year of a calendar year (2003 -> 92).
-inline int rocYear(int year) { return year - 1911; }
+inline int rocYear(int year) {
+    return year - 1911;
+}
 
 } // namespace zpx

@@ -66,7 +66,9 @@ void trimLogFile(const QString& path) {
     }
 }
 
-void ShowErrMsg(const QString& logName) { showRecord(logName, currentFailure()); }
+void ShowErrMsg(const QString& logName) {
+    showRecord(logName, currentFailure());
+}
 
 void ShowErrMsg(const QString& logName, const FailureInfo& failure) {
     showRecord(logName, failure);
@@ -77,7 +79,9 @@ MsgAnswer ShowErrMsgFn(const QString& logName) {
     return MsgAnswer::Ok; // the box has the OK button only
 }
 
-void LogErrMsg(const QString& logName) { appendErrorRecord(logName, currentFailure()); }
+void LogErrMsg(const QString& logName) {
+    appendErrorRecord(logName, currentFailure());
+}
 
 void LogErrMsg(const QString& logName, const FailureInfo& failure) {
     appendErrorRecord(logName, failure);

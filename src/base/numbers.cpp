@@ -93,7 +93,8 @@ QByteArray groupThousands(const QByteArray& digits) {
 double Val(const QString& text) {
     const QByteArray s = text.toLatin1();
     qsizetype i = 0;
-    while (i < s.size() && (s.at(i) == ' ' || s.at(i) == '\t' || s.at(i) == '\n' || s.at(i) == '\r'))
+    while (i < s.size() &&
+           (s.at(i) == ' ' || s.at(i) == '\t' || s.at(i) == '\n' || s.at(i) == '\r'))
         ++i;
     QByteArray num;
     if (i < s.size() && (s.at(i) == '-' || s.at(i) == '+'))
@@ -112,7 +113,8 @@ double Val(const QString& text) {
     }
     if (!digits)
         return 0.0;
-    if (i + 1 < s.size() && (s.at(i) == 'e' || s.at(i) == 'E' || s.at(i) == 'd' || s.at(i) == 'D')) {
+    if (i + 1 < s.size() &&
+        (s.at(i) == 'e' || s.at(i) == 'E' || s.at(i) == 'd' || s.at(i) == 'D')) {
         qsizetype j = i + 1;
         QByteArray exp = "e";
         if (j < s.size() && (s.at(j) == '-' || s.at(j) == '+'))
@@ -161,7 +163,8 @@ QString formatNumber(double value, const QString& pattern) {
     const qsizetype point = pattern.indexOf(u'.');
     int decimals = 0;
     if (point >= 0)
-        for (qsizetype i = point + 1; i < pattern.size() && (pattern.at(i) == u'0' || pattern.at(i) == u'#'); ++i)
+        for (qsizetype i = point + 1;
+             i < pattern.size() && (pattern.at(i) == u'0' || pattern.at(i) == u'#'); ++i)
             ++decimals;
     const bool thousands = pattern.left(point < 0 ? pattern.size() : point).contains(u',');
     const Decimal d = toDecimal(value);

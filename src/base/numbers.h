@@ -17,7 +17,9 @@ QString plainNumber(double value);
 // the digits after "." give the decimals ("0.00" two, "#,##0" none). Halves round
 // away from zero on the decimal value (2.5 -> 3, -2.5 -> -3, 2.675 -> 2.68 at two).
 QString formatNumber(double value, const QString& pattern);
-inline QString formatAmount(double value) { return formatNumber(value, QStringLiteral("#,##0")); }
+inline QString formatAmount(double value) {
+    return formatNumber(value, QStringLiteral("#,##0"));
+}
 
 // Share in per cent: floor(part * 10000 / whole + 0.5) / 100, 0 when whole is 0.
 double shareRate(double part, double whole);

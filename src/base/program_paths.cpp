@@ -33,9 +33,13 @@ QString programName() {
     return g_name;
 }
 
-QString dataFolder() { return programFolder() + QStringLiteral("/../DAT/"); }
+QString dataFolder() {
+    return programFolder() + QStringLiteral("/../DAT/");
+}
 
-QString logFolder() { return programFolder() + QStringLiteral("/../LOG/"); }
+QString logFolder() {
+    return programFolder() + QStringLiteral("/../LOG/");
+}
 
 void setProgramLocation(const QString& folder, const QString& name) {
     g_folder = folder;

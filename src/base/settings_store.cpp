@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QStringList>
-
 #include <vector>
 
 namespace zpx {

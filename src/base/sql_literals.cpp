@@ -29,7 +29,9 @@ QString QuotStr(const QString& value) {
     return u'\'' + inner + u'\'';
 }
 
-QString QuotStr(double value) { return QuotStr(plainNumber(value)); }
+QString QuotStr(double value) {
+    return QuotStr(plainNumber(value));
+}
 
 QString QuotDate(const QDateTime& value) {
     try {

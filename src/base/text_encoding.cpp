@@ -1,8 +1,7 @@
 #include "text_encoding.h"
 
-#include <iconv.h>
-
 #include <cerrno>
+#include <iconv.h>
 #include <memory>
 
 namespace zpx {

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <optional>
 
 // Text written to logs and exported files is in the Traditional Chinese ANSI code

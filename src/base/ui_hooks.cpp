@@ -1,7 +1,6 @@
 #include "ui_hooks.h"
 
 #include <QCoreApplication>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -41,8 +40,12 @@ void ConsoleUiHooks::exitProgram(int code) {
     std::exit(code);
 }
 
-UiHooks& ui() { return g_hooks ? *g_hooks : consoleHooks(); }
+UiHooks& ui() {
+    return g_hooks ? *g_hooks : consoleHooks();
+}
 
-void setUiHooks(UiHooks* hooks) { g_hooks = hooks; }
+void setUiHooks(UiHooks* hooks) {
+    g_hooks = hooks;
+}
 
 } // namespace zpx

@@ -1,14 +1,12 @@
 #include "connection.h"
 
+#include "base/logs.h"
+#include "base/status_line.h"
 #include "connection_string.h"
 #include "db_error.h"
 
-#include "base/logs.h"
-#include "base/status_line.h"
-
 #include <QSqlError>
 #include <QSqlQuery>
-
 #include <atomic>
 
 namespace zpx {

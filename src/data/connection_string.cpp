@@ -1,7 +1,6 @@
 #include "connection_string.h"
 
 #include <QFileInfo>
-
 #include <vector>
 
 namespace zpx {
@@ -131,7 +130,8 @@ QtConnectionSpec odbcBridgeSpec(const std::vector<Part>& parts) {
             key = QStringLiteral("UID");
         else if (key.compare(u"Password", Qt::CaseInsensitive) == 0)
             key = QStringLiteral("PWD");
-        odbc << key + u'=' + odbcValue(p.value);
+        const qsizetype eq = p.raw.indexOf(u'=');
+        odbc << key + u'=' + (eq < 0 ? QString() : p.raw.mid(eq + 1).trimmed());
     }
     spec.databaseName = odbc.join(u';');
     spec.options = odbcTimeouts();
@@ -150,9 +150,9 @@ QtConnectionSpec sqlServerSpec(const std::vector<Part>& parts) {
     }
     if (server.compare(u"(local)", Qt::CaseInsensitive) == 0 || server == u".")
         server = QStringLiteral("127.0.0.1");
-    QStringList odbc{QStringLiteral("DRIVER={FreeTDS}"), QStringLiteral("SERVER=") + odbcValue(server),
-                     QStringLiteral("PORT=") + port, QStringLiteral("TDS_Version=7.4"),
-                     QStringLiteral("ClientCharset=UTF-8")};
+    QStringList odbc{QStringLiteral("DRIVER={FreeTDS}"),
+                     QStringLiteral("SERVER=") + odbcValue(server), QStringLiteral("PORT=") + port,
+                     QStringLiteral("TDS_Version=7.4"), QStringLiteral("ClientCharset=UTF-8")};
     const QString db = firstValue(parts, {"Initial Catalog", "Database"});
     if (!db.isEmpty())
         odbc << QStringLiteral("DATABASE=") + odbcValue(db);
@@ -219,20 +219,18 @@ std::optional<QtConnectionSpec> translateConnectionString(const QString& connect
         QtConnectionSpec spec = sqliteSpec(parts, reason, ok);
         return ok ? std::optional(spec) : std::nullopt;
     }
-    if (providerIs("MSDASQL") || (provider.isEmpty() && (!driver.isEmpty() ||
-                                                         !firstValue(parts, {"DSN"}).isEmpty())))
+    if (providerIs("MSDASQL") ||
+        (provider.isEmpty() && (!driver.isEmpty() || !firstValue(parts, {"DSN"}).isEmpty())))
         return odbcBridgeSpec(parts);
     if (providerIs("SQLOLEDB") || providerIs("SQLNCLI") || providerIs("MSOLEDBSQL"))
         return sqlServerSpec(parts);
     if (providerIs("Microsoft.Jet.OLEDB") || providerIs("Microsoft.ACE.OLEDB"))
         return jetSpec(parts);
-    if (provider.contains(u"PostgreSQL", Qt::CaseInsensitive) ||
-        providerIs("PGNP") || (provider.isEmpty() &&
-                               connectionString.contains(u"PostgreSQL", Qt::CaseInsensitive)))
+    if (provider.contains(u"PostgreSQL", Qt::CaseInsensitive) || providerIs("PGNP") ||
+        (provider.isEmpty() && connectionString.contains(u"PostgreSQL", Qt::CaseInsensitive)))
         return postgresSpec(parts, provider);
-    *reason = provider.isEmpty()
-                  ? QStringLiteral("The connection string names no provider")
-                  : QStringLiteral("Unknown provider: ") + provider;
+    *reason = provider.isEmpty() ? QStringLiteral("The connection string names no provider")
+                                 : QStringLiteral("Unknown provider: ") + provider;
     return std::nullopt;
 }
 

@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 // ADO-style connection strings ("Key=Value;…", keys without regard to case) and

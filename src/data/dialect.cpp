@@ -1,9 +1,8 @@
 #include "dialect.h"
 
-#include "connection.h"
-
 #include "base/globals.h"
 #include "base/logs.h"
+#include "connection.h"
 
 namespace zpx {
 

@@ -5,9 +5,9 @@
 namespace zpx {
 
 struct Dialect {
-    QString dbType;    // gDBType
-    QString sysDate;   // gDBSysDate
-    QString dateQuot;  // gDateQuot
+    QString dbType;   // gDBType
+    QString sysDate;  // gDBSysDate
+    QString dateQuot; // gDateQuot
 };
 
 // The dialect for a provider name and connection string: "PostgreSQL" named in the

@@ -20,8 +20,8 @@ QString Encrypt(const QString& text, const QString& key) {
             throw Failure(ErrNo::InvalidCall, QStringLiteral("Invalid procedure call or argument"));
         QString out(text.size(), Qt::Uninitialized);
         for (qsizetype i = 0; i < text.size(); ++i)
-            out[i] = QChar(static_cast<char16_t>(text.at(i).unicode() ^
-                                                 key.at(i % key.size()).unicode()));
+            out[i] = QChar(
+                static_cast<char16_t>(text.at(i).unicode() ^ key.at(i % key.size()).unicode()));
         return out;
     } catch (...) {
         ShowErrMsg(QStringLiteral("Encrypt"));

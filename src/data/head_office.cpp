@@ -1,19 +1,17 @@
 #include "head_office.h"
 
-#include "connection.h"
-#include "connection_string.h"
-#include "dialect.h"
-#include "encrypt.h"
-
 #include "base/globals.h"
 #include "base/ini_file.h"
 #include "base/logs.h"
 #include "base/settings_store.h"
 #include "base/sql_literals.h"
 #include "base/ui_hooks.h"
+#include "connection.h"
+#include "connection_string.h"
+#include "dialect.h"
+#include "encrypt.h"
 
 #include <QNetworkInterface>
-
 #include <cstdlib>
 
 namespace zpx {
@@ -27,7 +25,9 @@ std::function<bool()>& networkQuery() {
     return query;
 }
 
-bool isPostgres() { return gDBType == u"PG_SQL"; }
+bool isPostgres() {
+    return gDBType == u"PG_SQL";
+}
 
 [[noreturn]] void endProgram() {
     ui().exitProgram(1);
@@ -52,8 +52,7 @@ QString withPassword(const QString& connectionString, const QString& password) {
     if (connectionString.contains(u"Password=", Qt::CaseInsensitive))
         return connectionString;
     if (connectionString.indexOf(u".Jet.", 0, Qt::CaseInsensitive) > 0)
-        return connectionString + QStringLiteral(";Jet OLEDB:Database Password=") + password +
-               u';';
+        return connectionString + QStringLiteral(";Jet OLEDB:Database Password=") + password + u';';
     return connectionString + QStringLiteral(";Password=") + password + u';';
 }
 
@@ -69,7 +68,9 @@ bool isNetworkAlive() {
     });
 }
 
-void setNetworkAliveQuery(std::function<bool()> query) { networkQuery() = std::move(query); }
+void setNetworkAliveQuery(std::function<bool()> query) {
+    networkQuery() = std::move(query);
+}
 
 bool basADODB_InitGCNT() {
     try {
@@ -161,8 +162,9 @@ void AddField_OrderSum_TypeNo() {
             return; // the column is there
         } catch (const Failure&) {
         }
-        cnt.execute(isPostgres() ? QStringLiteral("Alter table ordersum add column typeno int null ")
-                                 : QStringLiteral("Alter table ordersum add typeno int null"));
+        cnt.execute(isPostgres()
+                        ? QStringLiteral("Alter table ordersum add column typeno int null ")
+                        : QStringLiteral("Alter table ordersum add typeno int null"));
         ui().processEvents();
         cnt.execute(QStringLiteral("update ordersum set typeno = 0 where typeno is null "));
         ui().processEvents();
@@ -175,14 +177,14 @@ void AddField_OrderSum_TypeNo() {
 
 void WriteAPLog(const QString& progID, const QString& actionID, const QString& message) {
     try {
-        const QString sql =
-            QStringLiteral("INSERT INTO xxAPLOG ( ") + QStringLiteral(" UserID, ") +
-            QStringLiteral(" LoginWS, ") + QStringLiteral(" ProgID, ") +
-            QStringLiteral(" ActionID, ") + QStringLiteral(" LogMsg, ") +
-            QStringLiteral(" FileDate ") + QStringLiteral(" ) VALUES ( ") + QuotStr(gUserID) +
-            QStringLiteral(", ") + QuotStr(gLoginWS.left(20)) + QStringLiteral(", ") +
-            QuotStr(progID) + QStringLiteral(", ") + QuotStr(actionID) + QStringLiteral(", ") +
-            QuotStr(message) + QStringLiteral(", ") + gDBSysDate + QStringLiteral(") ");
+        const QString sql = QStringLiteral("INSERT INTO xxAPLOG ( ") + QStringLiteral(" UserID, ") +
+                            QStringLiteral(" LoginWS, ") + QStringLiteral(" ProgID, ") +
+                            QStringLiteral(" ActionID, ") + QStringLiteral(" LogMsg, ") +
+                            QStringLiteral(" FileDate ") + QStringLiteral(" ) VALUES ( ") +
+                            QuotStr(gUserID) + QStringLiteral(", ") + QuotStr(gLoginWS.left(20)) +
+                            QStringLiteral(", ") + QuotStr(progID) + QStringLiteral(", ") +
+                            QuotStr(actionID) + QStringLiteral(", ") + QuotStr(message) +
+                            QStringLiteral(", ") + gDBSysDate + QStringLiteral(") ");
         headOffice().execute(sql);
     } catch (...) {
         LogErrMsg(QStringLiteral("WriteAPLog"));

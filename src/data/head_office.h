@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <functional>
 
 // Opening the head-office connection from the main menu's hand-over, and the small

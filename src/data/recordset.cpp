@@ -1,8 +1,7 @@
 #include "recordset.h"
 
-#include "db_error.h"
-
 #include "base/numbers.h"
+#include "db_error.h"
 
 #include <QDateTime>
 #include <QSqlError>
@@ -44,9 +43,13 @@ void Recordset::moveNext() {
         fetch();
 }
 
-int Recordset::fieldCount() const { return m_query.record().count(); }
+int Recordset::fieldCount() const {
+    return m_query.record().count();
+}
 
-QString Recordset::fieldName(int index) const { return m_query.record().fieldName(index); }
+QString Recordset::fieldName(int index) const {
+    return m_query.record().fieldName(index);
+}
 
 bool Recordset::hasField(const QString& column) const {
     return m_query.record().indexOf(column) >= 0;
@@ -93,11 +96,17 @@ QString Recordset::text(int index) const {
     return valueText(v);
 }
 
-QString Recordset::text(const QString& column) const { return text(indexOf(column)); }
+QString Recordset::text(const QString& column) const {
+    return text(indexOf(column));
+}
 
-double Recordset::number(int index) const { return Val(text(index)); }
+double Recordset::number(int index) const {
+    return Val(text(index));
+}
 
-double Recordset::number(const QString& column) const { return Val(text(column)); }
+double Recordset::number(const QString& column) const {
+    return Val(text(column));
+}
 
 bool Recordset::isNull(const QString& column) const {
     return m_atEnd || m_query.value(indexOf(column)).isNull();

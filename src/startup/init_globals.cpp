@@ -50,8 +50,8 @@ void InitZPX() {
         QString value;
         if (getParamValue(QStringLiteral("LogoFile"), value))
             gLogoFile = dataFolder() + value;
-        gProdAPP = getParamValue(QStringLiteral("ProdAPP"), value) ? value.toUpper()
-                                                                   : QStringLiteral("N");
+        gProdAPP =
+            getParamValue(QStringLiteral("ProdAPP"), value) ? value.toUpper() : QStringLiteral("N");
     } catch (...) {
         ShowErrMsg(QStringLiteral("InitZPX"));
     }

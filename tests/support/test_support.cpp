@@ -10,13 +10,16 @@
 #include <QFile>
 #include <QSqlDatabase>
 #include <QUuid>
-
 #include <gtest/gtest.h>
 
 namespace zpx::test {
 
-RecordingUi::RecordingUi() { setUiHooks(this); }
-RecordingUi::~RecordingUi() { setUiHooks(nullptr); }
+RecordingUi::RecordingUi() {
+    setUiHooks(this);
+}
+RecordingUi::~RecordingUi() {
+    setUiHooks(nullptr);
+}
 
 MsgAnswer RecordingUi::messageBox(MsgIcon icon, const QString& text, const QString& title,
                                   MsgButtons buttons) {
@@ -71,12 +74,20 @@ static QByteArray readAll(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QByteArray TempInstall::readErrLog() const { return readAll(gErrFile); }
-QByteArray TempInstall::readTraceLog() const { return readAll(gLogFile); }
+QByteArray TempInstall::readErrLog() const {
+    return readAll(gErrFile);
+}
+QByteArray TempInstall::readTraceLog() const {
+    return readAll(gLogFile);
+}
 
-QString postgresAdminConnectionString() { return qEnvironmentVariable("ZPX_TEST_PG"); }
+QString postgresAdminConnectionString() {
+    return qEnvironmentVariable("ZPX_TEST_PG");
+}
 
-bool ciRequiresServers() { return qEnvironmentVariable("CI") == u"true"; }
+bool ciRequiresServers() {
+    return qEnvironmentVariable("CI") == u"true";
+}
 
 TempPgDatabase::TempPgDatabase()
     : m_admin(postgresAdminConnectionString()) {
@@ -125,6 +136,8 @@ bool openHeadOffice(const QString& connectionString) {
     return true;
 }
 
-void closeHeadOffice() { gCNT.reset(); }
+void closeHeadOffice() {
+    gCNT.reset();
+}
 
 } // namespace zpx::test

@@ -1,0 +1,139 @@
+#include "data/connection_string.h"
+#include "data/dialect.h"
+#include "data/encrypt.h"
+#include "data/head_office.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace zpx {
+namespace {
+
+TEST(ConnectionString, PasswordsAreMaskedWhereverTheyAppear) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Provider=SQLOLEDB;Data Source=hq;User ID=sa;Password=s3cr=t;",
+         "Provider=SQLOLEDB;Data Source=hq;User ID=sa;Password=***;"},
+        {"Provider=MSDASQL;DSN=hq;UID=a;pwd={x;y}", "Provider=MSDASQL;DSN=hq;UID=a;pwd=***"},
+        {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb;Jet OLEDB:Database Password=p;",
+         "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb;Jet OLEDB:Database Password=***;"},
+        {"Provider=PostgreSQL;Host=h;PASSWORD = abc ;Database=d",
+         "Provider=PostgreSQL;Host=h;PASSWORD =***;Database=d"},
+        {"Provider=SQLOLEDB;Password=;", "Provider=SQLOLEDB;Password=;"}, // nothing to hide
+        {"Provider=SQLite;Data Source=/x/hq.db", "Provider=SQLite;Data Source=/x/hq.db"},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(maskPassword(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+}
+
+struct TranslateCase {
+    const char* connectionString;
+    const char* driver;
+    const char* provider;
+    const char* databaseNameContains;
+};
+
+TEST(ConnectionString, TranslationToQtDrivers) {
+    test::TempInstall install;
+    const QString file = install.datDir() + QStringLiteral("/hq.db");
+    test::createSqliteDatabase(file);
+    const QByteArray sqlite = (QStringLiteral("Provider=SQLite;Data Source=") + file).toUtf8();
+    const TranslateCase cases[] = {
+        {sqlite.constData(), "QSQLITE", "SQLite", "hq.db"},
+        {"Provider=PostgreSQL;Host=127.0.0.1;Port=5433;Database=hq;User ID=u;Password=p", "QPSQL",
+         "PostgreSQL", "hq"},
+        {"Provider=MSDASQL;DSN=HQ;User ID=u;Password=p", "QODBC", "MSDASQL.1",
+         "DSN=HQ;UID=u;PWD=p"},
+        {"Driver={PostgreSQL Unicode};Server=h;Database=hq", "QODBC", "MSDASQL.1",
+         "Driver={PostgreSQL Unicode};Server=h"},
+        {"Provider=SQLOLEDB.1;Data Source=srv,1500;Initial Catalog=QJ72;User ID=sa;Password=x",
+         "QODBC", "SQLOLEDB.1", "DRIVER={FreeTDS};SERVER=srv;PORT=1500"},
+        {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=IDMSG.MDB", "QODBC",
+         "Microsoft.Jet.OLEDB.4.0", "DRIVER={MDBTools};DBQ=IDMSG.MDB"},
+    };
+    for (const auto& c : cases) {
+        QString reason;
+        const auto spec = translateConnectionString(QString::fromUtf8(c.connectionString), &reason);
+        ASSERT_TRUE(spec) << c.connectionString << ": " << reason.toStdString();
+        EXPECT_EQ(spec->driver, QString::fromUtf8(c.driver)) << c.connectionString;
+        EXPECT_EQ(spec->providerName, QString::fromUtf8(c.provider)) << c.connectionString;
+        EXPECT_TRUE(spec->databaseName.contains(QString::fromUtf8(c.databaseNameContains)))
+            << spec->databaseName.toStdString();
+    }
+
+    const std::pair<const char*, const char*> refused[] = {
+        {"Provider=FoxPro;Data Source=x", "Unknown provider: FoxPro"},
+        {"Data Source=x", "names no provider"},
+        {"Provider=SQLite;Data Source=/nonexistent/hq.db", "not found"},
+    };
+    for (const auto& [text, why] : refused) {
+        QString reason;
+        EXPECT_FALSE(translateConnectionString(QString::fromUtf8(text), &reason)) << text;
+        EXPECT_TRUE(reason.contains(QString::fromUtf8(why))) << reason.toStdString();
+    }
+}
+
+TEST(Dialect, KindFromProviderNameAndConnectionString) {
+    const std::tuple<const char*, const char*, const char*, const char*, const char*> cases[] = {
+        {"SQLOLEDB.1", "Provider=SQLOLEDB.1;Data Source=x", "MS_SQL", "getDate()", "'"},
+        {"MSDAORA.1", "Provider=MSDAORA.1", "ORACLE", "SYSDATE", "TO_DATE"},
+        {"MSDASQL.1", "Provider=MSDASQL;DSN=x", "PG_SQL", "now()", "'"},
+        {"Microsoft.Jet.OLEDB.4.0", "Provider=Microsoft.Jet.OLEDB.4.0", "ACCESS", "now()", "#"},
+        {"SQLOLEDB.1", "Provider=SQLOLEDB;Driver=PostgreSQL", "PG_SQL", "now()", "'"},
+        {"PostgreSQL", "Provider=PostgreSQL;Host=h", "PG_SQL", "now()", "'"},
+        {"SQLite", "Provider=SQLite;Data Source=a.db", "SQLITE", "datetime('now','localtime')",
+         "'"},
+        {"IBMDADB2", "Provider=IBMDADB2", "SQL_DB", "getDate()", "'"},
+        // "PostgreSQL" must stand at the second character or later to count
+        {"Npgsql", "PostgreSQL;Host=h", "SQL_DB", "getDate()", "'"},
+        {"Npgsql", "Provider=Npgsql;Database=PostgreSQL", "PG_SQL", "now()", "'"},
+    };
+    for (const auto& [provider, cnt, type, sysDate, quot] : cases) {
+        const Dialect d = dialectFor(QString::fromUtf8(provider), QString::fromUtf8(cnt));
+        EXPECT_EQ(d.dbType, QString::fromUtf8(type)) << provider << " / " << cnt;
+        EXPECT_EQ(d.sysDate, QString::fromUtf8(sysDate)) << provider;
+        EXPECT_EQ(d.dateQuot, QString::fromUtf8(quot)) << provider;
+    }
+}
+
+TEST(HandOver, PasswordAppendedInTheProvidersForm) {
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        {"Provider=SQLOLEDB;Data Source=hq", "pw", "Provider=SQLOLEDB;Data Source=hq;Password=pw;"},
+        {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb", "pw",
+         "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb;Jet OLEDB:Database Password=pw;"},
+        {"Provider=SQLOLEDB;PASSWORD=old", "new", "Provider=SQLOLEDB;PASSWORD=old"},
+        {"Provider=SQLOLEDB;Data Source=hq", "", "Provider=SQLOLEDB;Data Source=hq;Password=;"},
+    };
+    for (const auto& [cnt, pwd, out] : cases)
+        EXPECT_EQ(withPassword(QString::fromUtf8(cnt), QString::fromUtf8(pwd)),
+                  QString::fromUtf8(out));
+}
+
+TEST(Encrypt, AppliedTwiceGivesTheTextBack) {
+    const QString key = QStringLiteral("QJ7248");
+    for (const QString text : {QStringLiteral("secret"), QStringLiteral("QJ7248"),
+                               QStringLiteral("a much longer password than the key"),
+                               QStringLiteral("密碼"), QString()}) {
+        const QString scrambled = Encrypt(text, key);
+        EXPECT_EQ(scrambled.size(), text.size());
+        if (!text.isEmpty())
+            EXPECT_NE(scrambled, text);
+        EXPECT_EQ(Encrypt(scrambled, key), text);
+    }
+    test::TempInstall install;
+    test::RecordingUi ui;
+    EXPECT_EQ(Encrypt(QStringLiteral("x"), QString()), QString());
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_TRUE(ui.boxes[0].text.startsWith(QStringLiteral("處理程序: (Encrypt)")));
+}
+
+TEST(Encrypt, KeyIsASettingWithTheBuiltInDefault) {
+    test::TempInstall install;
+    const QString builtIn = passwordKey();
+    EXPECT_EQ(builtIn.size(), 6);
+    install.writeIni(QStringLiteral("[PARAM]\nPwdKey=ABCDEF\n"));
+    EXPECT_EQ(passwordKey(), QStringLiteral("ABCDEF"));
+    EXPECT_TRUE(devMenuConnectionString().startsWith(QStringLiteral("PROVIDER=SQLOLEDB;")));
+}
+
+} // namespace
+} // namespace zpx

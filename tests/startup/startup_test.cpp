@@ -1,0 +1,95 @@
+#include "base/dates.h"
+#include "base/globals.h"
+#include "base/program_paths.h"
+#include "base/text_encoding.h"
+#include "data/connection.h"
+#include "startup/init_globals.h"
+#include "startup/single_instance.h"
+#include "test_support.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace zpx {
+namespace {
+
+using test::TempInstall;
+
+void writeBytes(const QString& path, qint64 size) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QByteArray(size, 'x'));
+}
+
+TEST(InitGlobal, DefaultsPathsAndLogTrimming) {
+    TempInstall install;
+    install.writeIni(QStringLiteral("[PARAM]\nCustName=美味餐飲\nCalendar=\nDateSep=\n"
+                                    "LogoFile=/srv/logo.bmp\nFileEncoding=UTF-8\n"));
+    writeBytes(install.logDir() + QStringLiteral("/ZPX0417.LOG"), 1024001);
+    writeBytes(install.logDir() + QStringLiteral("/ZPX0417.ERR"), 1024000);
+
+    InitGlobal(QStringLiteral("IDPARAM.INI"));
+    EXPECT_EQ(gIniFile, install.binDir() + QStringLiteral("/../DAT/IDPARAM.INI"));
+    EXPECT_EQ(gLogFile, install.binDir() + QStringLiteral("/../LOG/ZPX0417.LOG"));
+    EXPECT_EQ(gErrFile, install.binDir() + QStringLiteral("/../LOG/ZPX0417.ERR"));
+    EXPECT_FALSE(QFile::exists(gLogFile));
+    EXPECT_TRUE(QFile::exists(gErrFile));
+    EXPECT_EQ(gCustName, QStringLiteral("美味餐飲"));
+    EXPECT_EQ(gCalendar, QStringLiteral("YYYY/MM/DD"));
+    EXPECT_EQ(gDateSep, QStringLiteral("/"));
+    EXPECT_EQ(gLogoFile, QStringLiteral("/srv/logo.bmp"));
+    EXPECT_EQ(gAmtFmt, QStringLiteral("#,##0"));
+    EXPECT_EQ(gFileEncoding, FileEncoding::UTF8);
+    EXPECT_FALSE(gLoginWS.isEmpty());
+    gFileEncoding = FileEncoding::CP950;
+}
+
+TEST(InitZPX, DatabaseParametersOverrideTheIniFile) {
+    TempInstall install;
+    install.writeIni(QStringLiteral("[PARAM]\nCalendar=CC/MM/DD\nLogoFile=/srv/ini-logo.bmp\n"));
+    InitGlobal(QStringLiteral("IDPARAM.INI"));
+    ASSERT_TRUE(test::openHeadOffice(
+        test::createSqliteDatabase(install.datDir() + QStringLiteral("/hq.db"))));
+    headOffice().execute(QStringLiteral("create table xxPARAM (ParamID text, ParamValue text)"));
+
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        // rows inserted, expected logo, expected ProdAPP
+        {"", "/srv/ini-logo.bmp", "N"},
+        {"('LogoFile',''),('ProdAPP','')", "/srv/ini-logo.bmp", "N"},
+        {"('LogoFile','logo.png'),('ProdAPP','y')", "LOGO", "Y"},
+    };
+    for (const auto& [rows, logo, prodApp] : cases) {
+        headOffice().execute(QStringLiteral("delete from xxPARAM"));
+        if (*rows)
+            headOffice().execute(QStringLiteral("insert into xxPARAM values ") +
+                                 QString::fromUtf8(rows));
+        gLogoFile = QStringLiteral("/srv/ini-logo.bmp");
+        InitZPX();
+        const QString expectedLogo = QString::fromUtf8(logo) == u"LOGO"
+                                         ? dataFolder() + QStringLiteral("logo.png")
+                                         : QString::fromUtf8(logo);
+        EXPECT_EQ(gLogoFile, expectedLogo) << rows;
+        EXPECT_EQ(gProdAPP, QString::fromUtf8(prodApp)) << rows;
+    }
+    EXPECT_EQ(gYesterday, DBDateDisp(QDate::currentDate().addDays(-1)));
+    EXPECT_EQ(gYesterday.size(), QDate::currentDate().year() >= 2011 ? 9 : 8); // 115/12/12
+    gCNT.reset();
+    gCalendar = QStringLiteral("YYYY/MM/DD");
+}
+
+TEST(SingleInstance, SecondHolderOfTheNameIsRefused) {
+    const QString name = QStringLiteral("ZPX0417_test_%1").arg(QCoreApplication::applicationPid());
+    {
+        const SingleInstance first(name);
+        EXPECT_TRUE(first.isFirst());
+        const SingleInstance second(name);
+        EXPECT_FALSE(second.isFirst());
+    }
+    const SingleInstance again(name); // released with its holder
+    EXPECT_TRUE(again.isFirst());
+}
+
+} // namespace
+} // namespace zpx
