@@ -4,7 +4,9 @@
 #include "data/connection.h"
 #include "data/encrypt.h"
 #include "data/head_office.h"
+#include "flaky_proxy.h"
 #include "test_support.h"
+#include "data/connection_string.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -70,6 +72,30 @@ TEST(ConnectADO, ServerThatAcceptsOnlyTheThirdAttempt) {
     EXPECT_EQ(countOf(trace, QStringLiteral("Retry count = 2\r\n")), 1);
     EXPECT_EQ(countOf(trace, QStringLiteral("Retry count")), 2);
     EXPECT_TRUE(install.readErrLog().isEmpty());
+}
+
+TEST(ConnectADO, PostgresServerThatAcceptsOnlyTheThirdAttempt) {
+    ZPX_REQUIRE_POSTGRES();
+    TempInstall install;
+    const QString admin = test::postgresAdminConnectionString();
+    const QString port = connectionStringValue(admin, QStringLiteral("Port"));
+    test::FlakyProxy proxy(port.toInt(), 2);
+    QString viaProxy = admin;
+    viaProxy.replace(QStringLiteral("Port=") + port,
+                     QStringLiteral("Port=%1").arg(proxy.port()));
+
+    std::unique_ptr<Connection> connection;
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(ConnectADO(viaProxy, connection));
+    EXPECT_GE(timer.elapsed(), 1900);
+    EXPECT_EQ(proxy.connectionsSeen(), 3);
+    EXPECT_EQ(connection->query(QStringLiteral("select 1 as one")).text(QStringLiteral("ONE")),
+              QStringLiteral("1"));
+    const QString trace = fromCp950(install.readTraceLog());
+    EXPECT_EQ(countOf(trace, QStringLiteral("Retry count = 1\r\n")), 1);
+    EXPECT_EQ(countOf(trace, QStringLiteral("Retry count = 2\r\n")), 1);
+    EXPECT_EQ(countOf(trace, QStringLiteral("Retry count")), 2);
 }
 
 // The main menu's hand-over: application id, connection string and scrambled password.
