@@ -1,0 +1,45 @@
+#include "csv_export.h"
+
+#include "base/atomic_file.h"
+#include "base/logs.h"
+
+namespace zpx {
+
+namespace {
+
+QString csvField(const QString& cell) {
+    static const QString special = QStringLiteral(",\"\r\n");
+    const bool needsQuotes =
+        std::any_of(cell.begin(), cell.end(), [](QChar c) { return special.contains(c); });
+    if (!needsQuotes)
+        return cell;
+    QString quoted = cell;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+} // namespace
+
+QString csvText(const LineGrid& grid) {
+    QString text;
+    for (const QStringList& row : grid.rows()) {
+        for (qsizetype i = 0; i < row.size(); ++i) {
+            if (i > 0)
+                text += QLatin1Char(',');
+            text += csvField(row[i]);
+        }
+        text += QStringLiteral("\r\n");
+    }
+    return text;
+}
+
+CsvExportResult exportCsv(const LineGrid& grid, const QString& path, FileEncoding encoding) {
+    CsvExportResult result;
+    const QByteArray bytes = encodeExportText(csvText(grid), encoding, &result.fellBackToUtf8);
+    result.ok = writeFileAtomically(path, bytes, &result.error);
+    if (result.ok && result.fellBackToUtf8)
+        WriteLog(QStringLiteral("CSV 檔含 CP950 無法表示的字元, 改以 UTF-8 寫出: ") + path);
+    return result;
+}
+
+} // namespace zpx

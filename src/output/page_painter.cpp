@@ -1,0 +1,106 @@
+#include "page_painter.h"
+
+#include "output/text_measure.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+namespace zpx {
+
+namespace {
+
+// Hairline width of table lines: 1/2 point.
+constexpr double kLineWidth = 10;
+
+Qt::Alignment qtAlign(HAlign align) {
+    switch (align) {
+    case HAlign::Centre:
+        return Qt::AlignHCenter;
+    case HAlign::Right:
+        return Qt::AlignRight;
+    case HAlign::Left:
+        break;
+    }
+    return Qt::AlignLeft;
+}
+
+struct ItemPainter {
+    QPainter& painter;
+
+    void operator()(const TextItem& item) const {
+        painter.setFont(surfaceFont(item.font));
+        painter.setPen(Qt::black);
+        const int flags = static_cast<int>(qtAlign(item.align) | Qt::AlignTop) | Qt::TextDontClip;
+        double y = item.rect.top();
+        for (const QString& line : item.lines) {
+            painter.drawText(QRectF(item.rect.left(), y, item.rect.width(), item.lineHeight), flags,
+                             line);
+            y += item.lineHeight;
+        }
+    }
+    void operator()(const LineItem& item) const {
+        painter.setPen(QPen(Qt::black, kLineWidth));
+        painter.drawLine(item.line);
+    }
+    void operator()(const FillItem& item) const { painter.fillRect(item.rect, item.color); }
+    void operator()(const PictureItem& item) const { painter.drawImage(item.rect, item.picture); }
+};
+
+QPageLayout layoutFor(const QSizeF& paper) {
+    const bool landscape = paper.width() > paper.height();
+    return QPageLayout(QPageSize(QPageSize::A4),
+                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0));
+}
+
+} // namespace
+
+void paintPage(QPainter& painter, const Page& page) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    const ItemPainter paint{painter};
+    for (const DisplayItem& item : page.items)
+        std::visit(paint, item);
+    painter.restore();
+}
+
+bool writePdf(const PageSurface& surface, const QString& path, QString* error) {
+    const auto fail = [&](const QString& reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    QSaveFile file(path);
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(file.errorString());
+    {
+        QPdfWriter writer(&file);
+        // One device unit is one twip: the display list paints unscaled.
+        writer.setResolution(static_cast<int>(kTwipsPerInch));
+        writer.setCreator(QStringLiteral("ZPX0417"));
+        const QSizeF firstPaper =
+            surface.PageCount() > 0 ? surface.pages().front().paper : QSizeF(11906, 16838);
+        writer.setPageLayout(layoutFor(firstPaper));
+        QPainter painter;
+        if (!painter.begin(&writer)) {
+            file.cancelWriting();
+            return fail(QStringLiteral("無法建立 PDF 檔"));
+        }
+        for (int i = 0; i < surface.PageCount(); ++i) {
+            if (i > 0)
+                writer.newPage();
+            paintPage(painter, surface.pages()[static_cast<size_t>(i)]);
+        }
+        painter.end();
+    }
+    if (!file.commit())
+        return fail(file.errorString());
+    return true;
+}
+
+} // namespace zpx

@@ -1,0 +1,52 @@
+#include "page_printing.h"
+
+#include "output/page_painter.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
+
+namespace zpx {
+
+bool printPages(QPrinter& printer, const PageSurface& surface, int from, int to, QString* error) {
+    from = std::max(from, 1);
+    to = std::min(to, surface.PageCount());
+    if (from > to)
+        return true;
+    const QSizeF paper = surface.page(from).paper;
+    printer.setFullPage(true);
+    printer.setPageLayout(
+        QPageLayout(QPageSize(QPageSize::A4),
+                    paper.width() > paper.height() ? QPageLayout::Landscape : QPageLayout::Portrait,
+                    QMarginsF(0, 0, 0, 0)));
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        if (error)
+            *error = QStringLiteral("無法開始列印: ") + (printer.outputFileName().isEmpty()
+                                                             ? printer.printerName()
+                                                             : printer.outputFileName());
+        return false;
+    }
+    const double scale = printer.resolution() / kTwipsPerInch;
+    for (int number = from; number <= to; ++number) {
+        if (number > from && !printer.newPage()) {
+            painter.end();
+            if (error)
+                *error = QStringLiteral("印表機無法換頁");
+            return false;
+        }
+        painter.save();
+        painter.scale(scale, scale);
+        paintPage(painter, surface.page(number));
+        painter.restore();
+    }
+    if (!painter.end()) {
+        if (error)
+            *error = QStringLiteral("列印未完成");
+        return false;
+    }
+    return true;
+}
+
+} // namespace zpx

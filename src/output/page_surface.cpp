@@ -1,0 +1,303 @@
+#include "page_surface.h"
+
+#include "base/failure.h"
+
+#include <algorithm>
+
+namespace zpx {
+
+namespace {
+
+// A4 paper.
+constexpr double kPaperWidth = 11906;
+constexpr double kPaperHeight = 16838;
+// Space between newspaper columns.
+constexpr double kGutter = 360;
+// Space between a table cell's text and its lines.
+constexpr double kCellPadX = 60;
+constexpr double kCellPadY = 30;
+// Rounding slack when comparing positions.
+constexpr double kEpsilon = 0.5;
+
+HAlign alignOf(int code) {
+    switch (((code % 3) + 3) % 3) {
+    case 1:
+        return HAlign::Centre;
+    case 2:
+        return HAlign::Right;
+    default:
+        return HAlign::Left;
+    }
+}
+
+double placeInside(double left, double available, double width, HAlign align) {
+    switch (align) {
+    case HAlign::Centre:
+        return left + (available - width) / 2;
+    case HAlign::Right:
+        return left + available - width;
+    case HAlign::Left:
+        break;
+    }
+    return left;
+}
+
+} // namespace
+
+PageSurface::PageSurface(std::shared_ptr<const TextMeasurer> measurer)
+    : m_measurer(std::move(measurer)) {}
+
+double PageSurface::PageWidth() const {
+    if (m_inDocument || !m_pages.empty())
+        return m_paper.width();
+    return Orientation == 1 ? kPaperHeight : kPaperWidth;
+}
+
+double PageSurface::PageHeight() const {
+    if (m_inDocument || !m_pages.empty())
+        return m_paper.height();
+    return Orientation == 1 ? kPaperWidth : kPaperHeight;
+}
+
+const Page& PageSurface::page(int number) const {
+    if (number < 1 || number > PageCount())
+        throw Failure(ErrNo::InvalidCall, QStringLiteral("頁次超出範圍: %1").arg(number));
+    return m_pages[static_cast<size_t>(number - 1)];
+}
+
+QColor PageSurface::shadeColor(int bgr) {
+    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+}
+
+double PageSurface::columnWidth() const {
+    const int n = std::max(1, Columns);
+    const double printable = PageWidth() - MarginLeft - MarginRight;
+    return std::max(0.0, (printable - (n - 1) * kGutter) / n);
+}
+
+double PageSurface::columnLeft(int column) const {
+    return MarginLeft + column * (columnWidth() + kGutter);
+}
+
+FontSpec PageSurface::currentFont() const {
+    return {FontName, FontSize, FontBold};
+}
+
+HAlign PageSurface::currentAlign() const {
+    return alignOf(TextAlign);
+}
+
+bool PageSurface::atColumnTop() const {
+    return CurrentY <= MarginTop + kEpsilon;
+}
+
+void PageSurface::StartDoc() {
+    m_pages.clear();
+    m_overlayPage.reset();
+    m_inDocument = true;
+    m_paper =
+        Orientation == 1 ? QSizeF(kPaperHeight, kPaperWidth) : QSizeF(kPaperWidth, kPaperHeight);
+    m_pages.push_back(Page{m_paper, {}});
+    m_column = 0;
+    CurrentX = MarginLeft;
+    CurrentY = MarginTop;
+}
+
+void PageSurface::ensureDocument() {
+    if (!m_inDocument)
+        StartDoc();
+}
+
+void PageSurface::NewPage() {
+    ensureDocument();
+    m_pages.push_back(Page{m_paper, {}});
+    m_column = 0;
+    CurrentX = MarginLeft;
+    CurrentY = MarginTop;
+}
+
+// Content continues at the top of the next newspaper column, or of a new page after
+// the last column.
+void PageSurface::nextColumn() {
+    if (m_column + 1 < std::max(1, Columns)) {
+        ++m_column;
+        CurrentX = columnLeft(m_column);
+        CurrentY = MarginTop;
+    } else {
+        NewPage();
+    }
+}
+
+void PageSurface::EndDoc() {
+    m_inDocument = false;
+    m_overlayPage.reset();
+    if (m_onEndDoc)
+        m_onEndDoc();
+}
+
+void PageSurface::StartOverlay(int page) {
+    if (page < 1 || page > PageCount())
+        throw Failure(ErrNo::InvalidCall, QStringLiteral("頁次超出範圍: %1").arg(page));
+    m_overlayPage = page - 1;
+}
+
+void PageSurface::EndOverlay() {
+    m_overlayPage.reset();
+}
+
+Page& PageSurface::targetPage() {
+    if (m_overlayPage)
+        return m_pages[static_cast<size_t>(*m_overlayPage)];
+    ensureDocument();
+    return m_pages.back();
+}
+
+void PageSurface::add(DisplayItem item) {
+    targetPage().items.push_back(std::move(item));
+}
+
+void PageSurface::Paragraph(const QString& text) {
+    ensureDocument();
+    const FontSpec font = currentFont();
+    const double width = columnWidth();
+    const double lineHeight = m_measurer->lineHeight(font);
+    QStringList lines = wrapText(*m_measurer, font, text, width);
+    const double height = lines.size() * lineHeight;
+    if (!atColumnTop() && CurrentY + height > bottomLimit() + kEpsilon)
+        nextColumn();
+    const double left = columnLeft(m_column);
+    add(TextItem{QRectF(left, CurrentY, width, height), std::move(lines), font, currentAlign(),
+                 lineHeight});
+    CurrentX = left;
+    CurrentY += height;
+}
+
+void PageSurface::Text(const QString& text) {
+    const FontSpec font = currentFont();
+    const double width = m_measurer->width(font, text);
+    const double lineHeight = m_measurer->lineHeight(font);
+    const HAlign align = currentAlign();
+    const double left = align == HAlign::Left ? CurrentX : MarginLeft;
+    const double available = PageWidth() - MarginRight - MarginLeft;
+    const double x = align == HAlign::Left ? left : placeInside(left, available, width, align);
+    add(TextItem{QRectF(x, CurrentY, width, lineHeight), QStringList{text}, font, align,
+                 lineHeight});
+    CurrentX = x + width;
+}
+
+void PageSurface::DrawPicture(const QImage& picture, double x1, double y1, double x2, double y2) {
+    add(PictureItem{QRectF(QPointF(x1, y1), QPointF(x2, y2)).normalized(), picture});
+}
+
+PageSurface::PlacedRow PageSurface::measureRow(const QStringList& cells,
+                                               const std::vector<TableColumn>& columns,
+                                               const FontSpec& font) const {
+    PlacedRow row;
+    row.cells = cells;
+    const double lineHeight = m_measurer->lineHeight(font);
+    qsizetype maxLines = 1;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const QString cell = static_cast<qsizetype>(i) < cells.size() ? cells[i] : QString();
+        row.lines.push_back(wrapText(*m_measurer, font, cell, columns[i].width - 2 * kCellPadX));
+        maxLines = std::max(maxLines, row.lines.back().size());
+    }
+    row.height = maxLines * lineHeight + 2 * kCellPadY;
+    return row;
+}
+
+void PageSurface::drawRow(const PlacedRow& row, const std::vector<TableColumn>& columns,
+                          double left, const FontSpec& font, std::optional<int> shade) {
+    const double top = CurrentY;
+    const double lineHeight = m_measurer->lineHeight(font);
+    double tableWidth = 0;
+    for (const TableColumn& c : columns)
+        tableWidth += c.width;
+    if (shade)
+        add(FillItem{QRectF(left, top, tableWidth, row.height), shadeColor(*shade)});
+    double x = left;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const QStringList& lines = row.lines[i];
+        if (!(lines.size() == 1 && lines.front().isEmpty())) {
+            add(TextItem{QRectF(x + kCellPadX, top + kCellPadY,
+                                std::max(0.0, columns[i].width - 2 * kCellPadX),
+                                lines.size() * lineHeight),
+                         lines, font, columns[i].align, lineHeight});
+        }
+        x += columns[i].width;
+    }
+    if (TableBorder != 0) {
+        const double bottom = top + row.height;
+        add(LineItem{QLineF(left, top, left + tableWidth, top)});
+        add(LineItem{QLineF(left, bottom, left + tableWidth, bottom)});
+        double edge = left;
+        add(LineItem{QLineF(edge, top, edge, bottom)});
+        for (const TableColumn& c : columns) {
+            edge += c.width;
+            add(LineItem{QLineF(edge, top, edge, bottom)});
+        }
+    }
+    CurrentY = top + row.height;
+}
+
+void PageSurface::AddTable(const QString& format, const QString& header, const QString& body,
+                           std::optional<int> headerShade, std::optional<int> bodyShade,
+                           bool headerOnEveryPage) {
+    ensureDocument();
+    const QChar columnSep = TableSep.size() > 0 ? TableSep[0] : QLatin1Char('|');
+    const QChar rowSep = TableSep.size() > 1 ? TableSep[1] : QLatin1Char(';');
+    const std::vector<TableColumn> columns = parseTableFormat(format, columnSep, rowSep);
+    if (columns.empty())
+        return;
+    const FontSpec font = currentFont();
+    double tableWidth = 0;
+    for (const TableColumn& c : columns)
+        tableWidth += c.width;
+
+    std::vector<PlacedRow> headerRows;
+    double headerHeight = 0;
+    for (const QStringList& cells : splitTableRows(header, columnSep, rowSep)) {
+        headerRows.push_back(measureRow(cells, columns, font));
+        headerHeight += headerRows.back().height;
+    }
+
+    const auto left = [&] {
+        return placeInside(columnLeft(m_column), columnWidth(), tableWidth, currentAlign());
+    };
+    // Places one row, moving to the next column or page when it does not fit above
+    // the bottom margin (a row taller than a whole column is placed at its top anyway).
+    const auto placeRow = [&](const PlacedRow& row) {
+        if (!atColumnTop() && CurrentY + row.height > bottomLimit() + kEpsilon)
+            nextColumn();
+    };
+
+    if (!headerOnEveryPage) {
+        // An ordinary title row at the start of the table.
+        for (const PlacedRow& row : headerRows) {
+            placeRow(row);
+            drawRow(row, columns, left(), font, headerShade);
+        }
+    }
+    for (const QStringList& cells : splitTableRows(body, columnSep, rowSep)) {
+        const PlacedRow row = measureRow(cells, columns, font);
+        placeRow(row);
+        // A repeated header is printed only where a row opens a page or column, so
+        // it never appears between two rows.
+        if (headerOnEveryPage && atColumnTop()) {
+            for (const PlacedRow& h : headerRows)
+                drawRow(h, columns, left(), font, headerShade);
+        }
+        drawRow(row, columns, left(), font, bodyShade);
+    }
+    CurrentX = columnLeft(m_column);
+}
+
+QStringList pageTexts(const Page& page) {
+    QStringList texts;
+    for (const DisplayItem& item : page.items) {
+        if (const auto* text = std::get_if<TextItem>(&item))
+            texts << text->lines.join(QLatin1Char('\n'));
+    }
+    return texts;
+}
+
+} // namespace zpx

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "output/surface_types.h"
+#include "output/table_format.h"
+#include "output/text_measure.h"
+
+#include <QImage>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace zpx {
+
+// The page surface `vsp`: a report sets its properties and calls its operations, and
+// the surface lays the document out into pages of display items (twips, A4 paper).
+// No widget is involved; the preview, the printer and PDF files paint the pages.
+//
+// The properties are plain members, named and used as the reports name them
+// (`vsp.FontSize = 12; vsp.Paragraph(text);`).
+class PageSurface {
+public:
+    explicit PageSurface(std::shared_ptr<const TextMeasurer> measurer = fontMeasurer());
+
+    // --- properties -------------------------------------------------------------
+    int Orientation = 0; // 0 portrait, 1 landscape; read by StartDoc
+    double MarginLeft = 1440;
+    double MarginRight = 1440;
+    double MarginTop = 1440;
+    double MarginBottom = 1440;
+    QString FontName = QStringLiteral("細明體");
+    double FontSize = 10;
+    bool FontBold = false;
+    int TextAlign = 0; // horizontal placement = code mod 3: 0 left, 1 centred, 2 right
+    int Columns = 1;   // newspaper columns per page
+    double CurrentX = 0;
+    double CurrentY = 0;
+    QString TableSep = QStringLiteral("|;"); // column separator, row separator
+    int TableBorder = 7;                     // 0 no lines; any other style: box and inner lines
+    // view state of the preview
+    int PreviewPage = 1;
+    double Zoom = 80;
+    int ZoomMode = 3; // 0 shows the page at Zoom per cent; 3 fits the whole page
+
+    // Paper size of the document being built (of the next one before StartDoc).
+    double PageWidth() const;
+    double PageHeight() const;
+    int PageCount() const { return static_cast<int>(m_pages.size()); }
+
+    // --- operations -------------------------------------------------------------
+    void StartDoc();
+    void Paragraph(const QString& text);
+    void Text(const QString& text);
+    // Shades are colours in blue-green-red byte order (65535 is yellow).
+    void AddTable(const QString& format, const QString& header, const QString& body,
+                  std::optional<int> headerShade = std::nullopt,
+                  std::optional<int> bodyShade = std::nullopt, bool headerOnEveryPage = false);
+    void NewPage();
+    void EndDoc();
+    void StartOverlay(int page); // 1-based; throws zpx::Failure for a page that does not exist
+    void EndOverlay();
+    void DrawPicture(const QImage& picture, double x1, double y1, double x2, double y2);
+
+    // Called by EndDoc (the end-of-document event).
+    void setEndDocHandler(std::function<void()> handler) { m_onEndDoc = std::move(handler); }
+
+    const std::vector<Page>& pages() const { return m_pages; }
+    const Page& page(int number) const; // 1-based
+    bool inDocument() const { return m_inDocument; }
+    const TextMeasurer& measurer() const { return *m_measurer; }
+
+    // Geometry of the newspaper columns of the current document.
+    double columnWidth() const;
+    double columnLeft(int column) const;
+    int currentColumn() const { return m_column; }
+
+    static QColor shadeColor(int bgr);
+
+private:
+    struct PlacedRow {
+        QStringList cells;
+        std::vector<QStringList> lines; // wrapped lines per cell
+        double height = 0;
+    };
+
+    FontSpec currentFont() const;
+    HAlign currentAlign() const;
+    double bottomLimit() const { return PageHeight() - MarginBottom; }
+    bool atColumnTop() const;
+    void ensureDocument();
+    void nextColumn();
+    Page& targetPage();
+    void add(DisplayItem item);
+    PlacedRow measureRow(const QStringList& cells, const std::vector<TableColumn>& columns,
+                         const FontSpec& font) const;
+    void drawRow(const PlacedRow& row, const std::vector<TableColumn>& columns, double left,
+                 const FontSpec& font, std::optional<int> shade);
+
+    std::shared_ptr<const TextMeasurer> m_measurer;
+    std::vector<Page> m_pages;
+    QSizeF m_paper;
+    int m_column = 0;
+    bool m_inDocument = false;
+    std::optional<int> m_overlayPage; // 0-based
+    std::function<void()> m_onEndDoc;
+};
+
+} // namespace zpx

@@ -1,0 +1,79 @@
+#include "page_view.h"
+
+#include "output/page_painter.h"
+#include "output/page_surface.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollArea>
+
+namespace zpx {
+
+namespace {
+
+constexpr int kPaperMargin = 12; // pixels of background around the paper
+constexpr double kDefaultPaperWidth = 11906;
+constexpr double kDefaultPaperHeight = 16838;
+
+} // namespace
+
+PageView::PageView(const PageSurface& surface, QWidget* parent)
+    : QWidget(parent)
+    , m_surface(surface) {
+    setObjectName(QStringLiteral("vsp"));
+    setAutoFillBackground(false);
+}
+
+QSize PageView::fittingArea() const {
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(w))
+            return area->viewport()->size();
+    }
+    return size();
+}
+
+double PageView::scale() const {
+    const QSizeF paper =
+        m_surface.PageCount() > 0
+            ? m_surface.page(std::clamp(m_surface.PreviewPage, 1, m_surface.PageCount())).paper
+            : QSizeF(kDefaultPaperWidth, kDefaultPaperHeight);
+    if (m_surface.ZoomMode == 0)
+        return logicalDpiX() / kTwipsPerInch * m_surface.Zoom / 100.0;
+    const QSize area = fittingArea() - QSize(2 * kPaperMargin, 2 * kPaperMargin);
+    return std::max(0.01, std::min(area.width() / paper.width(), area.height() / paper.height()));
+}
+
+void PageView::refresh() {
+    if (m_surface.ZoomMode == 0) {
+        const QSizeF paper = m_surface.PageCount() > 0
+                                 ? m_surface.pages().front().paper
+                                 : QSizeF(kDefaultPaperWidth, kDefaultPaperHeight);
+        const double s = scale();
+        setMinimumSize(qCeil(paper.width() * s) + 2 * kPaperMargin,
+                       qCeil(paper.height() * s) + 2 * kPaperMargin);
+    } else {
+        setMinimumSize(0, 0);
+    }
+    updateGeometry();
+    update();
+}
+
+void PageView::paintEvent(QPaintEvent* /*event*/) {
+    QPainter painter(this);
+    const int count = m_surface.PageCount();
+    if (count == 0)
+        return;
+    const Page& page = m_surface.page(std::clamp(m_surface.PreviewPage, 1, count));
+    const double s = scale();
+    const QSizeF shown = page.paper * s;
+    const QPointF origin(std::max<double>(kPaperMargin, (width() - shown.width()) / 2),
+                         std::max<double>(kPaperMargin, (height() - shown.height()) / 2));
+    const QRectF paperRect(origin, shown);
+    painter.fillRect(paperRect.translated(4, 4), QColor(0, 0, 0, 90));
+    painter.fillRect(paperRect, Qt::white);
+    painter.translate(origin);
+    painter.scale(s, s);
+    paintPage(painter, page);
+}
+
+} // namespace zpx

@@ -1,0 +1,335 @@
+#include "preview_window.h"
+
+#include "base/failure.h"
+#include "base/logs.h"
+#include "base/program_paths.h"
+#include "output/csv_export.h"
+#include "output/page_printing.h"
+#include "output/page_view.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPrintDialog>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace zpx {
+
+namespace {
+
+constexpr double kToolbarTwips = 600;
+const QColor kDarkBlue(0, 0, 128);
+
+QString defaultSaveDialog(QWidget* parent, const QString& filter, const QString& defaultName) {
+    return QFileDialog::getSaveFileName(parent, QString(), defaultName, filter);
+}
+
+bool defaultPrintDialog(QWidget* parent, QPrinter& printer, int pageCount) {
+    QPrintDialog dialog(&printer, parent);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    dialog.setMinMax(1, pageCount);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+std::unique_ptr<PreviewWindow>& sharedSlot() {
+    static std::unique_ptr<PreviewWindow> slot;
+    return slot;
+}
+
+} // namespace
+
+PreviewWindow::PreviewWindow(PreviewKind kind, QWidget* parent)
+    : QDialog(parent)
+    , ReportPreview(kind)
+    , m_saveDialog(defaultSaveDialog)
+    , m_printDialog(defaultPrintDialog) {
+    setObjectName(formName());
+    setWindowTitle(QStringLiteral("報表預覽畫面"));
+    Qt::WindowFlags flags =
+        Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint;
+    if (kind == PreviewKind::VSPBlank)
+        flags |= Qt::WindowMinMaxButtonsHint;
+    setWindowFlags(flags);
+    setSizeGripEnabled(false);
+
+    QPalette background = palette();
+    background.setColor(QPalette::Window, kDarkBlue);
+    setPalette(background);
+    setAutoFillBackground(true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_vsFrame = new QFrame(this);
+    m_vsFrame->setObjectName(QStringLiteral("vsFrame"));
+    m_vsFrame->setFixedHeight(qRound(kToolbarTwips * logicalDpiY() / kTwipsPerInch));
+    m_vsFrame->setAutoFillBackground(true);
+    QPalette strip = m_vsFrame->palette();
+    strip.setColor(QPalette::Window, palette().color(QPalette::Button));
+    m_vsFrame->setPalette(strip);
+    m_vsFrame->installEventFilter(this);
+    layout->addWidget(m_vsFrame);
+
+    m_elaMin = new QFrame(this);
+    m_elaMin->setObjectName(QStringLiteral("elaMin"));
+    auto* pageLayout = new QVBoxLayout(m_elaMin);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea(m_elaMin);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setPalette(background);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_view = new PageView(vsp, m_scroll);
+    m_scroll->setWidget(m_view);
+    pageLayout->addWidget(m_scroll);
+    layout->addWidget(m_elaMin, 1);
+
+    buildToolbar();
+    buildShortcuts();
+    exportButtonsChanged(exportButtonsVisible());
+}
+
+PreviewWindow::~PreviewWindow() = default;
+
+QPushButton* PreviewWindow::addButton(const QString& name, const QString& caption,
+                                      const QString& tip) {
+    auto* button = new QPushButton(caption, m_vsFrame);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    button->setFocusPolicy(Qt::TabFocus);
+    if (!tip.isEmpty())
+        button->setToolTip(tip);
+    m_vsFrame->layout()->addWidget(button);
+    return button;
+}
+
+void PreviewWindow::buildToolbar() {
+    auto* bar = new QHBoxLayout(m_vsFrame);
+    bar->setContentsMargins(6, 3, 6, 3);
+    bar->setSpacing(kind() == PreviewKind::VSPBlank ? 10 : 6);
+
+    connect(addButton(QStringLiteral("cmdSetupPrinter"), QStringLiteral("指定印表機")),
+            &QPushButton::clicked, this, &PreviewWindow::cmdSetupPrinter_Click);
+    struct Nav {
+        const char* name;
+        const char* tip;
+        QStyle::StandardPixmap icon;
+        void (PreviewWindow::*slot)();
+    };
+    const Nav nav[] = {
+        {"cmdFirst", "第一頁", QStyle::SP_MediaSkipBackward, &PreviewWindow::cmdFirst_Click},
+        {"cmdPrevious", "上一頁", QStyle::SP_MediaSeekBackward, &PreviewWindow::cmdPrevious_Click},
+        {"cmdNext", "下一頁", QStyle::SP_MediaSeekForward, &PreviewWindow::cmdNext_Click},
+        {"cmdLast", "最後一頁", QStyle::SP_MediaSkipForward, &PreviewWindow::cmdLast_Click},
+    };
+    for (const Nav& n : nav) {
+        QPushButton* button =
+            addButton(QString::fromLatin1(n.name), QString(), QString::fromUtf8(n.tip));
+        button->setIcon(style()->standardIcon(n.icon));
+        connect(button, &QPushButton::clicked, this, n.slot);
+    }
+    m_cmdSaveXLS = addButton(QStringLiteral("cmdSaveXLS"), QStringLiteral("存檔XLS"));
+    connect(m_cmdSaveXLS, &QPushButton::clicked, this, &PreviewWindow::cmdSaveXLS_Click);
+    m_cmdSaveDoc = addButton(QStringLiteral("cmdSaveDoc"), QStringLiteral("存檔CSV"));
+    connect(m_cmdSaveDoc, &QPushButton::clicked, this, &PreviewWindow::cmdSaveDoc_Click);
+    connect(addButton(QStringLiteral("cmdPrintPage"), QStringLiteral("列印本頁")),
+            &QPushButton::clicked, this, &PreviewWindow::cmdPrintPage_Click);
+    m_cmdPrint = addButton(QStringLiteral("cmdPrint"), QStringLiteral("&P 列印"));
+    connect(m_cmdPrint, &QPushButton::clicked, this, &PreviewWindow::cmdPrint_Click);
+    connect(addButton(QStringLiteral("cmdExit"), QStringLiteral("離開")), &QPushButton::clicked,
+            this, &PreviewWindow::cmdExit_Click);
+    bar->addStretch(1);
+}
+
+// Esc is the dialog's own reject (cmdExit). Paging keys as in other previews.
+void PreviewWindow::buildShortcuts() {
+    const auto bind = [this](QKeySequence key, void (PreviewWindow::*slot)()) {
+        auto* shortcut = new QShortcut(key, this);
+        connect(shortcut, &QShortcut::activated, this, slot);
+    };
+    bind(QKeySequence(Qt::Key_PageDown), &PreviewWindow::cmdNext_Click);
+    bind(QKeySequence(Qt::Key_PageUp), &PreviewWindow::cmdPrevious_Click);
+    bind(QKeySequence(Qt::CTRL | Qt::Key_PageDown), &PreviewWindow::cmdLast_Click);
+    bind(QKeySequence(Qt::CTRL | Qt::Key_PageUp), &PreviewWindow::cmdFirst_Click);
+    bind(QKeySequence(Qt::Key_Home), &PreviewWindow::cmdFirst_Click);
+    bind(QKeySequence(Qt::Key_End), &PreviewWindow::cmdLast_Click);
+}
+
+void PreviewWindow::exportButtonsChanged(bool visible) {
+    if (m_cmdSaveXLS)
+        m_cmdSaveXLS->setVisible(visible);
+    if (m_cmdSaveDoc)
+        m_cmdSaveDoc->setVisible(visible);
+}
+
+bool PreviewWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_vsFrame && event->type() == QEvent::MouseButtonDblClick) {
+        toggleView();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void PreviewWindow::Show(int modal) {
+    refreshView();
+    if (modal == 1) {
+        setWindowState(windowState() | Qt::WindowMaximized);
+        exec();
+    } else {
+        showMaximized();
+        raise();
+        activateWindow();
+    }
+}
+
+void PreviewWindow::refreshView() {
+    m_view->refresh();
+}
+
+void PreviewWindow::toggleView() {
+    vsp.ZoomMode = vsp.ZoomMode != 0 ? 0 : 3;
+    if (vsp.ZoomMode == 0)
+        vsp.Zoom = 80;
+    refreshView();
+}
+
+void PreviewWindow::goToPage(int page) {
+    vsp.PreviewPage = page;
+    refreshView();
+}
+
+void PreviewWindow::cmdFirst_Click() {
+    try {
+        goToPage(1);
+    } catch (...) {
+        ShowErrMsgFn(QStringLiteral("cmdFirst_Click"));
+    }
+}
+
+void PreviewWindow::cmdPrevious_Click() {
+    try {
+        if (vsp.PreviewPage > 1)
+            goToPage(vsp.PreviewPage - 1);
+    } catch (...) {
+        ShowErrMsgFn(QStringLiteral("cmdPrevious_Click"));
+    }
+}
+
+void PreviewWindow::cmdNext_Click() {
+    try {
+        if (vsp.PreviewPage < vsp.PageCount())
+            goToPage(vsp.PreviewPage + 1);
+    } catch (...) {
+        ShowErrMsgFn(QStringLiteral("cmdNext_Click"));
+    }
+}
+
+void PreviewWindow::cmdLast_Click() {
+    try {
+        // An empty document stays on page 1.
+        goToPage(std::max(1, vsp.PageCount()));
+    } catch (...) {
+        ShowErrMsgFn(QStringLiteral("cmdLast_Click"));
+    }
+}
+
+void PreviewWindow::printRange(int from, int to) {
+    QString error;
+    if (!printPages(m_printer, vsp, from, to, &error))
+        throw Failure(ErrNo::InvalidCall, error);
+}
+
+// The button and the cursor come back whether printing succeeds or fails.
+void PreviewWindow::cmdPrint_Click() {
+    try {
+        m_cmdPrint->setEnabled(false);
+        setCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([this] {
+            m_cmdPrint->setEnabled(true);
+            unsetCursor();
+        });
+        printRange(1, vsp.PageCount());
+    } catch (...) {
+        ShowErrMsgFn(QStringLiteral("cmdPrint_Click"));
+    }
+}
+
+void PreviewWindow::cmdPrintPage_Click() {
+    try {
+        printRange(vsp.PreviewPage, vsp.PreviewPage);
+    } catch (...) {
+        ShowErrMsg(QStringLiteral("cmdPrintPage_Click"));
+    }
+}
+
+void PreviewWindow::cmdSetupPrinter_Click() {
+    try {
+        const int count = vsp.PageCount();
+        if (count == 0)
+            return;
+        if (!m_printDialog(this, m_printer, count))
+            return;
+        if (m_printer.printRange() == QPrinter::PageRange && m_printer.fromPage() > 0)
+            printRange(m_printer.fromPage(), m_printer.toPage());
+        else
+            printRange(1, count);
+    } catch (...) {
+        ShowErrMsg(QStringLiteral("cmdSetupPrinter_Click"));
+    }
+}
+
+QString PreviewWindow::csvFilter() {
+    return QStringLiteral("csv檔案(*.csv);;所有檔案 (*)");
+}
+
+void PreviewWindow::cmdSaveDoc_Click() {
+    try {
+        const QString path = m_saveDialog(this, csvFilter(), defaultExportName());
+        // A cancelled dialog gives no path; a bare name names no folder.
+        if (!path.contains(QLatin1Char('/')))
+            return;
+        const CsvExportResult result = exportCsv(fgList, path);
+        if (!result.ok)
+            throw Failure(ErrNo::PermissionDenied,
+                          QStringLiteral("無法寫入 ") + path + QStringLiteral(": ") + result.error);
+        if (kind() == PreviewKind::VSPBlank)
+            QDir::setCurrent(programFolder());
+    } catch (...) {
+        ShowErrMsg(formName() + QStringLiteral("_cmdSaveDoc_Click"));
+    }
+}
+
+void PreviewWindow::cmdSaveXLS_Click() {
+    try {
+        if (!m_xlsExporter)
+            throw Failure(ErrNo::InvalidCall, QStringLiteral("此版本未提供 XLS 匯出"));
+        m_xlsExporter(*this);
+    } catch (...) {
+        ShowErrMsg(formName() + QStringLiteral("_cmdSaveXLS_Click"));
+    }
+}
+
+void PreviewWindow::cmdExit_Click() {
+    reject();
+}
+
+PreviewWindow& PreviewWindow::shared() {
+    std::unique_ptr<PreviewWindow>& slot = sharedSlot();
+    if (!slot) {
+        slot = std::make_unique<PreviewWindow>(PreviewKind::Print);
+        // Widgets must go before the application object does.
+        qAddPostRoutine([] { sharedSlot().reset(); });
+    }
+    return *slot;
+}
+
+} // namespace zpx

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "output/report_preview.h"
+
+#include <QDialog>
+#include <QPrinter>
+#include <functional>
+#include <memory>
+
+class QFrame;
+class QPushButton;
+class QScrollArea;
+
+namespace zpx {
+
+class PageView;
+
+// The preview window `frmPrint` / `frmVSPBlank`: the toolbar strip `vsFrame` with its
+// buttons, the page area `elaMin` showing the surface `vsp` page by page, printing
+// and the CSV export. Show(1) is modal (exec), Show() modeless; "離開" and Esc hide
+// the window, which keeps its document.
+class PreviewWindow : public QDialog, public ReportPreview {
+    Q_OBJECT
+public:
+    explicit PreviewWindow(PreviewKind kind, QWidget* parent = nullptr);
+    ~PreviewWindow() override;
+
+    void Show(int modal = 0) override;
+
+    // The current printer that "&P 列印" and "列印本頁" print on without a dialog.
+    QPrinter& printer() { return m_printer; }
+
+    // The save dialog: gets the Qt filter and the default name, gives back the chosen
+    // path ("" when cancelled). The default is a QFileDialog save dialog.
+    using SaveDialog =
+        std::function<QString(QWidget* parent, const QString& filter, const QString& defaultName)>;
+    void setSaveDialog(SaveDialog dialog) { m_saveDialog = std::move(dialog); }
+    // The printer dialog: true when the user confirms. The default is QPrintDialog.
+    using PrintDialog = std::function<bool(QWidget* parent, QPrinter& printer, int pageCount)>;
+    void setPrintDialog(PrintDialog dialog) { m_printDialog = std::move(dialog); }
+    // The workbook export behind "存檔XLS".
+    using XlsExporter = std::function<void(PreviewWindow& preview)>;
+    void setXlsExporter(XlsExporter exporter) { m_xlsExporter = std::move(exporter); }
+
+    // Repaints the page being viewed after PreviewPage, Zoom or ZoomMode changed.
+    void refreshView();
+    // The toolbar strip's view toggle: fit-to-page <-> 80 %.
+    void toggleView();
+
+    static QString csvFilter();
+
+    // The shared frmPrint instance, created on first use and kept until the
+    // application object goes away.
+    static PreviewWindow& shared();
+
+public slots:
+    void cmdFirst_Click();
+    void cmdPrevious_Click();
+    void cmdNext_Click();
+    void cmdLast_Click();
+    void cmdPrint_Click();
+    void cmdPrintPage_Click();
+    void cmdSetupPrinter_Click();
+    void cmdSaveDoc_Click();
+    void cmdSaveXLS_Click();
+    void cmdExit_Click();
+
+protected:
+    void exportButtonsChanged(bool visible) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildToolbar();
+    void buildShortcuts();
+    void goToPage(int page);
+    void printRange(int from, int to);
+    QPushButton* addButton(const QString& name, const QString& caption, const QString& tip = {});
+
+    QPrinter m_printer{QPrinter::HighResolution};
+    QFrame* m_vsFrame = nullptr;
+    QFrame* m_elaMin = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    PageView* m_view = nullptr;
+    QPushButton* m_cmdSaveXLS = nullptr;
+    QPushButton* m_cmdSaveDoc = nullptr;
+    QPushButton* m_cmdPrint = nullptr;
+    SaveDialog m_saveDialog;
+    PrintDialog m_printDialog;
+    XlsExporter m_xlsExporter;
+};
+
+} // namespace zpx

@@ -1,0 +1,195 @@
+#include "report_preview.h"
+
+#include "base/globals.h"
+#include "base/logs.h"
+#include "base/program_paths.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QLocale>
+#include <QPainter>
+
+namespace zpx {
+
+namespace {
+
+constexpr int kDefaultGridCols = 100;
+constexpr double kBuiltInLogoTwips = 480;
+constexpr double kLogoLeft = 800;
+constexpr double kLogoTop = 500;
+
+// Natural size of a picture in twips, from its resolution (96 dpi when it has none).
+QSizeF twipsSize(const QImage& picture) {
+    const auto dpi = [](int dotsPerMeter) {
+        return dotsPerMeter > 0 ? dotsPerMeter * 0.0254 : 96.0;
+    };
+    return {picture.width() * kTwipsPerInch / dpi(picture.dotsPerMeterX()),
+            picture.height() * kTwipsPerInch / dpi(picture.dotsPerMeterY())};
+}
+
+// The system's general date form: date, a space, time.
+QString generalDateTime(const QDateTime& when) {
+    const QLocale locale = QLocale::system();
+    return locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+           locale.toString(when.time(), QStringLiteral("HH:mm:ss"));
+}
+
+} // namespace
+
+QImage builtInLogo() {
+    QImage picture(32, 32, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 51, 153));
+    p.drawRoundedRect(QRectF(1, 1, 30, 30), 5, 5);
+    // three ranking bars
+    p.setBrush(QColor(255, 204, 0));
+    p.drawRect(QRectF(6, 8, 20, 4));
+    p.drawRect(QRectF(6, 14, 15, 4));
+    p.drawRect(QRectF(6, 20, 10, 4));
+    p.end();
+    return picture;
+}
+
+ReportPreview::ReportPreview(PreviewKind kind)
+    : m_kind(kind) {
+    load();
+}
+
+QString ReportPreview::formName() const {
+    return m_kind == PreviewKind::Print ? QStringLiteral("frmPrint")
+                                        : QStringLiteral("frmVSPBlank");
+}
+
+QString ReportPreview::defaultExportName() const {
+    return fvHeader.isEmpty() ? programName() + QStringLiteral("報表輸出") : fvHeader;
+}
+
+void ReportPreview::load() {
+    try {
+        if (m_kind == PreviewKind::Print) {
+            loadLogo();
+            applySurfaceDefaults();
+            vsp.setEndDocHandler([this] { decoratePages(); });
+        } else {
+            vsp.PreviewPage = 1;
+            vsp.Zoom = 80;
+            vsp.ZoomMode = 3;
+        }
+    } catch (...) {
+        if (m_kind == PreviewKind::Print)
+            ShowErrMsg(QStringLiteral("frmPrint_Form_Load"));
+        else
+            ShowErrMsgFn(QStringLiteral("Form_Load"));
+    }
+}
+
+// A configured logo that exists and is not a folder replaces the built-in icon;
+// a picture that fails to load leaves the icon.
+void ReportPreview::loadLogo() {
+    m_logo = builtInLogo();
+    m_logoSize = QSizeF(kBuiltInLogoTwips, kBuiltInLogoTwips);
+    const QFileInfo info(gLogoFile);
+    if (gLogoFile.isEmpty() || !info.exists() || info.isDir())
+        return;
+    QImage picture;
+    if (!picture.load(gLogoFile) || picture.isNull())
+        return;
+    m_logoSize = twipsSize(picture);
+    m_logo = std::move(picture);
+}
+
+void ReportPreview::applySurfaceDefaults() {
+    vsp.PreviewPage = 1;
+    vsp.TableSep = m_kind == PreviewKind::Print ? QStringLiteral("#;") : QStringLiteral("|;");
+    vsp.TableBorder = 7;
+    vsp.MarginTop = 1200;
+    vsp.MarginBottom = 1000;
+    vsp.FontName =
+        m_kind == PreviewKind::Print ? QStringLiteral("標楷體") : QStringLiteral("細明體");
+    vsp.FontSize = 10;
+    vsp.Zoom = 80;
+    vsp.ZoomMode = 3;
+}
+
+void ReportPreview::ResetPage(std::optional<int> pvFGCols) {
+    try {
+        applySurfaceDefaults();
+        vsp.FontBold = false;
+        vsp.TextAlign = 6;
+        fgList.setSeparators(vsp.TableSep.at(0), vsp.TableSep.at(1));
+        fgList.clear();
+        fgList.setCols(pvFGCols.value_or(kDefaultGridCols));
+        m_exportButtonsVisible = pvFGCols.has_value();
+        exportButtonsChanged(m_exportButtonsVisible);
+    } catch (...) {
+        LogErrMsg(QStringLiteral("frmPrint_ResetPage"));
+    }
+}
+
+void ReportPreview::AddFGLine(const QString& pvLine) {
+    try {
+        const QChar columnSep = vsp.TableSep.size() > 0 ? vsp.TableSep[0] : QLatin1Char('|');
+        const QChar rowSep = vsp.TableSep.size() > 1 ? vsp.TableSep[1] : QLatin1Char(';');
+        fgList.setSeparators(columnSep, rowSep);
+        QString line = pvLine;
+        if (line.endsWith(rowSep))
+            line.chop(1);
+        fgList.addItem(line);
+    } catch (...) {
+        ShowErrMsg(QStringLiteral("frmPrint_AddFGLine"));
+    }
+}
+
+// Header band (company name, title, print time), footer line (program number,
+// company name, page i/n) and the logo, drawn over every finished page.
+void ReportPreview::decoratePages() {
+    try {
+        const int count = vsp.PageCount();
+        const QString printed =
+            QStringLiteral("列印時間: ") + generalDateTime(QDateTime::currentDateTime());
+        for (int i = 1; i <= count; ++i) {
+            vsp.StartOverlay(i);
+            vsp.FontName = QStringLiteral("標楷體");
+            vsp.FontSize = 12;
+            vsp.FontBold = false;
+            vsp.CurrentY = 400;
+            vsp.TextAlign = 1;
+            vsp.Text(gCustName);
+
+            vsp.FontSize = 15;
+            vsp.FontBold = true;
+            vsp.TextAlign = 7;
+            vsp.CurrentY = 700;
+            vsp.CurrentX = vsp.MarginLeft;
+            vsp.Text(fvHeader);
+
+            vsp.CurrentY = vsp.MarginTop - 300;
+            vsp.FontSize = 8;
+            vsp.TextAlign = 2;
+            vsp.Text(printed);
+
+            vsp.CurrentX = vsp.MarginLeft;
+            vsp.CurrentY = vsp.PageHeight() - vsp.MarginBottom + 150;
+            vsp.FontBold = true;
+            vsp.FontSize = 8;
+            vsp.TextAlign = 6;
+            vsp.Text(QStringLiteral("程式編號:") + fvProgID);
+            vsp.TextAlign = 7;
+            vsp.Text(gCustName);
+            vsp.TextAlign = 8;
+            vsp.Text(QStringLiteral("頁次:%1/%2").arg(i).arg(count));
+
+            vsp.DrawPicture(m_logo, kLogoLeft, kLogoTop, kLogoLeft + m_logoSize.width(),
+                            kLogoTop + m_logoSize.height());
+            vsp.EndOverlay();
+        }
+    } catch (...) {
+        vsp.EndOverlay();
+        ShowErrMsg(QStringLiteral("frmPrint_vsp_EndDoc"));
+    }
+}
+
+} // namespace zpx

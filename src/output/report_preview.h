@@ -1,0 +1,79 @@
+#pragma once
+
+#include "output/line_grid.h"
+#include "output/page_surface.h"
+
+#include <QImage>
+#include <QSizeF>
+#include <QString>
+#include <optional>
+
+namespace zpx {
+
+// Which of the two preview forms: `frmPrint` decorates every page on EndDoc (company
+// name, title, print time, program number, page i/n, logo); `frmVSPBlank` prints only
+// what the report printed.
+enum class PreviewKind { Print, VSPBlank };
+
+// What a report drives: the preview form without its window. Reports fill `vsp` and
+// `fgList` through this class and end with Show; the desktop window, the batch
+// command's file writer and the tests' recording double implement Show.
+//
+//   preview.ResetPage(5);
+//   preview.fvHeader = title;  preview.AddFGLine(title);  preview.fvProgID = "ZPX0417(A)";
+//   preview.vsp.StartDoc();  ...  preview.vsp.EndDoc();
+//   preview.Show(1);
+class ReportPreview {
+public:
+    explicit ReportPreview(PreviewKind kind);
+    virtual ~ReportPreview() = default;
+    ReportPreview(const ReportPreview&) = delete;
+    ReportPreview& operator=(const ReportPreview&) = delete;
+
+    QString fvHeader; // report title: page title line and default export name
+    QString fvProgID; // printed after "程式編號:" in the footer
+    PageSurface vsp;
+    LineGrid fgList;
+
+    // Resets the surface defaults and empties the line grid. With a column count the
+    // grid gets that many columns and the export buttons show; without, 100 columns
+    // and the buttons are hidden.
+    void ResetPage(std::optional<int> pvFGCols = std::nullopt);
+    // Appends one line to the grid, split at the current TableSep column separator;
+    // one trailing row separator is dropped.
+    void AddFGLine(const QString& pvLine);
+    // Show(1) is modal: it returns when the user leaves the preview. Show() returns
+    // at once.
+    virtual void Show(int modal = 0) = 0;
+
+    PreviewKind kind() const { return m_kind; }
+    bool exportButtonsVisible() const { return m_exportButtonsVisible; }
+    // fvHeader, else the program name followed by "報表輸出".
+    QString defaultExportName() const;
+    // imgLogo: the picture the decoration draws and its size in twips.
+    const QImage& logoPicture() const { return m_logo; }
+    QSizeF logoSize() const { return m_logoSize; }
+
+    // Prefix of the error-log names of this form's procedures.
+    QString formName() const;
+
+protected:
+    // The window shows or hides its export buttons here.
+    virtual void exportButtonsChanged(bool /*visible*/) {}
+
+private:
+    void load();
+    void loadLogo();
+    void applySurfaceDefaults();
+    void decoratePages();
+
+    PreviewKind m_kind;
+    bool m_exportButtonsVisible = false;
+    QImage m_logo;
+    QSizeF m_logoSize;
+};
+
+// The 32 × 32 picture the logo holder starts with.
+QImage builtInLogo();
+
+} // namespace zpx

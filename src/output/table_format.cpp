@@ -1,0 +1,56 @@
+#include "table_format.h"
+
+#include "base/failure.h"
+
+namespace zpx {
+
+std::vector<TableColumn> parseTableFormat(const QString& format, QChar columnSep, QChar rowSep) {
+    // The format describes one row: anything after its row separator is ignored.
+    const QString row = format.section(rowSep, 0, 0);
+    std::vector<TableColumn> columns;
+    for (const QString& raw : row.split(columnSep)) {
+        QString entry = raw.trimmed();
+        if (entry.isEmpty())
+            continue;
+        TableColumn column;
+        switch (entry.front().unicode()) {
+        case '<':
+            column.align = HAlign::Left;
+            entry.remove(0, 1);
+            break;
+        case '>':
+            column.align = HAlign::Right;
+            entry.remove(0, 1);
+            break;
+        case '^':
+            column.align = HAlign::Centre;
+            entry.remove(0, 1);
+            break;
+        default:
+            break;
+        }
+        bool ok = false;
+        column.width = entry.trimmed().toDouble(&ok);
+        if (!ok || column.width < 0)
+            throw Failure(ErrNo::InvalidCall, QStringLiteral("無效的表格格式: ") + raw +
+                                                  QStringLiteral(" (") + format +
+                                                  QStringLiteral(")"));
+        columns.push_back(column);
+    }
+    return columns;
+}
+
+std::vector<QStringList> splitTableRows(const QString& text, QChar columnSep, QChar rowSep) {
+    std::vector<QStringList> rows;
+    if (text.isEmpty())
+        return rows;
+    QStringList pieces = text.split(rowSep);
+    if (pieces.size() > 1 && pieces.back().isEmpty())
+        pieces.removeLast();
+    rows.reserve(pieces.size());
+    for (const QString& piece : pieces)
+        rows.push_back(piece.split(columnSep));
+    return rows;
+}
+
+} // namespace zpx

@@ -1,0 +1,93 @@
+#include "text_measure.h"
+
+#include <QFontMetricsF>
+#include <QHash>
+#include <QRegularExpression>
+#include <mutex>
+
+namespace zpx {
+
+QFont surfaceFont(const FontSpec& spec) {
+    static const QHash<QString, QString> families = {
+        {QStringLiteral("標楷體"), QStringLiteral("AR PL UKai TW")},
+        {QStringLiteral("細明體"), QStringLiteral("AR PL UMing TW")},
+        {QStringLiteral("新細明體"), QStringLiteral("AR PL UMing TW")},
+    };
+    QFont font;
+    font.setFamilies({families.value(spec.name, spec.name), QStringLiteral("Noto Sans CJK TC")});
+    font.setPixelSize(std::max(1, qRound(spec.size * kTwipsPerPoint)));
+    font.setBold(spec.bold);
+    // Unhinted outlines scale linearly, so widths measured here hold at every zoom.
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setKerning(false);
+    return font;
+}
+
+namespace {
+
+class FontMetricsMeasurer : public TextMeasurer {
+public:
+    double width(const FontSpec& font, const QString& text) const override {
+        return metrics(font).horizontalAdvance(text);
+    }
+    double lineHeight(const FontSpec& font) const override { return metrics(font).height(); }
+
+private:
+    const QFontMetricsF& metrics(const FontSpec& spec) const {
+        const std::lock_guard lock(m_mutex);
+        const QString key = spec.name + QLatin1Char('|') + QString::number(spec.size) +
+                            (spec.bold ? QStringLiteral("|b") : QString());
+        auto it = m_cache.find(key);
+        if (it == m_cache.end())
+            it = m_cache.insert(key, QFontMetricsF(surfaceFont(spec)));
+        return *it;
+    }
+
+    mutable std::mutex m_mutex;
+    mutable QHash<QString, QFontMetricsF> m_cache;
+};
+
+void wrapOneLine(const TextMeasurer& measurer, const FontSpec& font, const QString& line,
+                 double width, QStringList& out) {
+    if (width <= 0 || measurer.width(font, line) <= width) {
+        out << line;
+        return;
+    }
+    QString rest = line;
+    while (!rest.isEmpty()) {
+        if (measurer.width(font, rest) <= width) {
+            out << rest;
+            return;
+        }
+        // Longest prefix that fits, at least one character.
+        qsizetype fit = 1;
+        while (fit < rest.size() && measurer.width(font, rest.left(fit + 1)) <= width)
+            ++fit;
+        const qsizetype space = rest.left(fit + 1).lastIndexOf(QLatin1Char(' '));
+        if (space > 0) {
+            out << rest.left(space);
+            rest = rest.mid(space + 1);
+        } else {
+            out << rest.left(fit);
+            rest = rest.mid(fit);
+        }
+    }
+}
+
+} // namespace
+
+std::shared_ptr<const TextMeasurer> fontMeasurer() {
+    static const auto shared = std::make_shared<const FontMetricsMeasurer>();
+    return shared;
+}
+
+QStringList wrapText(const TextMeasurer& measurer, const FontSpec& font, const QString& text,
+                     double width) {
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\n|\r"));
+    QStringList out;
+    for (const QString& line : text.split(lineEnd))
+        wrapOneLine(measurer, font, line, width, out);
+    return out;
+}
+
+} // namespace zpx
