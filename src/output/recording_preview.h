@@ -11,8 +11,9 @@ namespace zpx {
 // the page texts at that moment.
 class RecordingPreview : public ReportPreview {
 public:
-    explicit RecordingPreview(PreviewKind kind = PreviewKind::Print)
-        : ReportPreview(kind) {}
+    explicit RecordingPreview(PreviewKind kind = PreviewKind::Print,
+                              std::shared_ptr<const TextMeasurer> measurer = fontMeasurer())
+        : ReportPreview(kind, std::move(measurer)) {}
 
     struct ShowCall {
         bool modal = false;

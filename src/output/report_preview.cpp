@@ -53,8 +53,9 @@ QImage builtInLogo() {
     return picture;
 }
 
-ReportPreview::ReportPreview(PreviewKind kind)
-    : m_kind(kind) {
+ReportPreview::ReportPreview(PreviewKind kind, std::shared_ptr<const TextMeasurer> measurer)
+    : vsp(std::move(measurer))
+    , m_kind(kind) {
     load();
 }
 

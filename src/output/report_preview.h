@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QSizeF>
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace zpx {
@@ -25,7 +26,8 @@ enum class PreviewKind { Print, VSPBlank };
 //   preview.Show(1);
 class ReportPreview {
 public:
-    explicit ReportPreview(PreviewKind kind);
+    explicit ReportPreview(PreviewKind kind,
+                           std::shared_ptr<const TextMeasurer> measurer = fontMeasurer());
     virtual ~ReportPreview() = default;
     ReportPreview(const ReportPreview&) = delete;
     ReportPreview& operator=(const ReportPreview&) = delete;
