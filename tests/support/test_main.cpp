@@ -14,6 +14,9 @@ using TestApp = QCoreApplication;
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    // Tests never need a display, also while ctest lists them.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     TestApp app(argc, argv);
     const int rc = RUN_ALL_TESTS();
     zpx::gCNT.reset();

@@ -129,6 +129,32 @@ QString createSqliteDatabase(const QString& file) {
     return QStringLiteral("Provider=SQLite;Data Source=") + file;
 }
 
+QString fixturePath(const QString& name) {
+    return QStringLiteral(ZPX_FIXTURES_DIR) + u'/' + name;
+}
+
+void loadSqlFixture(const QString& name) {
+    QFile f(fixturePath(name));
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("missing fixture " + name.toStdString());
+    const bool sqlite = gDBType == u"SQLITE";
+    QString text = QString::fromUtf8(f.readAll());
+    text.replace(QStringLiteral("{TEXT}"),
+                 sqlite ? QStringLiteral("text COLLATE NOCASE") : QStringLiteral("varchar(60)"));
+    text.replace(QStringLiteral("{DATE}"),
+                 sqlite ? QStringLiteral("text") : QStringLiteral("date"));
+    QString statement;
+    for (const QString& line : text.split(u'\n')) {
+        if (line.trimmed().startsWith(QStringLiteral("--")))
+            continue;
+        statement += line + u'\n';
+        if (line.trimmed().endsWith(u';')) {
+            headOffice().execute(statement.trimmed().chopped(1));
+            statement.clear();
+        }
+    }
+}
+
 bool openHeadOffice(const QString& connectionString) {
     if (!ConnectADO(connectionString, gCNT))
         return false;

@@ -95,6 +95,11 @@ private:
 // A new SQLite database file inside `folder`; returns its ADO connection string.
 QString createSqliteDatabase(const QString& file);
 
+// Runs a hand-made SQL fixture (tests/fixtures/NAME) on gCNT: {TEXT} and {DATE}
+// become the column types of the connected kind; statements end with ";" at a line end.
+void loadSqlFixture(const QString& name);
+QString fixturePath(const QString& name);
+
 // Writes the head-office connection into gCNT and sets the dialect; false on failure.
 bool openHeadOffice(const QString& connectionString);
 void closeHeadOffice();

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace zpx {
+
+// One row of the category grid fgGroup: the category number kept as the row's
+// data, its name, and whether the user selected it.
+struct CategoryRow {
+    QString typeNo;
+    QString typeName;
+    bool selected = false;
+};
+
+// A snapshot of the parameter screen at the moment a report button was pressed:
+// what the boxes show, the rows of the two grids and every option. Reports and the
+// parameter check read this, never the widgets.
+struct ReportRequest {
+    QString txtDateB;
+    QString txtDateE;
+    QString txtRankCount;
+    QStringList fgStore; // store ids of the data rows, in grid order
+    std::vector<CategoryRow> fgGroup;
+    bool chkQryAllType = false;
+    bool chkPrice = false;
+    bool chkQty = false;
+    bool chkSalesAmtRate = false;
+    bool chkPrintODRate = false;
+    bool chkPrintCustRate = false;
+    bool optRankQty = true; // false: optRankAmt
+    QString mCustApp;
+};
+
+} // namespace zpx

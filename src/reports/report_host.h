@@ -1,0 +1,47 @@
+#pragma once
+
+#include "data/recordset.h"
+#include "output/report_preview.h"
+
+#include <QString>
+
+namespace zpx {
+
+class StatusLine;
+
+// Everything a report asks of the world outside itself. The desktop program, the
+// batch command and the tests each implement it; reports are plain functions of a
+// ReportRequest and a host and include no widget header.
+class ReportHost {
+public:
+    virtual ~ReportHost() = default;
+
+    // Statements on the head-office connection (gCNT). Hosts may record them.
+    virtual Recordset query(const QString& sql);
+    virtual void execute(const QString& sql);
+
+    // The status line of the parameter screen.
+    virtual StatusLine& statusLine() = 0;
+    // Disables the parameter screen and shows the hourglass (true), or restores both.
+    virtual void setBusy(bool busy) = 0;
+    // The shared frmPrint preview: created once, reused by every report that uses it.
+    virtual ReportPreview& sharedPrintPreview() = 0;
+};
+
+// Keeps the screen disabled for as long as it lives, so that every way out of a
+// report (return, failure) enables it again.
+class BusyScope {
+public:
+    explicit BusyScope(ReportHost& host)
+        : m_host(host) {
+        m_host.setBusy(true);
+    }
+    ~BusyScope() { m_host.setBusy(false); }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    ReportHost& m_host;
+};
+
+} // namespace zpx

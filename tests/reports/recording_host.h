@@ -1,0 +1,52 @@
+#pragma once
+
+#include "base/status_line.h"
+#include "output/recording_preview.h"
+#include "reports/report_host.h"
+
+#include <QStringList>
+
+namespace zpx::test {
+
+// A report host for tests: records status messages, every statement, the busy
+// state and the preview with its pages and line grid.
+class RecordingHost : public ReportHost, private StatusLine {
+public:
+    Recordset query(const QString& sql) override {
+        statements << sql;
+        return ReportHost::query(sql);
+    }
+    void execute(const QString& sql) override {
+        statements << sql;
+        ReportHost::execute(sql);
+    }
+    StatusLine& statusLine() override { return *this; }
+    void setBusy(bool busy) override {
+        busyChanges << busy;
+        this->busy = busy;
+    }
+    ReportPreview& sharedPrintPreview() override { return preview; }
+
+    // The line grid's rows, cells joined with "|" and trailing empty cells dropped.
+    QStringList gridLines() const {
+        QStringList lines;
+        for (QStringList cells : preview.fgList.rows()) {
+            while (!cells.isEmpty() && cells.last().isEmpty())
+                cells.removeLast();
+            lines << cells.join(u'|');
+        }
+        return lines;
+    }
+
+    QStringList messages;
+    QStringList statements;
+    QList<bool> busyChanges;
+    bool busy = false;
+    RecordingPreview preview;
+
+private:
+    void setText(const QString& text) override { messages << text; }
+    void setFloodPercent(int) override {}
+};
+
+} // namespace zpx::test

@@ -1,0 +1,214 @@
+#include "base/globals.h"
+#include "data/connection.h"
+#include "params/report_request.h"
+#include "recording_host.h"
+#include "reports/sales_ranking.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace zpx {
+namespace {
+
+using test::RecordingHost;
+
+// The request of the hand-made fixture: stores S01 and S'02, 2023/11/01 - 2023/11/02.
+ReportRequest baseRequest() {
+    ReportRequest r;
+    r.txtDateB = QStringLiteral("2023/11/01");
+    r.txtDateE = QStringLiteral("2023/11/02");
+    r.txtRankCount = QStringLiteral("50");
+    r.fgStore = {QStringLiteral("S01"), QStringLiteral("S'02")};
+    r.fgGroup = {{QStringLiteral("1"), QStringLiteral("麵食"), false},
+                 {QStringLiteral("2"), QStringLiteral("點心"), false},
+                 {QStringLiteral("3"), QStringLiteral("飲料"), false}};
+    r.chkQryAllType = true;
+    return r;
+}
+
+const QString kTitleLine = QStringLiteral("銷售排行表");
+const QString kStoreLine = QStringLiteral("店別:S01,S02");
+const QString kDateLine = QStringLiteral("日期:2023/11/01 - 2023/11/02");
+
+struct RankingCase {
+    const char* name;
+    std::function<void(ReportRequest&)> setUp;
+    QStringList expectedLines; // the line grid after the three heading lines
+};
+
+class SalesRanking : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        if (QString::fromUtf8(GetParam()) == u"postgres") {
+            ZPX_REQUIRE_POSTGRES();
+            pg = std::make_unique<test::TempPgDatabase>();
+            ASSERT_TRUE(pg->ok());
+            ASSERT_TRUE(test::openHeadOffice(pg->connectionString()));
+        } else {
+            ASSERT_TRUE(test::openHeadOffice(
+                test::createSqliteDatabase(install.datDir() + QStringLiteral("/hq.db"))));
+        }
+        test::loadSqlFixture(QStringLiteral("sales_small.sql"));
+    }
+    void TearDown() override {
+        gCNT.reset();
+        gDBType.clear();
+    }
+
+    test::TempInstall install;
+    test::RecordingUi ui;
+    std::unique_ptr<test::TempPgDatabase> pg;
+};
+
+TEST_P(SalesRanking, LinesWorkedOutByHand) {
+    const RankingCase cases[] = {
+        {"by quantity, rank 3, share of 4000 turnover",
+         [](ReportRequest& r) {
+             r.txtRankCount = QStringLiteral("3");
+             r.chkSalesAmtRate = true;
+         },
+         {QStringLiteral("排行|品項|數量|金額|比率"), QStringLiteral("1|紅茶|18|540|13.5%"),
+          QStringLiteral("2|牛肉麵|15|2,250|56.25%"), QStringLiteral("3|水餃|12|720|18%"),
+          QStringLiteral("|合計|45|3,510|87.75%")}},
+        {"by amount swaps the columns; rank 2.5 lists three rows",
+         [](ReportRequest& r) {
+             r.optRankQty = false;
+             r.txtRankCount = QStringLiteral("2.5");
+         },
+         {QStringLiteral("排行|品項|金額|數量"), QStringLiteral("1|牛肉麵|2,250|15"),
+          QStringLiteral("2|水餃|720|12"), QStringLiteral("3|紅茶|540|18"),
+          QStringLiteral("|合計|3,510|45")}},
+        {"selected categories, waste columns, tasting taken off, apostrophe item",
+         [](ReportRequest& r) {
+             r.chkQryAllType = false;
+             r.fgGroup[0].selected = true;
+             r.fgGroup[1].selected = true;
+             r.chkPrintODRate = true;
+         },
+         {QStringLiteral("排行|品項|數量|金額|報廢量|報廢率|試吃"),
+          QStringLiteral("1|牛肉麵|12|2,250|6|15.79%|3"), QStringLiteral("2|水餃|12|720|0|0%|0"),
+          QStringLiteral("3|O'Brien 堡|3|300|0|0%|0"), QStringLiteral("|合計|27|3,270|6|12%|3")}},
+        {"no category selected counts every category; negative prices left out",
+         [](ReportRequest& r) {
+             r.chkQryAllType = false;
+             r.chkPrice = true;
+             r.chkSalesAmtRate = true;
+             r.txtRankCount = QStringLiteral("1");
+         },
+         {QStringLiteral("排行|品項|數量|金額|比率"), QStringLiteral("1|紅茶|20|600|15%"),
+          QStringLiteral("|合計|20|600|15%")}},
+    };
+    for (const RankingCase& c : cases) {
+        ReportRequest request = baseRequest();
+        c.setUp(request);
+        RecordingHost host;
+        cmdPrint_Click(request, host);
+        ASSERT_EQ(host.preview.shows.size(), 1u) << c.name;
+        EXPECT_TRUE(host.preview.shows[0].modal) << c.name;
+        const QStringList expected =
+            QStringList{kTitleLine, kStoreLine, kDateLine} + c.expectedLines;
+        EXPECT_EQ(host.gridLines(), expected) << c.name;
+        EXPECT_EQ(host.messages,
+                  QStringList({QStringLiteral("開始列印..."), QStringLiteral("列印完成...")}))
+            << c.name;
+        EXPECT_EQ(host.busyChanges, QList<bool>({true, false})) << c.name;
+        EXPECT_EQ(host.preview.fvHeader, kTitleLine);
+        EXPECT_EQ(host.preview.fvProgID, QStringLiteral("ZPX0417(A)"));
+    }
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST_P(SalesRanking, OrderRateAgainstTheCustomerCount) {
+    ReportRequest request = baseRequest();
+    request.chkPrintCustRate = true;
+    request.chkPrintODRate = true;
+    request.txtRankCount = QStringLiteral("2");
+    RecordingHost host;
+    cmdPrint_Click(request, host);
+    EXPECT_EQ(host.gridLines(),
+              QStringList({kTitleLine, kStoreLine, kDateLine, QStringLiteral("總客數:1000"),
+                           QStringLiteral("排行|品項|數量|金額|報廢量|報廢率|試吃|點播率"),
+                           QStringLiteral("1|紅茶|18|540|0|0%|0|1.8%"),
+                           QStringLiteral("2|牛肉麵|12|2,250|6|15.79%|3|1.2%"),
+                           QStringLiteral("|合計|30|2,790|6|15.79%|3|3%")}));
+}
+
+TEST_P(SalesRanking, ZeroTurnoverAndCustomersGiveZeroShares) {
+    ReportRequest request = baseRequest();
+    request.txtDateB = QStringLiteral("2023/11/02");
+    request.fgStore = {QStringLiteral("S01")};
+    request.chkSalesAmtRate = true;
+    request.chkPrintCustRate = true;
+    RecordingHost host;
+    cmdPrint_Click(request, host);
+    EXPECT_EQ(
+        host.gridLines().mid(1),
+        QStringList({QStringLiteral("店別:S01"), QStringLiteral("日期:2023/11/02 - 2023/11/02"),
+                     QStringLiteral("總客數:0"), QStringLiteral("排行|品項|數量|金額|比率|點播率"),
+                     QStringLiteral("1|滷蛋|8|80|0%|0%"), QStringLiteral("2|紅茶|-2|-60|0%|0%"),
+                     QStringLiteral("|合計|6|20|0%|0%")}));
+}
+
+TEST_P(SalesRanking, StatementsKeepTheirTextAndQuoteTheStoreIds) {
+    ReportRequest request = baseRequest();
+    request.chkQryAllType = false;
+    request.fgGroup[1].selected = true;
+    request.chkQty = true;
+    RecordingHost host;
+    cmdPrint_Click(request, host);
+    ASSERT_GE(host.statements.size(), 2);
+    const bool sqlite = gDBType == u"SQLITE";
+    const QString b =
+        sqlite ? QStringLiteral("'2023-11-01'") : QStringLiteral("'2023/11/01 00:00:00'");
+    const QString e =
+        sqlite ? QStringLiteral("'2023-11-02'") : QStringLiteral("'2023/11/02 00:00:00'");
+    EXPECT_EQ(
+        host.statements[0],
+        QStringLiteral("Select ItemName , Sum(Qty) as TQty  , sum(Amt) as TAmt  from orderSum "
+                       " Where OPDate >= ") +
+            b + QStringLiteral("   And OPDate <= ") + e +
+            QStringLiteral("   And StoreID in ('S01','S''02')   And typeno in (2) And qty >= 0 "
+                           " Group by ItemName  Order by sum(Qty) desc "));
+    EXPECT_EQ(host.statements[1],
+              QStringLiteral("Select Sum(OrderAmt) as TAmt From Dsales  Where OPDate >= ") + b +
+                  QStringLiteral("   And OPDate <= ") + e +
+                  QStringLiteral("   And StoreID in ('S01','S''02')"));
+}
+
+TEST_P(SalesRanking, NoSalesShowsNoPreview) {
+    ReportRequest request = baseRequest();
+    request.txtDateB = QStringLiteral("2023/12/01");
+    request.txtDateE = QStringLiteral("2023/12/31");
+    RecordingHost host;
+    cmdPrint_Click(request, host);
+    EXPECT_EQ(host.messages,
+              QStringList({QStringLiteral("開始列印..."), QStringLiteral("無銷售資籵")}));
+    EXPECT_TRUE(host.preview.shows.empty());
+    EXPECT_EQ(host.busyChanges, QList<bool>({true, false}));
+}
+
+TEST_P(SalesRanking, FailureIsReportedAndNoHalfBuiltPreviewIsShown) {
+    headOffice().execute(QStringLiteral("drop table ProdRpt"));
+    ReportRequest request = baseRequest();
+    request.chkPrintODRate = true;
+    RecordingHost host;
+    cmdPrint_Click(request, host);
+    EXPECT_TRUE(host.preview.shows.empty());
+    EXPECT_FALSE(host.busy);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_TRUE(
+        ui.boxes[0].text.startsWith(QStringLiteral("處理程序: (fmZPX0417_cmdPrint_Click)")));
+
+    request.chkPrintCustRate = true; // the order-rate layout reports under its own name
+    cmdPrint_Click(request, host);
+    ASSERT_EQ(ui.boxes.size(), 2u);
+    EXPECT_TRUE(ui.boxes[1].text.startsWith(QStringLiteral("處理程序: (fmZPX0417_PrintCustRate)")));
+    EXPECT_EQ(ui.pointerResets, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SalesRanking, ::testing::Values("sqlite", "postgres"),
+                         [](const auto& info) { return std::string(info.param); });
+
+} // namespace
+} // namespace zpx
