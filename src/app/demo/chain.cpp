@@ -184,8 +184,8 @@ std::vector<MenuItem> chooseItems(int count, Random& rng) {
                                  ? std::to_string(variant / int(kVariants.size()) + 1)
                                  : std::string());
             item.code = std::string(1, plan.codeLetter) + twoDigits((item.itemNo + 1) / 2);
-            // Every fifth drink is sold from the counter with no kitchen station.
-            item.kpType = plan.typeNo == 3 && item.itemNo % 5 == 0 ? "" : plan.kpType;
+            // Every fifth drink, the first one included, is poured at the counter: no station.
+            item.kpType = plan.typeNo == 3 && item.itemNo % 5 == 1 ? "" : plan.kpType;
             item.price1 = rng.between(plan.lowPrice / 5, plan.highPrice / 5) * 5;
             if (item.name == "滷蛋")
                 item.price1 = 15; // a side order, on the noodle and the rice menu
