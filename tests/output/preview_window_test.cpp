@@ -230,3 +230,36 @@ TEST_F(PreviewWindowTest, SharedInstanceKeepsItsTitleAfterItIsLeft) {
 
 } // namespace
 } // namespace zpx
+
+namespace zpx {
+namespace {
+
+// The page area paints the shown page: white paper with the report's text on it, and
+// another page looks different.
+TEST_F(PreviewWindowTest, PageAreaShowsThePageBeingViewed) {
+    PreviewWindow preview(PreviewKind::Print);
+    preview.ResetPage(2);
+    preview.vsp.StartDoc();
+    preview.vsp.FontSize = 30;
+    preview.vsp.Paragraph(QStringLiteral("第一頁的內容"));
+    preview.vsp.NewPage();
+    preview.vsp.EndDoc();
+    preview.resize(900, 700);
+    preview.Show();
+    QWidget* view = preview.findChild<QWidget*>(QStringLiteral("vsp"));
+    ASSERT_NE(view, nullptr);
+    const QImage first = view->grab().toImage();
+    if (qEnvironmentVariableIsSet("ZPX_SAVE_PREVIEW"))
+        preview.grab().save(qEnvironmentVariable("ZPX_SAVE_PREVIEW"));
+    int dark = 0;
+    for (int y = 0; y < first.height(); ++y)
+        for (int x = 0; x < first.width(); ++x)
+            dark += qRed(first.pixel(x, y)) < 80 && qGreen(first.pixel(x, y)) < 80 &&
+                    qBlue(first.pixel(x, y)) < 80; // text, not the dark blue background
+    EXPECT_GT(dark, 50);
+    QTest::mouseClick(button(preview, "cmdNext"), Qt::LeftButton);
+    EXPECT_NE(view->grab().toImage(), first);
+}
+
+} // namespace
+} // namespace zpx
