@@ -4,7 +4,9 @@
 #include "output/preview_window.h"
 #include "test_support.h"
 
+#include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -75,6 +77,8 @@ TEST_F(CsvFiles, WritesCp950AndFallsBackToUtf8WithMarkForTextCp950CannotHold) {
 // The window's "存檔CSV": the dialog gets the filter and the default name, a cancelled
 // dialog writes nothing, and the item preview returns to the program folder.
 TEST_F(CsvFiles, SaveButtonOffersDefaultNameAndWritesTheGrid) {
+    const QString startFolder = QDir::currentPath();
+    const auto restoreFolder = qScopeGuard([&] { QDir::setCurrent(startFolder); });
     for (const PreviewKind kind : {PreviewKind::Print, PreviewKind::VSPBlank}) {
         PreviewWindow preview(kind);
         preview.ResetPage(3);
@@ -131,8 +135,11 @@ TEST_F(FailedExport, ReadOnlyFolderKeepsTheOldFileAndShowsTheError) {
     if (geteuid() == 0)
         GTEST_SKIP() << "folder permissions do not stop root; the next test covers the fault";
     QFile::setPermissions(install.datDir(), QFile::ReadOwner | QFile::ExeOwner);
+    const auto restore = qScopeGuard([&] {
+        QFile::setPermissions(install.datDir(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
     exportAndExpectOldFileKept();
-    QFile::setPermissions(install.datDir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 // A disk that refuses to grow the file (file-size limit) fails the write half-way.
@@ -143,9 +150,11 @@ TEST_F(FailedExport, WriteFailingHalfWayKeepsTheOldFileAndShowsTheError) {
     rlimit small = old;
     small.rlim_cur = 4096;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const auto restore = qScopeGuard([&] {
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+    });
     exportAndExpectOldFileKept();
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
 }
 
 } // namespace
