@@ -1,0 +1,297 @@
+#include "batch_command.h"
+
+#include "base/globals.h"
+#include "base/logs.h"
+#include "base/program_paths.h"
+#include "base/settings_store.h"
+#include "base/text_encoding.h"
+#include "batch_host.h"
+#include "data/connection.h"
+#include "data/connection_string.h"
+#include "data/dialect.h"
+#include "data/head_office.h"
+#include "output/csv_export.h"
+#include "output/page_painter.h"
+#include "params/picker_lists.h"
+#include "params/report_request.h"
+#include "reports/sales_ranking.h"
+#include "startup/init_globals.h"
+
+#include <QCommandLineParser>
+#include <QGuiApplication>
+#include <QScopeGuard>
+#include <functional>
+#include <map>
+
+namespace zpx {
+
+namespace {
+
+using ReportFunction = std::function<void(const ReportRequest&, ReportHost&)>;
+
+// The reports the command can run, by their command-line names.
+const std::map<QString, ReportFunction>& reports() {
+    static const std::map<QString, ReportFunction> table{
+        {QStringLiteral("sales-ranking"), cmdPrint_Click},
+    };
+    return table;
+}
+
+const QStringList kLaterReports{
+    QStringLiteral("kitchen-type"),      QStringLiteral("category"),
+    QStringLiteral("category-by-store"), QStringLiteral("store-summary"),
+    QStringLiteral("item-query"),        QStringLiteral("category-item-query"),
+    QStringLiteral("item-statistics"),   QStringLiteral("two-column")};
+
+struct Options {
+    QCommandLineParser parser;
+    Options() {
+        parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
+        const auto value = [&](const char* name, const char* valueName) {
+            parser.addOption(
+                {QString::fromLatin1(name), QString(), QString::fromLatin1(valueName)});
+        };
+        const auto flag = [&](const char* name) {
+            parser.addOption(QCommandLineOption(QString::fromLatin1(name)));
+        };
+        for (const auto& [name, valueName] :
+             std::initializer_list<std::pair<const char*, const char*>>{{"connect", "CONNECTION"},
+                                                                        {"from", "TEXT"},
+                                                                        {"to", "TEXT"},
+                                                                        {"rank", "TEXT"},
+                                                                        {"stores", "IDS"},
+                                                                        {"categories", "NUMBERS"},
+                                                                        {"by", "qty|amt"},
+                                                                        {"cust-app", "CODE"},
+                                                                        {"search", "TEXT"},
+                                                                        {"pdf", "FILE"},
+                                                                        {"csv", "FILE"},
+                                                                        {"xls", "FILE"},
+                                                                        {"out", "FILE"},
+                                                                        {"encoding", "NAME"},
+                                                                        {"group", "ID"},
+                                                                        {"apid", "ID"}})
+            value(name, valueName);
+        for (const char* name : {"all-categories", "skip-negative-price", "skip-negative-qty",
+                                 "revenue-share", "waste", "order-rate", "help"})
+            flag(name);
+    }
+    QString value(const char* name) const { return parser.value(QString::fromLatin1(name)); }
+    bool isSet(const char* name) const { return parser.isSet(QString::fromLatin1(name)); }
+};
+
+QStringList splitList(const QString& text) {
+    QStringList items;
+    for (const QString& item : text.split(u',', Qt::SkipEmptyParts))
+        items << item.trimmed();
+    return items;
+}
+
+// The connection string with the password from ZPX_DB_PASSWORD when it names none.
+QString connectionWithPassword(const QString& given) {
+    const QString envPassword = qEnvironmentVariable("ZPX_DB_PASSWORD");
+    if (envPassword.isEmpty() || given.contains(u"Password=", Qt::CaseInsensitive) ||
+        given.contains(u"PWD=", Qt::CaseInsensitive))
+        return given;
+    return withPassword(given, envPassword);
+}
+
+bool connectHeadOffice(const Options& options, QTextStream& err) {
+    const QString given = options.value("connect");
+    if (given.isEmpty()) {
+        err << "--connect is required" << Qt::endl;
+        return false;
+    }
+    const QString cnt = connectionWithPassword(given);
+    if (!ConnectADO(cnt, gCNT)) {
+        err << QStringLiteral("連線失敗!") << Qt::endl << maskPassword(cnt) << Qt::endl;
+        return false;
+    }
+    basADODB_SetDBType();
+    return true;
+}
+
+ReportRequest requestFrom(const Options& options) {
+    ReportRequest r;
+    r.txtDateB = options.value("from");
+    r.txtDateE = options.value("to");
+    r.txtRankCount = options.isSet("rank")
+                         ? options.value("rank")
+                         : GetSetting(QStringLiteral("ZPX"), programName(),
+                                      QStringLiteral("RankCount"), QStringLiteral("50"));
+    r.fgStore = splitList(options.value("stores"));
+    const QStringList selected = splitList(options.value("categories"));
+    for (const CategoryRow& row : categoryRows())
+        r.fgGroup.push_back({row.typeNo, row.typeName, selected.contains(row.typeNo)});
+    r.chkQryAllType = options.isSet("all-categories");
+    r.optRankQty = options.value("by").compare(u"amt", Qt::CaseInsensitive) != 0;
+    r.chkPrice = options.isSet("skip-negative-price");
+    r.chkQty = options.isSet("skip-negative-qty");
+    r.chkSalesAmtRate = options.isSet("revenue-share");
+    r.chkPrintODRate = options.isSet("waste");
+    r.chkPrintCustRate = options.isSet("order-rate");
+    QString custApp;
+    r.mCustApp =
+        options.isSet("cust-app")
+            ? options.value("cust-app").toUpper()
+            : (getParamValue(QStringLiteral("CustApp"), custApp) ? custApp.toUpper() : QString());
+    return r;
+}
+
+int writeOutputs(const Options& options, const ReportPreview& preview, QTextStream& err) {
+    int status = kExitOk;
+    if (const QString pdf = options.value("pdf"); !pdf.isEmpty()) {
+        QString error;
+        if (writePdf(preview.vsp, pdf, &error))
+            err << "PDF: " << pdf << Qt::endl;
+        else {
+            err << pdf << ": " << error << Qt::endl;
+            status = kExitFailure;
+        }
+    }
+    if (const QString csv = options.value("csv"); !csv.isEmpty()) {
+        const CsvExportResult result = exportCsv(preview.fgList, csv, gFileEncoding);
+        if (result.ok)
+            err << "CSV: " << csv << Qt::endl;
+        else {
+            err << csv << ": " << result.error << Qt::endl;
+            status = kExitFailure;
+        }
+    }
+    if (!options.value("xls").isEmpty()) {
+        err << "--xls: the spreadsheet export is not available in this version" << Qt::endl;
+        status = kExitFailure;
+    }
+    return status;
+}
+
+int runReport(const QString& name, const Options& options, QTextStream& err) {
+    const auto report = reports().find(name);
+    if (report == reports().end()) {
+        err << (kLaterReports.contains(name)
+                    ? QStringLiteral("report %1 is not available in this version").arg(name)
+                    : QStringLiteral("unknown report: %1 (see --help)").arg(name))
+            << Qt::endl;
+        return kExitUsage;
+    }
+    BatchUiHooks hooks(err);
+    setUiHooks(&hooks);
+    const auto restoreHooks = qScopeGuard([] { setUiHooks(nullptr); });
+    try {
+        if (!connectHeadOffice(options, err))
+            return kExitFailure;
+        InitZPX();
+        const ReportRequest request = requestFrom(options);
+        BatchHost host(err);
+        report->second(request, host);
+        if (hooks.failureReported)
+            return kExitFailure;
+        if (!host.preview.shown)
+            return kExitStopped;
+        return writeOutputs(options, host.preview, err);
+    } catch (const ProgramExit&) {
+        return kExitFailure;
+    }
+}
+
+int runList(const QString& what, const Options& options, QTextStream& out, QTextStream& err) {
+    if (what != u"stores" && what != u"categories") {
+        err << "list what? stores or categories" << Qt::endl;
+        return kExitUsage;
+    }
+    BatchUiHooks hooks(err);
+    setUiHooks(&hooks);
+    const auto restoreHooks = qScopeGuard([] { setUiHooks(nullptr); });
+    if (!connectHeadOffice(options, err))
+        return kExitFailure;
+    if (what == u"categories") {
+        for (const CategoryRow& row : categoryRows())
+            out << row.typeNo << '\t' << row.typeName << Qt::endl;
+    } else {
+        gAPID = options.isSet("apid") ? options.value("apid") : QStringLiteral("QJ");
+        gGrpID = options.value("group");
+        for (const PickerStore& store : pickerStores())
+            out << store.zoneNo << '\t' << store.storeID << Qt::endl;
+    }
+    return hooks.failureReported ? kExitFailure : kExitOk;
+}
+
+} // namespace
+
+QString batchUsage() {
+    return QStringLiteral(
+        "Usage:\n"
+        "  ZPX0417 report NAME --connect \"CONNECTION STRING\" [options]\n"
+        "  ZPX0417 list stores|categories --connect \"CONNECTION STRING\" [--group ID] [--apid "
+        "ID]\n"
+        "\n"
+        "Reports: sales-ranking (others follow in later versions: kitchen-type, category,\n"
+        "  category-by-store, store-summary, item-query, category-item-query,\n"
+        "  item-statistics, two-column)\n"
+        "\n"
+        "Options (texts as they would be typed on the parameter screen):\n"
+        "  --connect TEXT            ADO-style connection string, e.g.\n"
+        "                            \"Provider=SQLite;Data Source=hq.db\"; without a password\n"
+        "                            the environment variable ZPX_DB_PASSWORD supplies it\n"
+        "  --from TEXT --to TEXT     begin and end business date in the display form\n"
+        "  --rank TEXT               rank count (default: the saved RankCount, else 50)\n"
+        "  --stores ID,ID,...        stores, in order\n"
+        "  --categories N,N,...      category numbers to select; --all-categories for all\n"
+        "  --by qty|amt              rank by quantity (default) or amount\n"
+        "  --skip-negative-price --skip-negative-qty --revenue-share --waste --order-rate\n"
+        "  --cust-app CODE           site variant (default: database parameter CustApp)\n"
+        "  --search TEXT             what the item query's input box would be given\n"
+        "  --pdf FILE --csv FILE     write the preview's pages / its lines\n"
+        "  --xls FILE --out FILE     spreadsheet export / a save dialog's answer\n"
+        "  --encoding CP950|UTF-8    encoding of written text files\n"
+        "                            (default: IDPARAM.INI FileEncoding, else CP950)\n"
+        "\n"
+        "Status messages go to standard error. Exit status: 0 report produced, 1 stopped\n"
+        "on a validation message or no data (the last standard-error line says which),\n"
+        "2 failure (also recorded in the .ERR log), 64 wrong command line.\n");
+}
+
+bool isBatchInvocation(const QStringList& args) {
+    return !args.isEmpty() && (args.first() == u"report" || args.first() == u"list");
+}
+
+int runBatchCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
+    Options options;
+    if (!options.parser.parse(QStringList{programName()} + args)) {
+        err << options.parser.errorText() << Qt::endl << "(see --help)" << Qt::endl;
+        return kExitUsage;
+    }
+    if (options.isSet("help")) {
+        out << batchUsage();
+        return kExitOk;
+    }
+    const QStringList positional = options.parser.positionalArguments();
+    if (positional.size() != 2) {
+        err << batchUsage();
+        return kExitUsage;
+    }
+    if (options.isSet("encoding")) {
+        const auto encoding = parseFileEncoding(options.value("encoding"));
+        if (!encoding) {
+            err << "--encoding must be CP950 or UTF-8" << Qt::endl;
+            return kExitUsage;
+        }
+        gFileEncoding = *encoding;
+    }
+    const int status = positional[0] == u"report" ? runReport(positional[1], options, err)
+                                                  : runList(positional[1], options, out, err);
+    gCNT.reset();
+    return status;
+}
+
+int batchMain(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    InitGlobal(QStringLiteral("IDPARAM.INI"));
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    return runBatchCommand(app.arguments().mid(1), out, err);
+}
+
+} // namespace zpx

@@ -1,0 +1,67 @@
+#include "picker_lists.h"
+
+#include "base/globals.h"
+#include "base/numbers.h"
+#include "base/sql_literals.h"
+#include "data/connection.h"
+
+namespace zpx {
+
+std::vector<CategoryRow> categoryRows() {
+    std::vector<CategoryRow> rows;
+    for (Recordset rs =
+             headOffice().query(QStringLiteral("Select typeno,  typeName From MenuType ") +
+                                QStringLiteral(" order by TypeNo "));
+         !rs.atEnd(); rs.moveNext())
+        rows.push_back({plainNumber(rs.number(QStringLiteral("typeno"))),
+                        rs.text(QStringLiteral("typeName")), false});
+    return rows;
+}
+
+bool storeRightExists() {
+    try {
+        headOffice().query(QStringLiteral("Select count(*) from StoreRight ") +
+                           QStringLiteral(" Where 1 <> 1 "));
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+namespace {
+
+bool hiddenFromGroup(const QString& storeID) {
+    const Recordset rs = headOffice().query(QStringLiteral("select * from StoreRight ") +
+                                            QStringLiteral(" where storeid = ") + QuotStr(storeID) +
+                                            QStringLiteral("   and apid = ") + QuotStr(gAPID) +
+                                            QStringLiteral("   and GrpID = ") + QuotStr(gGrpID));
+    return !rs.atEnd() && rs.text(QStringLiteral("CFlag")) == u"Y";
+}
+
+} // namespace
+
+std::vector<PickerStore> pickerStores() {
+    const bool withRights = storeRightExists();
+    QStringList zones;
+    for (Recordset rs = headOffice().query(
+             QStringLiteral("SELECT distinct ZoneNo ") + QStringLiteral(" From Store ") +
+             QStringLiteral("  where zoneno <> 'XXX' ") + QStringLiteral("   ORDER BY ZoneNo"));
+         !rs.atEnd(); rs.moveNext())
+        zones << rs.text(QStringLiteral("ZoneNo"));
+    std::vector<PickerStore> stores;
+    for (const QString& zone : zones) {
+        QStringList ids;
+        for (Recordset rs =
+                 headOffice().query(QStringLiteral("SELECT StoreID  From store") +
+                                    QStringLiteral("  WHERE ZoneNo = ") + QuotStr(zone) +
+                                    QStringLiteral("    ORDER BY ZoneNo, listno , storeid "));
+             !rs.atEnd(); rs.moveNext())
+            ids << rs.text(QStringLiteral("StoreID"));
+        for (const QString& id : ids)
+            if (!withRights || !hiddenFromGroup(id))
+                stores.push_back({zone, id});
+    }
+    return stores;
+}
+
+} // namespace zpx

@@ -1,0 +1,136 @@
+#include "base/globals.h"
+#include "base/text_encoding.h"
+#include "batch_command.h"
+#include "data/connection.h"
+#include "test_support.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace zpx {
+namespace {
+
+// The batch command on the hand-made SQLite head office.
+class BatchCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const QString file = install.datDir() + QStringLiteral("/hq.db");
+        cnt = test::createSqliteDatabase(file);
+        ASSERT_TRUE(test::openHeadOffice(cnt));
+        test::loadSqlFixture(QStringLiteral("sales_small.sql"));
+        test::loadSqlFixture(QStringLiteral("pickers.sql"));
+        gCNT.reset();
+    }
+    void TearDown() override {
+        gCNT.reset();
+        gDBType.clear();
+        gFileEncoding = FileEncoding::CP950;
+    }
+    int run(QStringList args) {
+        out.clear();
+        err.clear();
+        QTextStream o(&out);
+        QTextStream e(&err);
+        return runBatchCommand(args, o, e);
+    }
+    QString lastErrLine() const { return err.trimmed().split(u'\n').last(); }
+    QStringList reportArgs() const {
+        return {QStringLiteral("report"),
+                QStringLiteral("sales-ranking"),
+                QStringLiteral("--connect"),
+                cnt,
+                QStringLiteral("--from"),
+                QStringLiteral("2023/11/01"),
+                QStringLiteral("--to"),
+                QStringLiteral("2023/11/02"),
+                QStringLiteral("--stores"),
+                QStringLiteral("S01,S'02"),
+                QStringLiteral("--all-categories")};
+    }
+
+    test::TempInstall install;
+    QString cnt;
+    QString out;
+    QString err;
+};
+
+TEST_F(BatchCommand, WritesThePreviewAsPdfAndItsLinesAsCsv) {
+    const QString pdf = install.root() + QStringLiteral("/rank.pdf");
+    const QString csv = install.root() + QStringLiteral("/rank.csv");
+    ASSERT_EQ(run(reportArgs() << QStringLiteral("--rank") << QStringLiteral("2")
+                               << QStringLiteral("--by") << QStringLiteral("amt")
+                               << QStringLiteral("--pdf") << pdf << QStringLiteral("--csv") << csv),
+              kExitOk)
+        << err.toStdString();
+    EXPECT_TRUE(err.startsWith(QStringLiteral("開始列印...\n列印完成...\n")));
+    QFile csvFile(csv);
+    ASSERT_TRUE(csvFile.open(QIODevice::ReadOnly));
+    const QString expected = QStringLiteral("銷售排行表,,,,,,,,,\r\n"
+                                            "\"店別:S01,S02\",,,,,,,,,\r\n"
+                                            "日期:2023/11/01 - 2023/11/02,,,,,,,,,\r\n"
+                                            "排行,品項,金額,數量,,,,,,\r\n"
+                                            "1,牛肉麵,\"2,250\",15,,,,,,\r\n"
+                                            "2,水餃,720,12,,,,,,\r\n"
+                                            ",合計,\"2,970\",27,,,,,,\r\n");
+    EXPECT_EQ(fromCp950(csvFile.readAll()), expected);
+    QFile pdfFile(pdf);
+    ASSERT_TRUE(pdfFile.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdfFile.read(5) == "%PDF-");
+}
+
+TEST_F(BatchCommand, ExitStatusTellsStoppedFailedAndUsage) {
+    QStringList noStores = reportArgs();
+    noStores.removeAt(noStores.indexOf(QStringLiteral("--stores")) + 1);
+    noStores.removeAll(QStringLiteral("--stores"));
+    EXPECT_EQ(run(noStores), kExitStopped);
+    EXPECT_EQ(lastErrLine(), QStringLiteral("未設定分店"));
+
+    QStringList noData = reportArgs();
+    noData[noData.indexOf(QStringLiteral("--from")) + 1] = QStringLiteral("2024/01/01");
+    noData[noData.indexOf(QStringLiteral("--to")) + 1] = QStringLiteral("2024/01/31");
+    EXPECT_EQ(run(noData), kExitStopped);
+    EXPECT_EQ(lastErrLine(), QStringLiteral("無銷售資籵"));
+
+    {
+        Connection db(cnt, 0);
+        db.execute(QStringLiteral("drop table ProdRpt"));
+    }
+    EXPECT_EQ(run(reportArgs() << QStringLiteral("--waste")), kExitFailure);
+    EXPECT_TRUE(err.contains(QStringLiteral("處理程序: (fmZPX0417_cmdPrint_Click)")));
+    EXPECT_TRUE(
+        fromCp950(install.readErrLog()).contains(QStringLiteral("fmZPX0417_cmdPrint_Click")));
+
+    EXPECT_EQ(
+        run({QStringLiteral("report"), QStringLiteral("sales-ranking"), QStringLiteral("--connect"),
+             QStringLiteral("Provider=SQLite;Data Source=/nonexistent/x.db;Password=Secret")}),
+        kExitFailure);
+    EXPECT_TRUE(err.contains(QStringLiteral("Password=***")));
+    EXPECT_FALSE(err.contains(QStringLiteral("Secret")));
+
+    EXPECT_EQ(
+        run({QStringLiteral("report"), QStringLiteral("sales-ranking"), QStringLiteral("--bogus")}),
+        kExitUsage);
+    EXPECT_EQ(run({QStringLiteral("report"), QStringLiteral("no-such-report"),
+                   QStringLiteral("--connect"), cnt}),
+              kExitUsage);
+    EXPECT_EQ(run({QStringLiteral("report"), QStringLiteral("--help")}), kExitOk);
+    EXPECT_TRUE(out.contains(QStringLiteral("sales-ranking")));
+}
+
+TEST_F(BatchCommand, ListsWhatThePickersOffer) {
+    ASSERT_EQ(run({QStringLiteral("list"), QStringLiteral("categories"),
+                   QStringLiteral("--connect"), cnt}),
+              kExitOk);
+    EXPECT_EQ(out, QStringLiteral("1\t麵食\n3\t飲料\n901\t訂金\n"));
+    ASSERT_EQ(run({QStringLiteral("list"), QStringLiteral("stores"), QStringLiteral("--connect"),
+                   cnt, QStringLiteral("--group"), QStringLiteral("G1")}),
+              kExitOk);
+    EXPECT_EQ(out, QStringLiteral("N\tS01\nN\tS02\nS\tS06\n"));
+    ASSERT_EQ(run({QStringLiteral("list"), QStringLiteral("stores"), QStringLiteral("--connect"),
+                   cnt, QStringLiteral("--group"), QStringLiteral("G2")}),
+              kExitOk);
+    EXPECT_EQ(out, QStringLiteral("N\tS01\nN\tS02\nS\tS05\nS\tS06\n"));
+}
+
+} // namespace
+} // namespace zpx
