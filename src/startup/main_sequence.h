@@ -1,0 +1,24 @@
+#pragma once
+
+#include "set_right.h"
+
+#include <functional>
+
+namespace zpx {
+
+// What the start-up sequence needs of the main window: the rights check hides its
+// buttons, then it is placed at the bottom-right corner and shown.
+class StartupForm : public RightsTarget {
+public:
+    virtual void placeBottomRight() = 0;
+    virtual void show() = 0;
+};
+
+// The start-up chain after the single-instance test: settings, message catalogue,
+// head-office connection, database parameters, the main form (created by
+// `createMainForm`, which must keep it alive), the rights check, placement and show.
+// True when the main form is shown and the program now runs on its events; false
+// when the program is to end (the reason has been shown).
+bool sub_Main(const std::function<StartupForm&()>& createMainForm);
+
+} // namespace zpx
