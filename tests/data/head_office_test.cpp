@@ -15,18 +15,12 @@ using test::RecordingUi;
 using test::TempInstall;
 
 // A head-office database of one kind ("sqlite" or "postgres") opened as gCNT.
-class HeadOfficeDb : public ::testing::TestWithParam<const char*> {
+class HeadOfficeDb : public test::HeadOfficeOfKind {
 protected:
     void SetUp() override {
-        if (QString::fromUtf8(GetParam()) == u"postgres") {
-            ZPX_REQUIRE_POSTGRES();
-            pg = std::make_unique<test::TempPgDatabase>();
-            ASSERT_TRUE(pg->ok());
-            ASSERT_TRUE(test::openHeadOffice(pg->connectionString()));
-        } else {
-            ASSERT_TRUE(test::openHeadOffice(
-                test::createSqliteDatabase(install.datDir() + QStringLiteral("/hq.db"))));
-        }
+        HeadOfficeOfKind::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         const bool sqlite = gDBType == u"SQLITE";
         const QString text =
             sqlite ? QStringLiteral("text COLLATE NOCASE") : QStringLiteral("varchar(100)");
@@ -40,20 +34,13 @@ protected:
                            "LogMsg %1, FileDate %2)")
                 .arg(text, sqlite ? QStringLiteral("text") : QStringLiteral("timestamp")));
     }
-    void TearDown() override {
-        gCNT.reset();
-        gDBType.clear();
-        gDateQuot = QStringLiteral("'");
-    }
     static void run(const QString& sql) { headOffice().execute(sql); }
     static QString scalar(const QString& sql) {
         const Recordset rs = headOffice().query(sql);
         return rs.atEnd() ? QStringLiteral("<no row>") : rs.text(0);
     }
 
-    TempInstall install;
     RecordingUi ui;
-    std::unique_ptr<test::TempPgDatabase> pg;
 };
 
 TEST_P(HeadOfficeDb, ParameterLookup) {
@@ -142,8 +129,7 @@ TEST_P(HeadOfficeDb, RecordsetReadsByNameAsTextWithNullAsEmpty) {
     EXPECT_TRUE(rs.atEnd());
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, HeadOfficeDb, ::testing::Values("sqlite", "postgres"),
-                         [](const auto& info) { return std::string(info.param); });
+ZPX_ON_BOTH_DATABASE_KINDS(HeadOfficeDb);
 
 } // namespace
 } // namespace zpx

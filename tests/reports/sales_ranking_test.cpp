@@ -37,28 +37,15 @@ struct RankingCase {
     QStringList expectedLines; // the line grid after the three heading lines
 };
 
-class SalesRanking : public ::testing::TestWithParam<const char*> {
+class SalesRanking : public test::HeadOfficeOfKind {
 protected:
     void SetUp() override {
-        if (QString::fromUtf8(GetParam()) == u"postgres") {
-            ZPX_REQUIRE_POSTGRES();
-            pg = std::make_unique<test::TempPgDatabase>();
-            ASSERT_TRUE(pg->ok());
-            ASSERT_TRUE(test::openHeadOffice(pg->connectionString()));
-        } else {
-            ASSERT_TRUE(test::openHeadOffice(
-                test::createSqliteDatabase(install.datDir() + QStringLiteral("/hq.db"))));
-        }
-        test::loadSqlFixture(QStringLiteral("sales_small.sql"));
-    }
-    void TearDown() override {
-        gCNT.reset();
-        gDBType.clear();
+        HeadOfficeOfKind::SetUp();
+        if (!IsSkipped() && !HasFatalFailure())
+            test::loadSqlFixture(QStringLiteral("sales_small.sql"));
     }
 
-    test::TempInstall install;
     test::RecordingUi ui;
-    std::unique_ptr<test::TempPgDatabase> pg;
 };
 
 TEST_P(SalesRanking, LinesWorkedOutByHand) {
@@ -207,8 +194,7 @@ TEST_P(SalesRanking, FailureIsReportedAndNoHalfBuiltPreviewIsShown) {
     EXPECT_EQ(ui.pointerResets, 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, SalesRanking, ::testing::Values("sqlite", "postgres"),
-                         [](const auto& info) { return std::string(info.param); });
+ZPX_ON_BOTH_DATABASE_KINDS(SalesRanking);
 
 } // namespace
 } // namespace zpx

@@ -167,3 +167,25 @@ void closeHeadOffice() {
 }
 
 } // namespace zpx::test
+
+namespace zpx::test {
+
+void HeadOfficeOfKind::SetUp() {
+    if (isPostgres()) {
+        ZPX_REQUIRE_POSTGRES();
+        pg = std::make_unique<TempPgDatabase>();
+        ASSERT_TRUE(pg->ok());
+        ASSERT_TRUE(openHeadOffice(pg->connectionString()));
+    } else {
+        ASSERT_TRUE(
+            openHeadOffice(createSqliteDatabase(install.datDir() + QStringLiteral("/hq.db"))));
+    }
+}
+
+void HeadOfficeOfKind::TearDown() {
+    gCNT.reset();
+    gDBType.clear();
+    gDateQuot = QStringLiteral("'");
+}
+
+} // namespace zpx::test

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -103,6 +104,25 @@ QString fixturePath(const QString& name);
 // Writes the head-office connection into gCNT and sets the dialect; false on failure.
 bool openHeadOffice(const QString& connectionString);
 void closeHeadOffice();
+
+// A parameterised fixture that opens gCNT on a fresh head-office database of the
+// kind named by the parameter: "sqlite" (a file of `install`) or "postgres" (a
+// database of the server scripts/test starts). Derived fixtures call SetUp() first
+// and return when IsSkipped().
+class HeadOfficeOfKind : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    bool isPostgres() const { return QString::fromUtf8(GetParam()) == u"postgres"; }
+
+    TempInstall install;
+    std::unique_ptr<TempPgDatabase> pg;
+};
+
+// Instantiates a HeadOfficeOfKind-derived suite for both database kinds.
+#define ZPX_ON_BOTH_DATABASE_KINDS(Suite)                                                          \
+    INSTANTIATE_TEST_SUITE_P(Kinds, Suite, ::testing::Values("sqlite", "postgres"),                \
+                             [](const auto& info) { return std::string(info.param); })
 
 } // namespace zpx::test
 
