@@ -22,7 +22,7 @@ Column timestamp(const char* name) {
     return {QString::fromLatin1(name), ColumnType::Timestamp};
 }
 
-std::vector<TableSpec> buildTables() {
+std::vector<PlacedTable> buildTables() {
     const auto ho = Home::HeadOffice;
     return {
         // sales of one item at one price in one store on one business day
@@ -115,21 +115,21 @@ QStringList Table::columnNames() const {
     return names;
 }
 
-const std::vector<TableSpec>& allTables() {
-    static const std::vector<TableSpec> tables = buildTables();
+const std::vector<PlacedTable>& allTables() {
+    static const std::vector<PlacedTable> tables = buildTables();
     return tables;
 }
 
 std::vector<Table> tablesOf(Home home) {
     std::vector<Table> out;
-    for (const TableSpec& t : allTables())
+    for (const PlacedTable& t : allTables())
         if (t.home == home)
             out.push_back(t.table);
     return out;
 }
 
 const Table& table(const QString& name) {
-    for (const TableSpec& t : allTables())
+    for (const PlacedTable& t : allTables())
         if (t.table.name.compare(name, Qt::CaseInsensitive) == 0)
             return t.table;
     throw std::out_of_range("unknown table " + name.toStdString());

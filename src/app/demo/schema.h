@@ -40,13 +40,13 @@ struct Index {
 // Which database a table lives in.
 enum class Home { HeadOffice, Menu, Store, Catalog };
 
-struct TableSpec {
+struct PlacedTable {
     Home home;
     Table table;
 };
 
 // Every table, in creation order.
-const std::vector<TableSpec>& allTables();
+const std::vector<PlacedTable>& allTables();
 std::vector<Table> tablesOf(Home home);
 const Table& table(const QString& name); // throws std::out_of_range for an unknown name
 
