@@ -16,6 +16,8 @@ QString decodeConfigText(const QByteArray& bytes) {
 }
 
 QString ReadINI(const QString& file, const QString& section, const QString& key) {
+    if (file.isEmpty())
+        return {};
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
         return {};
