@@ -31,7 +31,7 @@ bool sub_Main(const std::function<StartupForm&()>& createMainForm) {
             return false;
         }
         form.placeBottomRight();
-        form.show();
+        form.showForm();
         shown = true;
         return true;
     } catch (const ProgramExit&) {

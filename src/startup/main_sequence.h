@@ -11,7 +11,7 @@ namespace zpx {
 class StartupForm : public RightsTarget {
 public:
     virtual void placeBottomRight() = 0;
-    virtual void show() = 0;
+    virtual void showForm() = 0;
 };
 
 // The start-up chain after the single-instance test: settings, message catalogue,

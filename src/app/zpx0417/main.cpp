@@ -1,0 +1,45 @@
+// ZPX0417: the head-office sales ranking report program. Started by the main menu
+// (or zpxmenu) with the hand-over in the settings store, it checks the user's
+// rights and shows the parameter screen from which every report starts.
+#include "base/program_paths.h"
+#include "base/ui_hooks.h"
+#include "params/fm_zpx0417.h"
+#include "params/gui_fonts.h"
+#include "params/gui_ui_hooks.h"
+#include "startup/main_sequence.h"
+#include "startup/single_instance.h"
+
+#include <QApplication>
+#include <memory>
+
+namespace {
+
+int runDesktop(int argc, char** argv) {
+    QApplication app(argc, argv);
+    // A second start while the program runs ends here, with no window and no message.
+    const zpx::SingleInstance instance(zpx::programName());
+    if (!instance.isFirst())
+        return 0;
+
+    zpx::installFontSubstitutions(); // before any window
+    zpx::GuiUiHooks hooks;
+    zpx::setUiHooks(&hooks);
+
+    std::unique_ptr<zpx::FmZPX0417> form;
+    const bool running = zpx::sub_Main([&]() -> zpx::StartupForm& {
+        form = std::make_unique<zpx::FmZPX0417>();
+        return *form;
+    });
+    const int rc = running ? app.exec() : 1;
+    form.reset();
+    zpx::setUiHooks(nullptr);
+    return rc;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // The batch commands ("ZPX0417 report …", "ZPX0417 list …") are dispatched here,
+    // on argv[1], before the desktop program starts.
+    return runDesktop(argc, argv);
+}

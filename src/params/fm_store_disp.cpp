@@ -1,0 +1,253 @@
+#include "fm_store_disp.h"
+
+#include "base/logs.h"
+#include "dialog_owner.h"
+#include "form_placement.h"
+#include "gui_fonts.h"
+#include "picker_lists.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace zpx {
+
+namespace {
+
+constexpr int kMarkRole = Qt::UserRole;         // "X" zone row, "I" store row
+constexpr int kSelectedRole = Qt::UserRole + 1; // a selected store row
+const QString kZoneMark = QStringLiteral("X");
+const QString kStoreMark = QStringLiteral("I");
+
+} // namespace
+
+const QColor FmStoreDisp::kSelectedColour{0x80, 0xFF, 0xFF};
+
+FmStoreDisp::FmStoreDisp(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::CustomizeWindowHint)
+    , m_list(new QTreeWidget(this))
+    , m_all(new QCheckBox(QStringLiteral("選擇所有的分店"), this))
+    , m_ok(new QPushButton(QStringLiteral("確定"), this))
+    , m_cancel(new QPushButton(QStringLiteral("&X取消"), this)) {
+    setObjectName(QStringLiteral("fmStoreDisp"));
+    setWindowTitle(QStringLiteral("fmStoreDisp"));
+    setModal(true);
+    setFont(mingFont(12));
+    m_list->setObjectName(QStringLiteral("fgList"));
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setExpandsOnDoubleClick(false);
+    m_list->setItemsExpandable(false); // a click on the zone row toggles it
+    m_list->setRootIsDecorated(true);
+    m_all->setObjectName(QStringLiteral("chkSelectStoreAll"));
+    m_ok->setObjectName(QStringLiteral("cmdOK"));
+    m_cancel->setObjectName(QStringLiteral("cmdCancel"));
+    for (QPushButton* b : {m_ok, m_cancel})
+        b->setAutoDefault(false);
+
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(m_all);
+    bar->addStretch(1);
+    bar->addWidget(m_ok);
+    bar->addWidget(m_cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_list, 1);
+    layout->addLayout(bar);
+    resize(twipsToPixels(5400), twipsToPixels(6600));
+
+    connect(m_list, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* item) { rowClicked(item); });
+    connect(m_list, &QTreeWidget::currentItemChanged, this, &FmStoreDisp::rowChanged);
+    connect(m_all, &QCheckBox::clicked, this, &FmStoreDisp::selectAllClicked);
+    connect(m_ok, &QPushButton::clicked, this, &FmStoreDisp::okClicked);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void FmStoreDisp::formLoad() {
+    try {
+        m_list->setColumnCount(2);
+        m_list->setHeaderLabels({QStringLiteral("區域別"), QStringLiteral("店代號")});
+        FormBottomRight(*this);
+        m_loaded = true;
+    } catch (...) {
+        ShowErrMsg(QStringLiteral("fmMenuDisp_Form_Load"));
+    }
+}
+
+bool FmStoreDisp::SelectStoreToGrid(QTableWidget& grid) {
+    try {
+        grid.setRowCount(0); // the previous choice is gone, also after a cancel
+        if (!SelectStore())
+            return false;
+        for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* zone = m_list->topLevelItem(i);
+            for (int j = 0; j < zone->childCount(); ++j) {
+                const QTreeWidgetItem* store = zone->child(j);
+                if (isStoreRow(store) && isSelected(store)) {
+                    const int row = grid.rowCount();
+                    grid.insertRow(row);
+                    grid.setItem(row, 0, new QTableWidgetItem(store->text(1)));
+                }
+            }
+        }
+        return true;
+    } catch (...) {
+        ShowErrMsg(QStringLiteral("SelectStoreToGrid"));
+        return false;
+    }
+}
+
+bool FmStoreDisp::SelectStore() {
+    try {
+        if (!m_loaded)
+            formLoad();
+        FormBottomRight(*this);
+        m_mode = QStringLiteral("SelectStore");
+        m_picked.clear();
+        m_all->setChecked(false);
+        StoreDisp();
+        m_confirmed = false;
+        exec();
+        return m_confirmed && m_picked == u"Y";
+    } catch (...) {
+        ShowErrMsg(QStringLiteral("SelectStore"));
+        return false;
+    }
+}
+
+void FmStoreDisp::StoreDisp() {
+    try {
+        const QSignalBlocker block(m_list);
+        m_list->clear();
+        m_lastNewRow = 0;
+        QTreeWidgetItem* zone = nullptr;
+        for (const PickerStore& store : pickerStores()) {
+            if (!zone || zone->text(0) != store.zoneNo) {
+                zone = new QTreeWidgetItem(m_list, {store.zoneNo, QString()});
+                zone->setData(0, kMarkRole, kZoneMark);
+            }
+            auto* row = new QTreeWidgetItem(zone, {store.zoneNo, store.storeID});
+            row->setData(0, kMarkRole, kStoreMark);
+        }
+        m_list->expandAll(); // zones start expanded
+        m_list->setCurrentItem(nullptr);
+        m_list->resizeColumnToContents(0);
+        m_list->resizeColumnToContents(1);
+    } catch (...) {
+        ShowErrMsg(QStringLiteral("StoreDisp"));
+    }
+}
+
+bool FmStoreDisp::isStoreRow(const QTreeWidgetItem* item) const {
+    return item && item->data(0, kMarkRole).toString() == kStoreMark;
+}
+
+bool FmStoreDisp::isSelected(const QTreeWidgetItem* item) const {
+    return item && item->data(0, kSelectedRole).toBool();
+}
+
+void FmStoreDisp::setSelected(QTreeWidgetItem* item, bool selected) {
+    item->setData(0, kSelectedRole, selected);
+    const QBrush background = selected ? QBrush(kSelectedColour) : QBrush();
+    for (int c = 0; c < 2; ++c)
+        item->setBackground(c, background);
+}
+
+void FmStoreDisp::rowClicked(QTreeWidgetItem* item) {
+    try {
+        if (!item)
+            return;
+        if (!isStoreRow(item)) {
+            item->setExpanded(!item->isExpanded());
+            return;
+        }
+        m_zoneNo = item->text(0);
+        m_storeID = item->text(1);
+        setSelected(item, !isSelected(item));
+        m_picked = QStringLiteral("Y");
+    } catch (...) {
+        ShowErrMsg(QStringLiteral("fmMenuDisp_fgList_Click"));
+    }
+}
+
+void FmStoreDisp::selectAllClicked(bool checked) {
+    try {
+        const bool empty = m_list->topLevelItemCount() == 0;
+        m_picked = checked || empty ? QStringLiteral("Y") : QStringLiteral("N");
+        for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* zone = m_list->topLevelItem(i);
+            for (int j = 0; j < zone->childCount(); ++j)
+                setSelected(zone->child(j), checked);
+        }
+    } catch (...) {
+        ShowErrMsg(QStringLiteral("fmStoreDisp_chkSelectStoreAll_Click"));
+    }
+}
+
+void FmStoreDisp::okClicked() {
+    try {
+        QTreeWidgetItem* current = m_list->currentItem();
+        if (isStoreRow(current)) {
+            m_zoneNo = current->text(0);
+            m_storeID = current->text(1);
+        } else if (current || !m_all->isChecked()) {
+            return; // a zone row, or nothing chosen: the picker stays open
+        }
+        m_confirmed = true;
+        accept();
+    } catch (...) {
+        ShowErrMsg(QStringLiteral("fmStoreDisp_cmdOK_Click"));
+    }
+}
+
+int FmStoreDisp::rowNumber(const QTreeWidgetItem* item) const {
+    int row = 0;
+    for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* zone = m_list->topLevelItem(i);
+        ++row;
+        if (zone == item)
+            return row;
+        for (int j = 0; j < zone->childCount(); ++j) {
+            ++row;
+            if (zone->child(j) == item)
+                return row;
+        }
+    }
+    return 0;
+}
+
+QTreeWidgetItem* FmStoreDisp::itemAtRow(int row) const {
+    int n = 0;
+    for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* zone = m_list->topLevelItem(i);
+        if (++n == row)
+            return zone;
+        for (int j = 0; j < zone->childCount(); ++j)
+            if (++n == row)
+                return zone->child(j);
+    }
+    return nullptr;
+}
+
+// A current-row change that lands on the same row as the change before it selects
+// the store row just below the row left.
+void FmStoreDisp::rowChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous) {
+    const int newRow = rowNumber(current);
+    const int oldRow = rowNumber(previous);
+    if (newRow == m_lastNewRow) {
+        QTreeWidgetItem* below = itemAtRow(oldRow + 1);
+        if (isStoreRow(below))
+            setSelected(below, true);
+    }
+    m_lastNewRow = newRow;
+}
+
+FmStoreDisp& fmStoreDisp() {
+    return sharedDialog<FmStoreDisp>();
+}
+
+} // namespace zpx

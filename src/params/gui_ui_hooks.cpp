@@ -1,0 +1,82 @@
+#include "gui_ui_hooks.h"
+
+#include "frm_sure.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <cstdio>
+#include <cstdlib>
+
+namespace zpx {
+
+namespace {
+
+QMessageBox::Icon boxIcon(MsgIcon icon) {
+    switch (icon) {
+    case MsgIcon::Information:
+        return QMessageBox::Information;
+    case MsgIcon::Warning:
+        return QMessageBox::Warning;
+    case MsgIcon::Error:
+        return QMessageBox::Critical;
+    case MsgIcon::Question:
+        return QMessageBox::Question;
+    case MsgIcon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
+void GuiUiHooks::beep() {
+    QApplication::beep();
+}
+
+MsgAnswer GuiUiHooks::messageBox(MsgIcon icon, const QString& text, const QString& title,
+                                 MsgButtons buttons) {
+    QMessageBox box(boxIcon(icon), title, text, QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    switch (buttons) {
+    case MsgButtons::Ok:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case MsgButtons::YesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
+    case MsgButtons::OkCancel:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        break;
+    }
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return MsgAnswer::Yes;
+    case QMessageBox::No:
+        return MsgAnswer::No;
+    case QMessageBox::Cancel:
+        return MsgAnswer::Cancel;
+    default:
+        return buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Ok;
+    }
+}
+
+void GuiUiHooks::messageWindow(const QString& text, const QString& title,
+                               const QString& okCaption) {
+    frmSure_SHOWMSG(text, title, QStringLiteral("N"), okCaption);
+}
+
+void GuiUiHooks::resetMousePointer() {
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+}
+
+void GuiUiHooks::processEvents() {
+    QApplication::processEvents();
+}
+
+void GuiUiHooks::exitProgram(int code) {
+    std::fflush(nullptr);
+    std::exit(code); // every window, previews included, ends with the process
+}
+
+} // namespace zpx
