@@ -1,0 +1,159 @@
+#include "base/globals.h"
+#include "gui_test_support.h"
+#include "params/dialog_owner.h"
+#include "params/form_placement.h"
+#include "params/frm_fg_date.h"
+#include "params/frm_input_box.h"
+#include "params/frm_sure.h"
+#include "test_support.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace zpx {
+namespace {
+
+using test::child;
+
+class Dialogs : public ::testing::Test {
+protected:
+    void SetUp() override { setDialogOwner(&owner); }
+    void TearDown() override {
+        setDialogOwner(nullptr);
+        gCalendar = QStringLiteral("YYYY/MM/DD");
+    }
+    QWidget owner;
+    test::RecordingUi ui;
+};
+
+TEST_F(Dialogs, MessageWindowButtonsAndAnswers) {
+    struct Seen {
+        bool cancelShown = true;
+        QRect ok, cancel;
+        int barWidth = 0, height = 0;
+        QString text, title;
+    };
+    const auto show = [](const char* pvReturn, bool shortSize, const char* press, Seen& seen) {
+        test::whenModal([&seen, press](QWidget& w) {
+            auto& ok = child<QPushButton>(w, "cmdOK");
+            auto& cancel = child<QPushButton>(w, "cmdCancel");
+            seen = {cancel.isVisible(), ok.geometry(),
+                    cancel.geometry(),  child<QWidget>(w, "elaSure").width(),
+                    w.height(),         child<QLabel>(w, "elaMsg").text(),
+                    w.windowTitle()};
+            if (*press)
+                QTest::mouseClick(&child<QPushButton>(w, press), Qt::LeftButton);
+            else
+                w.close(); // the title-bar close
+        });
+        return frmSure_SHOWMSG(QStringLiteral("第一行\r\n第二行"), QStringLiteral("標題"),
+                               QString::fromLatin1(pvReturn), QStringLiteral("是"),
+                               QStringLiteral("否"), shortSize);
+    };
+
+    Seen seen;
+    EXPECT_TRUE(show("n", true, "cmdOK", seen));
+    EXPECT_FALSE(seen.cancelShown);
+    EXPECT_NEAR(seen.ok.left() * 2 + seen.ok.width(), seen.barWidth, 1); // centred
+    EXPECT_EQ(seen.text, QStringLiteral("第一行\n第二行"));
+    EXPECT_EQ(seen.title, QStringLiteral("標題"));
+    EXPECT_EQ(seen.height, twipsToPixels(4200));
+
+    EXPECT_FALSE(show("Y", false, "cmdCancel", seen));
+    EXPECT_TRUE(seen.cancelShown);
+    const int gap = seen.ok.left();
+    EXPECT_EQ(seen.cancel.left() - seen.ok.right() - 1, gap); // equal gaps
+    EXPECT_NEAR(seen.barWidth - seen.cancel.right() - 1, gap, 2);
+    EXPECT_EQ(seen.height, twipsToPixels(5910));
+
+    EXPECT_FALSE(show("Y", false, "", seen)); // closed by the title bar: 取消
+}
+
+TEST_F(Dialogs, InputBoxPromptTrimmingEnterAndClose) {
+    struct Case {
+        const char* caption;
+        const char* typed;
+        bool close;
+        bool answer;
+        const char* result;
+        const char* prompt;
+    };
+    const Case cases[] = {
+        {"請輸入查詢條件", "  牛肉麵  ", false, true, "牛肉麵", "請輸入查詢條件"},
+        {"  ", "   ", false, true, "", "請輸入文字"},
+        {"", "abc", true, false, "before", "請輸入文字"},
+    };
+    for (const Case& c : cases) {
+        QString prompt;
+        bool stayedAfterEnter = false;
+        QWidget* focusAfterEnter = nullptr;
+        test::whenModal([&](QWidget& w) {
+            prompt = child<QLabel>(w, "lblCaption").text();
+            auto& text = child<QPlainTextEdit>(w, "txtInputText");
+            text.selectAll();
+            text.insertPlainText(QString::fromUtf8(c.typed)); // replaces the selection
+            QTest::keyClick(&text, Qt::Key_Return);
+            stayedAfterEnter = w.isVisible();
+            focusAfterEnter = QApplication::focusWidget();
+            EXPECT_EQ(text.toPlainText(), QString::fromUtf8(c.typed)); // no new line
+            if (c.close)
+                w.close();
+            else
+                QTest::mouseClick(&child<QPushButton>(w, "cmdOK"), Qt::LeftButton);
+        });
+        QString value = QStringLiteral("before");
+        EXPECT_EQ(frmInputBox_ShowInput(QString::fromUtf8(c.caption), value), c.answer);
+        EXPECT_EQ(value, QString::fromUtf8(c.result));
+        EXPECT_EQ(prompt, QString::fromUtf8(c.prompt));
+        EXPECT_TRUE(stayedAfterEnter);
+        ASSERT_NE(focusAfterEnter, nullptr);
+        EXPECT_EQ(focusAfterEnter->objectName(), QStringLiteral("cmdCancel"));
+    }
+}
+
+TEST_F(Dialogs, CalendarMonthsHeadingAndMonthSteps) {
+    FrmFgDate& picker = frmFgDate();
+    auto& grid = child<QTableWidget>(picker, "fgCal");
+    auto& heading = child<QLabel>(picker, "Label1");
+    picker.show(); // sizes the grid as shown
+    const int body = grid.viewport()->height();
+    const auto cell = [&](int row, int col) {
+        const QTableWidgetItem* item = grid.item(row, col);
+        return item ? item->text() : QString();
+    };
+
+    // July 2023 starts on Saturday and has 31 days: six week rows.
+    picker.DoCalendar(QDate(2023, 7, 15));
+    EXPECT_EQ(cell(0, 6), QStringLiteral("1"));
+    EXPECT_EQ(cell(5, 1), QStringLiteral("31"));
+    EXPECT_EQ(grid.rowHeight(0), body / 6);
+    EXPECT_EQ(heading.text(), QStringLiteral("2023年 7月"));
+    EXPECT_EQ(grid.horizontalHeaderItem(0)->text(), QStringLiteral("週日"));
+
+    // February 2015 starts on Sunday and fills four rows but keeps the five-row height.
+    picker.DoCalendar(QDate(2015, 2, 1));
+    EXPECT_EQ(cell(0, 0), QStringLiteral("1"));
+    EXPECT_EQ(cell(3, 6), QStringLiteral("28"));
+    EXPECT_EQ(cell(4, 0), QString());
+    EXPECT_EQ(grid.rowHeight(0), body / 5);
+    EXPECT_EQ(picker.monthText(), QStringLiteral("2015/02"));
+
+    // ROC years under a "C" calendar; 31 January plus a month is the end of February.
+    gCalendar = QStringLiteral("CC/MM/DD");
+    picker.DoCalendar(QDate(2023, 1, 31));
+    EXPECT_EQ(heading.text(), QStringLiteral("112年 1月"));
+    QTest::mouseClick(&child<QWidget>(picker, "imgNext"), Qt::LeftButton);
+    EXPECT_EQ(picker.monthText(), QStringLiteral("2023/02"));
+    EXPECT_EQ(grid.currentItem()->text(), QStringLiteral("28"));
+    QTest::mouseClick(&child<QWidget>(picker, "imgPrev"), Qt::LeftButton);
+    QTest::mouseClick(&child<QWidget>(picker, "imgPrev"), Qt::LeftButton);
+    EXPECT_EQ(picker.monthText(), QStringLiteral("2022/12"));
+    picker.hide();
+}
+
+} // namespace
+} // namespace zpx

@@ -1,0 +1,135 @@
+#include "base/globals.h"
+#include "gui_test_support.h"
+#include "params/dialog_owner.h"
+#include "params/fm_store_disp.h"
+#include "test_support.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace zpx {
+namespace {
+
+using test::child;
+
+// The store picker on the picker fixture: zones N (S01, S02) and S (S05 hidden from
+// group G1 by StoreRight, S06 with CFlag 'N'), zone XXX never listed.
+class StorePicker : public test::HeadOfficeOfKind {
+protected:
+    void SetUp() override {
+        HeadOfficeOfKind::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        test::loadSqlFixture(QStringLiteral("pickers.sql"));
+        gAPID = QStringLiteral("QJ");
+        gGrpID = QStringLiteral("G1");
+        setDialogOwner(&owner);
+        grid.setRowCount(1);
+        grid.setItem(0, 0, new QTableWidgetItem(QStringLiteral("OLD")));
+    }
+    void TearDown() override {
+        setDialogOwner(nullptr);
+        HeadOfficeOfKind::TearDown();
+    }
+
+    // Opens the picker, lets `act` work on it, and returns SelectStoreToGrid's answer.
+    bool pick(const std::function<void(QWidget&, QTreeWidget&)>& act) {
+        test::whenModal(
+            [&](QWidget& picker) { act(picker, child<QTreeWidget>(picker, "fgList")); });
+        return fmStoreDisp().SelectStoreToGrid(grid);
+    }
+    static QTreeWidgetItem* store(QTreeWidget& list, const char* id) {
+        const auto found =
+            list.findItems(QString::fromLatin1(id), Qt::MatchExactly | Qt::MatchRecursive, 1);
+        return found.value(0);
+    }
+    static void clickRow(QTreeWidget& list, QTreeWidgetItem* item) {
+        ASSERT_NE(item, nullptr);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(item).center());
+    }
+    static void press(QWidget& picker, const char* button) {
+        QTest::mouseClick(&child<QPushButton>(picker, button), Qt::LeftButton);
+    }
+    QStringList gridRows() const {
+        QStringList rows;
+        for (int r = 0; r < grid.rowCount(); ++r)
+            rows << grid.item(r, 0)->text();
+        return rows;
+    }
+
+    QWidget owner;
+    QTableWidget grid{0, 1};
+};
+
+TEST_P(StorePicker, ListsZonesAndVisibleStoresAndCancelEmptiesTheGrid) {
+    QStringList shown;
+    const bool ok = pick([&](QWidget& picker, QTreeWidget& list) {
+        for (int i = 0; i < list.topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* zone = list.topLevelItem(i);
+            shown << zone->text(0) + u':';
+            for (int j = 0; j < zone->childCount(); ++j)
+                shown << zone->child(j)->text(0) + u'/' + zone->child(j)->text(1);
+        }
+        press(picker, "cmdCancel");
+    });
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(shown.join(u' '), QStringLiteral("N: N/S01 N/S02 S: S/S06"));
+    EXPECT_TRUE(gridRows().isEmpty()); // the previous choice is gone after a cancel
+
+    gGrpID = QStringLiteral("G2"); // no StoreRight rows for this group
+    pick([&](QWidget& picker, QTreeWidget& list) {
+        EXPECT_NE(store(list, "S05"), nullptr);
+        press(picker, "cmdCancel");
+    });
+}
+
+TEST_P(StorePicker, ConfirmRules) {
+    // 確定 on a zone row keeps the picker open; clicked stores come back in list order.
+    bool stayedOpen = false;
+    EXPECT_TRUE(pick([&](QWidget& picker, QTreeWidget& list) {
+        clickRow(list, store(list, "S06"));
+        clickRow(list, store(list, "S01"));
+        EXPECT_EQ(store(list, "S01")->background(0).color(), QColor(0x80, 0xFF, 0xFF));
+        list.setCurrentItem(list.topLevelItem(0));
+        press(picker, "cmdOK");
+        stayedOpen = picker.isVisible();
+        clickRow(list, store(list, "S02"));
+        clickRow(list, store(list, "S02")); // a second click deselects
+        press(picker, "cmdOK");
+    }));
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(gridRows(), (QStringList{QStringLiteral("S01"), QStringLiteral("S06")}));
+
+    // "選擇所有的分店" with no current row gives every listed store.
+    EXPECT_TRUE(pick([&](QWidget& picker, QTreeWidget&) {
+        QTest::mouseClick(&child<QCheckBox>(picker, "chkSelectStoreAll"), Qt::LeftButton, {},
+                          QPoint(8, 8));
+        press(picker, "cmdOK");
+    }));
+    EXPECT_EQ(gridRows(),
+              (QStringList{QStringLiteral("S01"), QStringLiteral("S02"), QStringLiteral("S06")}));
+
+    // A store row reached without a click or tick: the picker closes, but with false.
+    EXPECT_FALSE(pick([&](QWidget& picker, QTreeWidget& list) {
+        list.setCurrentItem(store(list, "S02"));
+        press(picker, "cmdOK");
+    }));
+    EXPECT_TRUE(gridRows().isEmpty());
+
+    // Deselecting the only chosen store still confirms, with an empty grid.
+    EXPECT_TRUE(pick([&](QWidget& picker, QTreeWidget& list) {
+        clickRow(list, store(list, "S06"));
+        clickRow(list, store(list, "S06"));
+        press(picker, "cmdOK");
+    }));
+    EXPECT_TRUE(gridRows().isEmpty());
+}
+
+ZPX_ON_BOTH_DATABASE_KINDS(StorePicker);
+
+} // namespace
+} // namespace zpx
