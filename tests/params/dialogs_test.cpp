@@ -98,7 +98,7 @@ TEST_F(Dialogs, InputBoxPromptTrimmingEnterAndClose) {
             text.insertPlainText(QString::fromUtf8(c.typed)); // replaces the selection
             QTest::keyClick(&text, Qt::Key_Return);
             stayedAfterEnter = w.isVisible();
-            focusAfterEnter = QApplication::focusWidget();
+            focusAfterEnter = w.focusWidget();
             EXPECT_EQ(text.toPlainText(), QString::fromUtf8(c.typed)); // no new line
             if (c.close)
                 w.close();
