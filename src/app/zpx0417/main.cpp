@@ -3,6 +3,8 @@
 // rights and shows the parameter screen from which every report starts.
 #include "base/program_paths.h"
 #include "base/ui_hooks.h"
+#include "batch_command.h"
+#include "gui_report_host.h"
 #include "params/fm_zpx0417.h"
 #include "params/gui_fonts.h"
 #include "params/gui_ui_hooks.h"
@@ -10,6 +12,7 @@
 #include "startup/single_instance.h"
 
 #include <QApplication>
+#include <QStringList>
 #include <memory>
 
 namespace {
@@ -28,6 +31,7 @@ int runDesktop(int argc, char** argv) {
     std::unique_ptr<zpx::FmZPX0417> form;
     const bool running = zpx::sub_Main([&]() -> zpx::StartupForm& {
         form = std::make_unique<zpx::FmZPX0417>();
+        zpx::installReportButtons(*form);
         return *form;
     });
     const int rc = running ? app.exec() : 1;
@@ -39,7 +43,11 @@ int runDesktop(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // The batch commands ("ZPX0417 report …", "ZPX0417 list …") are dispatched here,
-    // on argv[1], before the desktop program starts.
+    // The batch commands ("ZPX0417 report …", "ZPX0417 list …") run without a window.
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    if (zpx::isBatchInvocation(args))
+        return zpx::batchMain(argc, argv);
     return runDesktop(argc, argv);
 }

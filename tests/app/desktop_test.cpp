@@ -1,0 +1,95 @@
+#include "../params/gui_test_support.h"
+#include "base/globals.h"
+#include "data/connection.h"
+#include "gui_report_host.h"
+#include "output/preview_window.h"
+#include "params/fm_zpx0417.h"
+#include "test_support.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace zpx {
+namespace {
+
+using test::child;
+
+// The parameter screen on the hand-made head office, with the reports on its buttons.
+class DesktopReports : public test::HeadOfficeOfKind {
+protected:
+    void SetUp() override {
+        HeadOfficeOfKind::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        test::loadSqlFixture(QStringLiteral("sales_small.sql"));
+        test::loadSqlFixture(QStringLiteral("pickers.sql"));
+        gAPID = QStringLiteral("QJ");
+        gGrpID = QStringLiteral("G1"); // StoreRight hides S05 from this group
+        form = std::make_unique<FmZPX0417>();
+        installReportButtons(*form);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+    void TearDown() override {
+        form.reset();
+        HeadOfficeOfKind::TearDown();
+    }
+    template <typename T> T& w(const char* name) { return child<T>(*form, name); }
+
+    test::RecordingUi ui;
+    std::unique_ptr<FmZPX0417> form;
+};
+
+TEST_P(DesktopReports, SalesRankingButtonOpensTheModalPreview) {
+    w<QLineEdit>("txtDateB").setText(QStringLiteral("2023/11/01"));
+    w<QLineEdit>("txtDateE").setText(QStringLiteral("2023/11/02"));
+    w<QCheckBox>("chkQryAllType").setChecked(true);
+
+    // Every store the picker offers this group: S01, S02 and S06.
+    test::whenModal([](QWidget& picker) {
+        child<QCheckBox>(picker, "chkSelectStoreAll").click();
+        child<QPushButton>(picker, "cmdOK").click();
+    });
+    w<QPushButton>("cmdSelectStore").click();
+
+    QStringList lines;
+    QStringList firstPage;
+    bool screenDisabled = false;
+    test::whenModal([&](QWidget& modal) {
+        auto* preview = dynamic_cast<PreviewWindow*>(&modal);
+        ASSERT_NE(preview, nullptr);
+        EXPECT_EQ(preview->objectName(), QStringLiteral("frmPrint"));
+        screenDisabled = !form->isEnabled();
+        for (const QStringList& row : preview->fgList.rows()) {
+            QStringList cells = row;
+            while (!cells.isEmpty() && cells.last().isEmpty())
+                cells.removeLast();
+            lines << cells.join(u'|');
+        }
+        firstPage = pageTexts(preview->vsp.page(1));
+        preview->cmdExit_Click();
+    });
+    w<QPushButton>("cmdPrint").click();
+
+    EXPECT_EQ(lines, QStringList(
+                         {QStringLiteral("銷售排行表"), QStringLiteral("店別:S01,S02,S06"),
+                          QStringLiteral("日期:2023/11/01 - 2023/11/02"),
+                          QStringLiteral("排行|品項|數量|金額"), QStringLiteral("1|紅茶|18|540"),
+                          QStringLiteral("2|牛肉麵|10|1,500"), QStringLiteral("3|滷蛋|8|80"),
+                          QStringLiteral("4|O'Brien 堡|3|300"), QStringLiteral("|合計|39|2,420")}));
+    EXPECT_TRUE(firstPage.contains(QStringLiteral("紅茶")));
+    EXPECT_TRUE(firstPage.contains(QStringLiteral("頁次:1/1")));
+    EXPECT_TRUE(screenDisabled);
+    EXPECT_TRUE(form->isEnabled()); // enabled again once the preview is left
+    EXPECT_EQ(child<QLabel>(*form, "elaMsg").text(), QStringLiteral("列印完成..."));
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+ZPX_ON_BOTH_DATABASE_KINDS(DesktopReports);
+
+} // namespace
+} // namespace zpx
