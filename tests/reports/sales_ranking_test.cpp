@@ -137,6 +137,28 @@ TEST_P(SalesRanking, ZeroTurnoverAndCustomersGiveZeroShares) {
                      QStringLiteral("|合計|6|20|0%|0%")}));
 }
 
+TEST_P(SalesRanking, SharesAndOrderRatesRoundToTwoDecimals) {
+    const std::pair<const char*, QStringList> cases[] = {
+        {"2023/12/01",
+         {QStringLiteral("總客數:1000"), QStringLiteral("排行|品項|數量|金額|比率|點播率"),
+          QStringLiteral("1|A|125|1|12.5%|12.5%"), QStringLiteral("|合計|125|1|12.5%|12.5%")}},
+        {"2023/12/02",
+         {QStringLiteral("總客數:0"), QStringLiteral("排行|品項|數量|金額|比率|點播率"),
+          QStringLiteral("1|C|2|2|66.67%|0%"), QStringLiteral("2|B|1|1|33.33%|0%"),
+          QStringLiteral("|合計|3|3|100%|0%")}},
+    };
+    for (const auto& [day, expected] : cases) {
+        ReportRequest request = baseRequest();
+        request.txtDateB = request.txtDateE = QString::fromUtf8(day);
+        request.fgStore = {QStringLiteral("R1")};
+        request.chkSalesAmtRate = true;
+        request.chkPrintCustRate = true;
+        RecordingHost host;
+        cmdPrint_Click(request, host);
+        EXPECT_EQ(host.gridLines().mid(3), expected) << day;
+    }
+}
+
 TEST_P(SalesRanking, StatementsKeepTheirTextAndQuoteTheStoreIds) {
     ReportRequest request = baseRequest();
     request.chkQryAllType = false;

@@ -18,10 +18,13 @@
 #include "startup/init_globals.h"
 
 #include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QScopeGuard>
 #include <functional>
 #include <map>
+#include <unistd.h>
 
 namespace zpx {
 
@@ -284,9 +287,22 @@ int runBatchCommand(const QStringList& args, QTextStream& out, QTextStream& err)
     return status;
 }
 
+// cron starts programs without a session: give Qt the runtime folder it would make
+// itself, so that standard error carries only the report's own lines.
+static void ensureRuntimeFolder() {
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        return;
+    const QString folder = QDir::tempPath() + QStringLiteral("/runtime-") +
+                           QString::number(static_cast<qulonglong>(getuid()));
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder));
+}
+
 int batchMain(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    ensureRuntimeFolder();
     QGuiApplication app(argc, argv);
     InitGlobal(QStringLiteral("IDPARAM.INI"));
     QTextStream out(stdout);
