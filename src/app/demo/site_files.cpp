@@ -45,13 +45,17 @@ void writeParameterFile(const QString& iniFile, const QString& headOfficeConnect
 }
 
 void writeLogo(const QString& file) {
-    // Three bars in the chain's colours; no text, so no font is needed.
-    QImage image(360, 120, QImage::Format_RGB32);
+    // Three bars in the chain's colours; no text, so no font is needed. The report
+    // header draws the logo at its natural size from the top-left corner, so it is
+    // a small 48 x 48 picture at 96 dpi (720 twips square) that clears the title.
+    QImage image(48, 48, QImage::Format_RGB32);
+    image.setDotsPerMeterX(3780);
+    image.setDotsPerMeterY(3780);
     image.fill(QColor(255, 255, 255));
     const QColor colours[] = {QColor(200, 30, 45), QColor(240, 170, 20), QColor(40, 120, 60)};
     for (int b = 0; b < 3; ++b)
-        for (int y = 20 + b * 30; y < 40 + b * 30; ++y)
-            for (int x = 20 + b * 20; x < 340; ++x)
+        for (int y = 6 + b * 14; y < 16 + b * 14; ++y)
+            for (int x = 4 + b * 4; x < 44; ++x)
                 image.setPixelColor(x, y, colours[b]);
     ensureFolderOf(file);
     if (!image.save(file, "PNG"))
