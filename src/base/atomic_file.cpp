@@ -29,6 +29,11 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* 
 }
 
 bool appendToFile(const QString& path, const QByteArray& bytes, QString* error) {
+    if (path.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("No file name");
+        return false;
+    }
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
         if (error)

@@ -72,8 +72,17 @@ Connection::Connection(const QString& connectionString, int commandTimeoutSecond
         QSqlDatabase::removeDatabase(m_name);
         throw error;
     }
-    if (spec->driver == u"QPSQL" && commandTimeoutSeconds > 0)
-        execute(QStringLiteral("SET statement_timeout = %1").arg(commandTimeoutSeconds * 1000));
+    if (spec->driver == u"QPSQL" && commandTimeoutSeconds > 0) {
+        try {
+            execute(QStringLiteral("SET statement_timeout = %1").arg(commandTimeoutSeconds * 1000));
+        } catch (...) {
+            // A constructor that throws runs no destructor: release the connection here.
+            m_db.close();
+            m_db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(m_name);
+            throw;
+        }
+    }
 }
 
 Connection::~Connection() {

@@ -117,6 +117,38 @@ TEST_F(BatchCommand, ExitStatusTellsStoppedFailedAndUsage) {
     EXPECT_TRUE(out.contains(QStringLiteral("sales-ranking")));
 }
 
+TEST_F(BatchCommand, CategoriesAreThoseOfTheHeadOffice) {
+    const QString csv = install.root() + QStringLiteral("/cat.csv");
+    QStringList args = reportArgs();
+    args.removeAll(QStringLiteral("--all-categories"));
+    ASSERT_EQ(run(QStringList(args) << QStringLiteral("--categories") << QStringLiteral("03")
+                                    << QStringLiteral("--csv") << csv),
+              kExitOk)
+        << err.toStdString();
+    QFile f(csv);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = fromCp950(f.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("1,紅茶,18,540")));
+    EXPECT_FALSE(text.contains(QStringLiteral("牛肉麵")));
+
+    // Category 2 is sold but not on the menu: selecting nothing would count every
+    // category, so the command refuses.
+    EXPECT_EQ(run(QStringList(args) << QStringLiteral("--categories") << QStringLiteral("3,2")),
+              kExitUsage);
+    EXPECT_EQ(lastErrLine(), QStringLiteral("unknown category: 2 (see list categories)"));
+    EXPECT_EQ(run(QStringList(args) << QStringLiteral("--by") << QStringLiteral("amount")),
+              kExitUsage);
+
+    {
+        Connection db(cnt, 0);
+        db.execute(QStringLiteral("drop table MenuType"));
+    }
+    EXPECT_EQ(run({QStringLiteral("list"), QStringLiteral("categories"),
+                   QStringLiteral("--connect"), cnt}),
+              kExitFailure);
+    EXPECT_TRUE(err.contains(QStringLiteral("處理程序: (fmZPX0417_GetGroupType)")));
+}
+
 TEST_F(BatchCommand, ListsWhatThePickersOffer) {
     ASSERT_EQ(run({QStringLiteral("list"), QStringLiteral("categories"),
                    QStringLiteral("--connect"), cnt}),

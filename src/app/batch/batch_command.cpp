@@ -2,6 +2,7 @@
 
 #include "base/globals.h"
 #include "base/logs.h"
+#include "base/numbers.h"
 #include "base/program_paths.h"
 #include "base/settings_store.h"
 #include "base/text_encoding.h"
@@ -22,6 +23,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QScopeGuard>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <unistd.h>
@@ -114,7 +116,29 @@ bool connectHeadOffice(const Options& options, QTextStream& err) {
     return true;
 }
 
-ReportRequest requestFrom(const Options& options) {
+// The category numbers of --categories as the category grid keeps them; "" names
+// the first text that is no category of the head office.
+QStringList selectedCategories(const Options& options, const std::vector<CategoryRow>& rows,
+                               QString& unknown) {
+    QStringList selected;
+    for (const QString& given : splitList(options.value("categories"))) {
+        bool isNumber = false;
+        const double number = given.toDouble(&isNumber);
+        const QString typeNo = plainNumber(number);
+        const bool known = isNumber && std::any_of(rows.begin(), rows.end(), [&](const auto& r) {
+                               return r.typeNo == typeNo;
+                           });
+        if (!known) {
+            unknown = given;
+            return {};
+        }
+        selected << typeNo;
+    }
+    return selected;
+}
+
+ReportRequest requestFrom(const Options& options, const std::vector<CategoryRow>& categories,
+                          const QStringList& selected) {
     ReportRequest r;
     r.txtDateB = options.value("from");
     r.txtDateE = options.value("to");
@@ -123,8 +147,7 @@ ReportRequest requestFrom(const Options& options) {
                          : GetSetting(QStringLiteral("ZPX"), programName(),
                                       QStringLiteral("RankCount"), QStringLiteral("50"));
     r.fgStore = splitList(options.value("stores"));
-    const QStringList selected = splitList(options.value("categories"));
-    for (const CategoryRow& row : categoryRows())
+    for (const CategoryRow& row : categories)
         r.fgGroup.push_back({row.typeNo, row.typeName, selected.contains(row.typeNo)});
     r.chkQryAllType = options.isSet("all-categories");
     r.optRankQty = options.value("by").compare(u"amt", Qt::CaseInsensitive) != 0;
@@ -184,7 +207,22 @@ int runReport(const QString& name, const Options& options, QTextStream& err) {
         if (!connectHeadOffice(options, err))
             return kExitFailure;
         InitZPX();
-        const ReportRequest request = requestFrom(options);
+        std::vector<CategoryRow> categories;
+        try {
+            categories = categoryRows();
+        } catch (const Failure&) {
+            ShowErrMsg(QStringLiteral("fmZPX0417_GetGroupType"));
+            return kExitFailure;
+        }
+        QString unknown;
+        const QStringList selected = selectedCategories(options, categories, unknown);
+        if (!unknown.isEmpty()) {
+            // Selecting nothing would count every category: refuse instead.
+            err << QStringLiteral("unknown category: %1 (see list categories)").arg(unknown)
+                << Qt::endl;
+            return kExitUsage;
+        }
+        const ReportRequest request = requestFrom(options, categories, selected);
         BatchHost host(err);
         report->second(request, host);
         if (hooks.failureReported)
@@ -207,14 +245,20 @@ int runList(const QString& what, const Options& options, QTextStream& out, QText
     const auto restoreHooks = qScopeGuard([] { setUiHooks(nullptr); });
     if (!connectHeadOffice(options, err))
         return kExitFailure;
-    if (what == u"categories") {
-        for (const CategoryRow& row : categoryRows())
-            out << row.typeNo << '\t' << row.typeName << Qt::endl;
-    } else {
-        gAPID = options.isSet("apid") ? options.value("apid") : QStringLiteral("QJ");
-        gGrpID = options.value("group");
-        for (const PickerStore& store : pickerStores())
-            out << store.zoneNo << '\t' << store.storeID << Qt::endl;
+    try {
+        if (what == u"categories") {
+            for (const CategoryRow& row : categoryRows())
+                out << row.typeNo << '\t' << row.typeName << Qt::endl;
+        } else {
+            gAPID = options.isSet("apid") ? options.value("apid") : QStringLiteral("QJ");
+            gGrpID = options.value("group");
+            for (const PickerStore& store : pickerStores())
+                out << store.zoneNo << '\t' << store.storeID << Qt::endl;
+        }
+    } catch (const Failure&) {
+        ShowErrMsg(what == u"categories" ? QStringLiteral("fmZPX0417_GetGroupType")
+                                         : QStringLiteral("StoreDisp"));
+        return kExitFailure;
     }
     return hooks.failureReported ? kExitFailure : kExitOk;
 }
@@ -271,6 +315,12 @@ int runBatchCommand(const QStringList& args, QTextStream& out, QTextStream& err)
     const QStringList positional = options.parser.positionalArguments();
     if (positional.size() != 2) {
         err << batchUsage();
+        return kExitUsage;
+    }
+    if (const QString by = options.value("by"); !by.isEmpty() &&
+                                                by.compare(u"qty", Qt::CaseInsensitive) != 0 &&
+                                                by.compare(u"amt", Qt::CaseInsensitive) != 0) {
+        err << "--by must be qty or amt" << Qt::endl;
         return kExitUsage;
     }
     if (options.isSet("encoding")) {
