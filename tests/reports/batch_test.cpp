@@ -106,6 +106,14 @@ TEST_F(BatchCommand, ExitStatusTellsStoppedFailedAndUsage) {
         kExitFailure);
     EXPECT_TRUE(err.contains(QStringLiteral("Password=***")));
     EXPECT_FALSE(err.contains(QStringLiteral("Secret")));
+    // A connection string without a password takes it from the environment, unseen.
+    qputenv("ZPX_DB_PASSWORD", "FromEnv");
+    EXPECT_EQ(run({QStringLiteral("list"), QStringLiteral("stores"), QStringLiteral("--connect"),
+                   QStringLiteral("Provider=SQLite;Data Source=/nonexistent/x.db")}),
+              kExitFailure);
+    qunsetenv("ZPX_DB_PASSWORD");
+    EXPECT_TRUE(err.contains(QStringLiteral("Data Source=/nonexistent/x.db;Password=***;")));
+    EXPECT_FALSE(err.contains(QStringLiteral("FromEnv")));
 
     EXPECT_EQ(
         run({QStringLiteral("report"), QStringLiteral("sales-ranking"), QStringLiteral("--bogus")}),
