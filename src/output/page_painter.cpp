@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <algorithm>
 
 namespace zpx {
 
@@ -68,7 +69,7 @@ void paintPage(QPainter& painter, const Page& page) {
     painter.restore();
 }
 
-bool writePdf(const PageSurface& surface, const QString& path, QString* error) {
+bool writePdf(const PageSurface& surface, const QString& path, QString* error, int from, int to) {
     const auto fail = [&](const QString& reason) {
         if (error)
             *error = reason;
@@ -83,18 +84,19 @@ bool writePdf(const PageSurface& surface, const QString& path, QString* error) {
         // One device unit is one twip: the display list paints unscaled.
         writer.setResolution(static_cast<int>(kTwipsPerInch));
         writer.setCreator(QStringLiteral("ZPX0417"));
-        const QSizeF firstPaper =
-            surface.PageCount() > 0 ? surface.pages().front().paper : QSizeF(11906, 16838);
+        from = std::max(from, 1);
+        to = std::min(to, surface.PageCount());
+        const QSizeF firstPaper = from <= to ? surface.page(from).paper : QSizeF(11906, 16838);
         writer.setPageLayout(layoutFor(firstPaper));
         QPainter painter;
         if (!painter.begin(&writer)) {
             file.cancelWriting();
             return fail(QStringLiteral("無法建立 PDF 檔"));
         }
-        for (int i = 0; i < surface.PageCount(); ++i) {
-            if (i > 0)
+        for (int number = from; number <= to; ++number) {
+            if (number > from)
                 writer.newPage();
-            paintPage(painter, surface.pages()[static_cast<size_t>(i)]);
+            paintPage(painter, surface.page(number));
         }
         painter.end();
     }

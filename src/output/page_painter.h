@@ -4,6 +4,7 @@
 #include "output/surface_types.h"
 
 #include <QString>
+#include <limits>
 
 class QPainter;
 
@@ -15,8 +16,10 @@ namespace zpx {
 // (callers scale by device dpi / 1440 and place the page).
 void paintPage(QPainter& painter, const Page& page);
 
-// Writes every page of the surface into a PDF file through a temporary file renamed
-// over the target. False with a reason in `error` when it cannot.
-bool writePdf(const PageSurface& surface, const QString& path, QString* error = nullptr);
+// Writes pages `from` to `to` (1-based, inclusive; by default every page) of the
+// surface into a PDF file through a temporary file renamed over the target, so a
+// failed write keeps the old file. False with a reason in `error` when it cannot.
+bool writePdf(const PageSurface& surface, const QString& path, QString* error = nullptr,
+              int from = 1, int to = std::numeric_limits<int>::max());
 
 } // namespace zpx

@@ -14,6 +14,10 @@ bool printPages(QPrinter& printer, const PageSurface& surface, int from, int to,
     to = std::min(to, surface.PageCount());
     if (from > to)
         return true;
+    // A PDF file chosen as the output is written like every other file the user asks
+    // for: complete in a temporary file first, so a failure keeps the old file.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        return writePdf(surface, printer.outputFileName(), error, from, to);
     const QSizeF paper = surface.page(from).paper;
     printer.setFullPage(true);
     printer.setPageLayout(

@@ -4,12 +4,16 @@
 #include "test_support.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace zpx {
 namespace {
@@ -175,6 +179,46 @@ TEST_F(PreviewWindowTest, FailedPrintRestoresTheButtonAndCursorAndShowsTheError)
     EXPECT_TRUE(button(preview, "cmdPrint")->isEnabled());
     EXPECT_EQ(preview.cursor().shape(), Qt::ArrowCursor);
     EXPECT_TRUE(fromCp950(install.readErrLog()).contains(QStringLiteral("cmdPrint_Click")));
+}
+
+// A PDF file chosen as the printer's output replaces the old file only once it is
+// complete: a write that fails half-way (file-size limit) keeps the old file and is
+// reported, whichever print button was pressed.
+TEST_F(PreviewWindowTest, PrintIntoAPdfFileThatFailsHalfWayKeepsTheOldFile) {
+    const QString target = install.root() + QStringLiteral("/report.pdf");
+    for (const char* name : {"cmdPrint", "cmdPrintPage"}) {
+        {
+            QFile old(target);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("old report");
+        }
+        ui.boxes.clear();
+        PreviewWindow preview(PreviewKind::Print);
+        build(preview, 3);
+        preview.Show();
+        printToPdf(preview, "report.pdf");
+
+        rlimit old{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = old;
+        small.rlim_cur = 4096;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        {
+            const auto restore = qScopeGuard([&] {
+                setrlimit(RLIMIT_FSIZE, &old);
+                std::signal(SIGXFSZ, oldHandler);
+            });
+            QTest::mouseClick(button(preview, name), Qt::LeftButton);
+        }
+        QFile kept(target);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("old report")) << name;
+        EXPECT_EQ(ui.boxes.size(), 1u) << name;
+        EXPECT_EQ(QDir(install.root()).entryList({QStringLiteral("*report*")}, QDir::Files),
+                  QStringList{QStringLiteral("report.pdf")})
+            << name;
+    }
 }
 
 TEST_F(PreviewWindowTest, SetupPrinterAsksOnlyWhenThereArePagesAndPrintsOnlyWhenConfirmed) {
