@@ -2,11 +2,11 @@
 #include "base/settings_store.h"
 #include "base/text_encoding.h"
 #include "data/connection.h"
+#include "data/connection_string.h"
 #include "data/encrypt.h"
 #include "data/head_office.h"
 #include "flaky_proxy.h"
 #include "test_support.h"
-#include "data/connection_string.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -81,8 +81,7 @@ TEST(ConnectADO, PostgresServerThatAcceptsOnlyTheThirdAttempt) {
     const QString port = connectionStringValue(admin, QStringLiteral("Port"));
     test::FlakyProxy proxy(port.toInt(), 2);
     QString viaProxy = admin;
-    viaProxy.replace(QStringLiteral("Port=") + port,
-                     QStringLiteral("Port=%1").arg(proxy.port()));
+    viaProxy.replace(QStringLiteral("Port=") + port, QStringLiteral("Port=%1").arg(proxy.port()));
 
     std::unique_ptr<Connection> connection;
     QElapsedTimer timer;
