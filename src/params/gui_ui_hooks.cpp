@@ -74,9 +74,13 @@ void GuiUiHooks::processEvents() {
     QApplication::processEvents();
 }
 
+// Ends the process at once: every window, previews included, ends with it. The
+// exit handlers are skipped on purpose: they would tear down windows and database
+// connections that are still open after Qt's own globals are gone, and crash.
+// Nothing is lost: logs, settings and exported files are complete when written.
 void GuiUiHooks::exitProgram(int code) {
     std::fflush(nullptr);
-    std::exit(code); // every window, previews included, ends with the process
+    std::_Exit(code);
 }
 
 } // namespace zpx

@@ -7,12 +7,14 @@
 #include "params/ela_msg.h"
 #include "params/fm_zpx0417.h"
 #include "params/frm_fg_date.h"
+#include "params/gui_ui_hooks.h"
 #include "test_support.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -218,6 +220,22 @@ TEST_P(Screen, ClickingAControlValidatesButTheExitButtonDoesNot) {
     ui.answers = {MsgAnswer::Yes};
     EXPECT_THROW(form->exitQuestion(), ProgramExit);
     EXPECT_EQ(ui.exits, std::vector<int>{0});
+}
+
+// Yes on the exit question ends the process at once and cleanly (status 0), while the
+// message catalogue and the head-office connection are still open.
+TEST_P(Screen, YesOnTheExitQuestionEndsTheProgramWithStatusZero) {
+    EXPECT_EXIT(
+        {
+            GuiUiHooks gui;
+            setUiHooks(&gui);
+            test::whenModal([](QWidget& box) {
+                if (auto* question = qobject_cast<QMessageBox*>(&box))
+                    question->button(QMessageBox::Yes)->click();
+            });
+            form->exitQuestion();
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_P(Screen, DatesAreTypedAsDigitsOrInDisplayForm) {
