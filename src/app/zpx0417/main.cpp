@@ -4,6 +4,8 @@
 #include "base/program_paths.h"
 #include "base/ui_hooks.h"
 #include "batch_command.h"
+#include "data/connection.h"
+#include "data/msg_catalog.h"
 #include "gui_report_host.h"
 #include "params/fm_zpx0417.h"
 #include "params/gui_fonts.h"
@@ -36,6 +38,9 @@ int runDesktop(int argc, char** argv) {
     });
     const int rc = running ? app.exec() : 1;
     form.reset();
+    // Close the program-wide connections while Qt is still there to close them.
+    zpx::closeMsgDB();
+    zpx::gCNT.reset();
     zpx::setUiHooks(nullptr);
     return rc;
 }
