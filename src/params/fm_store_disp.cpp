@@ -124,14 +124,13 @@ void FmStoreDisp::StoreDisp() {
         const QSignalBlocker block(m_list);
         m_list->clear();
         m_lastNewRow = 0;
-        QTreeWidgetItem* zone = nullptr;
-        for (const PickerStore& store : pickerStores()) {
-            if (!zone || zone->text(0) != store.zoneNo) {
-                zone = new QTreeWidgetItem(m_list, {store.zoneNo, QString()});
-                zone->setData(0, kMarkRole, kZoneMark);
+        for (const PickerZone& zoneStores : pickerZones()) {
+            auto* zone = new QTreeWidgetItem(m_list, {zoneStores.zoneNo, QString()});
+            zone->setData(0, kMarkRole, kZoneMark);
+            for (const QString& id : zoneStores.storeIDs) {
+                auto* row = new QTreeWidgetItem(zone, {zoneStores.zoneNo, id});
+                row->setData(0, kMarkRole, kStoreMark);
             }
-            auto* row = new QTreeWidgetItem(zone, {store.zoneNo, store.storeID});
-            row->setData(0, kMarkRole, kStoreMark);
         }
         m_list->expandAll(); // zones start expanded
         m_list->setCurrentItem(nullptr);

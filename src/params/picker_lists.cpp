@@ -40,28 +40,27 @@ bool hiddenFromGroup(const QString& storeID) {
 
 } // namespace
 
-std::vector<PickerStore> pickerStores() {
+std::vector<PickerZone> pickerZones() {
     const bool withRights = storeRightExists();
-    QStringList zones;
+    std::vector<PickerZone> zones;
     for (Recordset rs = headOffice().query(
              QStringLiteral("SELECT distinct ZoneNo ") + QStringLiteral(" From Store ") +
              QStringLiteral("  where zoneno <> 'XXX' ") + QStringLiteral("   ORDER BY ZoneNo"));
          !rs.atEnd(); rs.moveNext())
-        zones << rs.text(QStringLiteral("ZoneNo"));
-    std::vector<PickerStore> stores;
-    for (const QString& zone : zones) {
+        zones.push_back({rs.text(QStringLiteral("ZoneNo")), {}});
+    for (PickerZone& zone : zones) {
         QStringList ids;
         for (Recordset rs =
                  headOffice().query(QStringLiteral("SELECT StoreID  From store") +
-                                    QStringLiteral("  WHERE ZoneNo = ") + QuotStr(zone) +
+                                    QStringLiteral("  WHERE ZoneNo = ") + QuotStr(zone.zoneNo) +
                                     QStringLiteral("    ORDER BY ZoneNo, listno , storeid "));
              !rs.atEnd(); rs.moveNext())
             ids << rs.text(QStringLiteral("StoreID"));
         for (const QString& id : ids)
             if (!withRights || !hiddenFromGroup(id))
-                stores.push_back({zone, id});
+                zone.storeIDs << id;
     }
-    return stores;
+    return zones;
 }
 
 } // namespace zpx

@@ -11,14 +11,14 @@ namespace zpx {
 // MenuType in TypeNo order: TypeNo as a number text, TypeName. Throws on failure.
 std::vector<CategoryRow> categoryRows();
 
-struct PickerStore {
+struct PickerZone {
     QString zoneNo;
-    QString storeID;
+    QStringList storeIDs; // in list order; empty when every store is hidden
 };
 
-// The stores of every zone but 'XXX', zone by zone, without those that StoreRight
-// hides from group gGrpID in application gAPID (CFlag 'Y'). Throws on failure.
-std::vector<PickerStore> pickerStores();
+// Every zone but 'XXX' with its stores, without those that StoreRight hides from
+// group gGrpID in application gAPID (CFlag 'Y'). Throws on failure.
+std::vector<PickerZone> pickerZones();
 
 // Whether the head office has a StoreRight table.
 bool storeRightExists();

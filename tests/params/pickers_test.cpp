@@ -16,8 +16,9 @@ namespace {
 
 using test::child;
 
-// The store picker on the picker fixture: zones N (S01, S02) and S (S05 hidden from
-// group G1 by StoreRight, S06 with CFlag 'N'), zone XXX never listed.
+// The store picker on the picker fixture: zones E (S07 hidden from group G1), N (S01,
+// S02) and S (S05 hidden from group G1 by StoreRight, S06 with CFlag 'N'), zone XXX
+// never listed.
 class StorePicker : public test::HeadOfficeOfKind {
 protected:
     void SetUp() override {
@@ -77,7 +78,8 @@ TEST_P(StorePicker, ListsZonesAndVisibleStoresAndCancelEmptiesTheGrid) {
         press(picker, "cmdCancel");
     });
     EXPECT_FALSE(ok);
-    EXPECT_EQ(shown.join(u' '), QStringLiteral("N: N/S01 N/S02 S: S/S06"));
+    // A zone whose stores are all hidden still shows as an empty zone row.
+    EXPECT_EQ(shown.join(u' '), QStringLiteral("E: N: N/S01 N/S02 S: S/S06"));
     EXPECT_TRUE(gridRows().isEmpty()); // the previous choice is gone after a cancel
 
     gGrpID = QStringLiteral("G2"); // no StoreRight rows for this group

@@ -169,7 +169,7 @@ TEST_F(BatchCommand, ListsWhatThePickersOffer) {
     ASSERT_EQ(run({QStringLiteral("list"), QStringLiteral("stores"), QStringLiteral("--connect"),
                    cnt, QStringLiteral("--group"), QStringLiteral("G2")}),
               kExitOk);
-    EXPECT_EQ(out, QStringLiteral("N\tS01\nN\tS02\nS\tS05\nS\tS06\n"));
+    EXPECT_EQ(out, QStringLiteral("E\tS07\nN\tS01\nN\tS02\nS\tS05\nS\tS06\n"));
 }
 
 } // namespace

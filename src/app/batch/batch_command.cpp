@@ -252,8 +252,9 @@ int runList(const QString& what, const Options& options, QTextStream& out, QText
         } else {
             gAPID = options.isSet("apid") ? options.value("apid") : QStringLiteral("QJ");
             gGrpID = options.value("group");
-            for (const PickerStore& store : pickerStores())
-                out << store.zoneNo << '\t' << store.storeID << Qt::endl;
+            for (const PickerZone& zone : pickerZones())
+                for (const QString& id : zone.storeIDs)
+                    out << zone.zoneNo << '\t' << id << Qt::endl;
         }
     } catch (const Failure&) {
         ShowErrMsg(what == u"categories" ? QStringLiteral("fmZPX0417_GetGroupType")
