@@ -11,7 +11,7 @@ namespace zpx {
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
-constexpr qint64 kLogLimitBytes = 1000 * 1024;
+constexpr qint64 kLogLimitBytes = qint64{1000} * 1024;
 
 void appendErrorRecord(const QString& logName, const FailureInfo& failure) {
     try {

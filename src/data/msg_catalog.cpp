@@ -53,7 +53,7 @@ QString lookup(const QString& msgID) {
     if (!q.exec())
         throw DbError::fromSqlError(DbError::kStatementFailed, q.lastError());
     const bool found = q.next();
-    const QString text = found ? Recordset::valueText(q.value(QStringLiteral("MsgText"))) : msgID;
+    QString text = found ? Recordset::valueText(q.value(QStringLiteral("MsgText"))) : msgID;
     q.finish();
     return text;
 }
