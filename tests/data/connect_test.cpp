@@ -132,6 +132,10 @@ TEST_F(InitGCNT, OpensTheHandedOverConnectionWithTheUnscrambledPassword) {
 }
 
 TEST_F(InitGCNT, NoConnectionStringEndsTheProgram) {
+    // The developers' connection string is ignored by an ordinary build.
+    const QString file = install.datDir() + QStringLiteral("/dev.db");
+    test::createSqliteDatabase(file);
+    install.writeIni(QStringLiteral("[PARAM]\nGCNT=Provider=SQLite;Data Source=") + file + u'\n');
     EXPECT_THROW(basADODB_InitGCNT(), ProgramExit);
     ASSERT_EQ(ui.boxes.size(), 1u);
     EXPECT_EQ(ui.boxes[0].icon, MsgIcon::Error);
