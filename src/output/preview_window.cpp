@@ -183,7 +183,15 @@ void PreviewWindow::Show(int modal) {
     refreshView();
     if (modal == 1) {
         setWindowState(windowState() | Qt::WindowMaximized);
+        // The report that opens a modal preview keeps its screen busy (hourglass)
+        // until the preview is left; the preview itself is for browsing and printing,
+        // so it shows the ordinary pointer meanwhile.
+        const bool busy = QApplication::overrideCursor() != nullptr;
+        if (busy)
+            QApplication::setOverrideCursor(Qt::ArrowCursor);
         exec();
+        if (busy)
+            QApplication::restoreOverrideCursor();
     } else {
         showMaximized();
         raise();

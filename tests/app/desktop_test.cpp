@@ -6,6 +6,7 @@
 #include "params/fm_zpx0417.h"
 #include "test_support.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -59,11 +60,14 @@ TEST_P(DesktopReports, SalesRankingButtonOpensTheModalPreview) {
     QStringList lines;
     QStringList firstPage;
     bool screenDisabled = false;
+    Qt::CursorShape pointerInPreview = Qt::WaitCursor;
     test::whenModal([&](QWidget& modal) {
         auto* preview = dynamic_cast<PreviewWindow*>(&modal);
         ASSERT_NE(preview, nullptr);
         EXPECT_EQ(preview->objectName(), QStringLiteral("frmPrint"));
         screenDisabled = !form->isEnabled();
+        if (const QCursor* pointer = QApplication::overrideCursor())
+            pointerInPreview = pointer->shape();
         for (const QStringList& row : preview->fgList.rows()) {
             QStringList cells = row;
             while (!cells.isEmpty() && cells.last().isEmpty())
@@ -84,7 +88,9 @@ TEST_P(DesktopReports, SalesRankingButtonOpensTheModalPreview) {
     EXPECT_TRUE(firstPage.contains(QStringLiteral("紅茶")));
     EXPECT_TRUE(firstPage.contains(QStringLiteral("頁次:1/1")));
     EXPECT_TRUE(screenDisabled);
-    EXPECT_TRUE(form->isEnabled()); // enabled again once the preview is left
+    EXPECT_EQ(pointerInPreview, Qt::ArrowCursor); // the preview is browsed, not waited on
+    EXPECT_TRUE(form->isEnabled());               // enabled again once the preview is left
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(child<QLabel>(*form, "elaMsg").text(), QStringLiteral("列印完成..."));
     EXPECT_TRUE(ui.boxes.empty());
 }
