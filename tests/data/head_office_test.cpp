@@ -129,7 +129,7 @@ TEST_P(HeadOfficeDb, RecordsetReadsByNameAsTextWithNullAsEmpty) {
     EXPECT_TRUE(rs.atEnd());
 }
 
-ZPX_ON_BOTH_DATABASE_KINDS(HeadOfficeDb);
+ZPX_ON_EVERY_CONNECTION_KIND(HeadOfficeDb);
 
 } // namespace
 } // namespace zpx

@@ -216,7 +216,7 @@ TEST_P(SalesRanking, FailureIsReportedAndNoHalfBuiltPreviewIsShown) {
     EXPECT_EQ(ui.pointerResets, 2);
 }
 
-ZPX_ON_BOTH_DATABASE_KINDS(SalesRanking);
+ZPX_ON_EVERY_CONNECTION_KIND(SalesRanking);
 
 } // namespace
 } // namespace zpx

@@ -121,6 +121,15 @@ QString TempPgDatabase::connectionString() const {
     return s.replace(QStringLiteral("Database=") + db, QStringLiteral("Database=") + m_name);
 }
 
+QString TempPgDatabase::odbcConnectionString() const {
+    return QStringLiteral("Provider=MSDASQL;Driver={PostgreSQL Unicode};Server=%1;Port=%2;"
+                          "Database=%3;UID=%4;PWD=%5;")
+        .arg(connectionStringValue(m_admin, QStringLiteral("Host")),
+             connectionStringValue(m_admin, QStringLiteral("Port")), m_name,
+             connectionStringValue(m_admin, QStringLiteral("User ID")),
+             connectionStringValue(m_admin, QStringLiteral("Password")));
+}
+
 QString createSqliteDatabase(const QString& file) {
     {
         QFile f(file);
@@ -171,11 +180,13 @@ void closeHeadOffice() {
 namespace zpx::test {
 
 void HeadOfficeOfKind::SetUp() {
-    if (isPostgres()) {
+    const QString kind = QString::fromUtf8(GetParam());
+    if (kind == u"postgres" || kind == u"odbc") {
         ZPX_REQUIRE_POSTGRES();
         pg = std::make_unique<TempPgDatabase>();
         ASSERT_TRUE(pg->ok());
-        ASSERT_TRUE(openHeadOffice(pg->connectionString()));
+        ASSERT_TRUE(
+            openHeadOffice(kind == u"odbc" ? pg->odbcConnectionString() : pg->connectionString()));
     } else {
         ASSERT_TRUE(
             openHeadOffice(createSqliteDatabase(install.datDir() + QStringLiteral("/hq.db"))));

@@ -86,6 +86,8 @@ public:
     ~TempPgDatabase();
     bool ok() const { return !m_name.isEmpty(); }
     QString connectionString() const; // ADO-style, with the password
+    // The same database through the ODBC bridge and the PostgreSQL ODBC driver.
+    QString odbcConnectionString() const;
     const QString& name() const { return m_name; }
 
 private:
@@ -113,7 +115,7 @@ class HeadOfficeOfKind : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override;
     void TearDown() override;
-    bool isPostgres() const { return QString::fromUtf8(GetParam()) == u"postgres"; }
+    bool isPostgres() const { return QString::fromUtf8(GetParam()) != u"sqlite"; }
 
     TempInstall install;
     std::unique_ptr<TempPgDatabase> pg;
@@ -122,6 +124,10 @@ protected:
 // Instantiates a HeadOfficeOfKind-derived suite for both database kinds.
 #define ZPX_ON_BOTH_DATABASE_KINDS(Suite)                                                          \
     INSTANTIATE_TEST_SUITE_P(Kinds, Suite, ::testing::Values("sqlite", "postgres"),                \
+                             [](const auto& info) { return std::string(info.param); })
+// The same, and PostgreSQL once more through the ODBC bridge.
+#define ZPX_ON_EVERY_CONNECTION_KIND(Suite)                                                        \
+    INSTANTIATE_TEST_SUITE_P(Kinds, Suite, ::testing::Values("sqlite", "postgres", "odbc"),        \
                              [](const auto& info) { return std::string(info.param); })
 
 } // namespace zpx::test
