@@ -117,10 +117,6 @@ QString DBDateDisp(const QDate& d) {
     }
 }
 
-QString DBDateDisp(const QDateTime& value) {
-    return value.isValid() ? DBDateDisp(value.date()) : QString();
-}
-
 QString DBDateDisp(const QString& dateText) {
     const auto parsed = parseDateText(dateText);
     return parsed ? DBDateDisp(parsed->date()) : QString();

@@ -17,7 +17,6 @@ std::optional<QDateTime> parseDateText(const QString& text);
 
 QString DBDateSave(const QString& displayText);
 QString DBDateDisp(const QDate& date);
-QString DBDateDisp(const QDateTime& value);
 QString DBDateDisp(const QString& dateText); // "" when the text is no valid date
 QString dateAddSep(const QString& text);
 

@@ -56,10 +56,6 @@ std::optional<FileEncoding> parseFileEncoding(const QString& name) {
     return std::nullopt;
 }
 
-QString encodingName(FileEncoding encoding) {
-    return encoding == FileEncoding::UTF8 ? QStringLiteral("UTF-8") : QStringLiteral("CP950");
-}
-
 std::optional<QByteArray> toCp950(const QString& text) {
     if (text.isEmpty())
         return QByteArray();

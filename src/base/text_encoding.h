@@ -14,7 +14,6 @@ inline FileEncoding gFileEncoding = FileEncoding::CP950;
 
 // "CP950" / "UTF-8" (any case, "UTF8" too); nullopt for anything else.
 std::optional<FileEncoding> parseFileEncoding(const QString& name);
-QString encodingName(FileEncoding encoding);
 
 // Exact CP950 bytes, or nullopt when some character has no CP950 form.
 std::optional<QByteArray> toCp950(const QString& text);

@@ -43,8 +43,7 @@ DbError DbError::fromSqlError(long number, const QSqlError& error) {
 
 Connection::Connection(const QString& connectionString, int commandTimeoutSeconds)
     : m_connectionString(connectionString)
-    , m_name(nextConnectionName())
-    , m_commandTimeout(commandTimeoutSeconds) {
+    , m_name(nextConnectionName()) {
     QString reason;
     const auto spec = translateConnectionString(connectionString, &reason);
     if (!spec)
@@ -68,27 +67,27 @@ Connection::Connection(const QString& connectionString, int commandTimeoutSecond
         m_db.setNumericalPrecisionPolicy(QSql::HighPrecision); // exact decimals as text
     if (!m_db.open()) {
         const DbError error = DbError::fromSqlError(DbError::kOpenFailed, m_db.lastError());
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_name);
+        release();
         throw error;
     }
     if (spec->driver == u"QPSQL" && commandTimeoutSeconds > 0) {
         try {
             execute(QStringLiteral("SET statement_timeout = %1").arg(commandTimeoutSeconds * 1000));
         } catch (...) {
-            // A constructor that throws runs no destructor: release the connection here.
-            m_db.close();
-            m_db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(m_name);
+            release(); // a constructor that throws runs no destructor
             throw;
         }
     }
 }
 
 Connection::~Connection() {
+    release();
+}
+
+void Connection::release() {
     if (m_db.isValid())
         m_db.close();
-    m_db = QSqlDatabase();
+    m_db = QSqlDatabase(); // the last handle must go before the name is removed
     QSqlDatabase::removeDatabase(m_name);
 }
 

@@ -21,7 +21,6 @@ public:
     const QString& connectionString() const { return m_connectionString; }
     // The provider name the original client reports ("SQLOLEDB.1", "SQLite", …).
     const QString& provider() const { return m_provider; }
-    int commandTimeout() const { return m_commandTimeout; }
 
     // Runs a statement that returns no rows; throws DbError.
     void execute(const QString& sql);
@@ -31,10 +30,11 @@ public:
     QSqlDatabase database() const { return m_db; }
 
 private:
+    void release();
+
     QString m_connectionString;
     QString m_provider;
     QString m_name;
-    int m_commandTimeout = 0;
     QSqlDatabase m_db;
 };
 

@@ -51,10 +51,6 @@ QString Recordset::fieldName(int index) const {
     return m_query.record().fieldName(index);
 }
 
-bool Recordset::hasField(const QString& column) const {
-    return m_query.record().indexOf(column) >= 0;
-}
-
 int Recordset::indexOf(const QString& column) const {
     const int index = m_query.record().indexOf(column); // case-insensitive
     if (index < 0)
@@ -110,10 +106,6 @@ double Recordset::number(const QString& column) const {
 
 bool Recordset::isNull(const QString& column) const {
     return m_atEnd || m_query.value(indexOf(column)).isNull();
-}
-
-QVariant Recordset::value(const QString& column) const {
-    return m_atEnd ? QVariant() : m_query.value(indexOf(column));
 }
 
 } // namespace zpx

@@ -23,14 +23,12 @@ public:
 
     int fieldCount() const;
     QString fieldName(int index) const;
-    bool hasField(const QString& column) const;
 
     QString text(const QString& column) const;
     QString text(int index) const;
     double number(const QString& column) const;
     double number(int index) const;
     bool isNull(const QString& column) const;
-    QVariant value(const QString& column) const;
 
     // The text form of one database value: NULL as "", dates as "YYYY/MM/DD"
     // (with " HH:MM:SS" when there is a time), numbers without binary noise or

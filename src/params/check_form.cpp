@@ -32,12 +32,7 @@ bool fmZPX0417_CheckForm(const ReportRequest& screen, StatusLine& status, Checke
             return refuse(status, QStringLiteral("排行數不可小於或等於0"));
         if (screen.fgStore.isEmpty())
             return refuse(status, QStringLiteral("未設定分店"));
-        QString stores;
-        for (const QString& id : screen.fgStore) {
-            if (!stores.isEmpty())
-                stores += u',';
-            stores += QuotStr(id);
-        }
+        const QString stores = quotedList(screen.fgStore);
         if (stores.isEmpty())
             return refuse(status, QStringLiteral("請選擇要列印的分店"));
         out = {begin, end, rank, stores};

@@ -106,48 +106,75 @@ double openingQuantity(ReportHost& host, const Run& run, const QString& item) {
                        "SumQty");
 }
 
-QString columnTitles(const Run& run) {
-    QString titles = QStringLiteral("排行|品項|") +
-                     (run.byQty ? QStringLiteral("數量|金額") : QStringLiteral("金額|數量"));
+struct Column {
+    QString title;
+    QString format; // alignment mark and width in twips
+};
+
+// The columns of the table; titles and format strings are built from the same list.
+std::vector<Column> columns(const Run& run) {
+    const Column qty{QStringLiteral("數量"), QStringLiteral(">800")};
+    const Column amt{QStringLiteral("金額"), QStringLiteral(">1100")};
+    std::vector<Column> list{{QStringLiteral("排行"), QStringLiteral(">600")},
+                             {QStringLiteral("品項"), QStringLiteral("<2500")},
+                             run.byQty ? qty : amt,
+                             run.byQty ? amt : qty};
     if (run.withShare)
-        titles += QStringLiteral("|比率");
-    if (run.withWaste)
-        titles += QStringLiteral("|報廢量|報廢率|試吃");
+        list.push_back({QStringLiteral("比率"), QStringLiteral(">800")});
+    if (run.withWaste) {
+        list.push_back({QStringLiteral("報廢量"), QStringLiteral(">850")});
+        list.push_back({QStringLiteral("報廢率"), QStringLiteral(">1000")});
+        list.push_back({QStringLiteral("試吃"), QStringLiteral(">850")});
+    }
     if (run.withOrderRate)
-        titles += QStringLiteral("|點播率");
-    return titles + u';';
+        list.push_back({QStringLiteral("點播率"), QStringLiteral(">1000")});
+    return list;
 }
 
-QString tableFormat(const Run& run) {
-    QString format = QStringLiteral(">600|<2500|") +
-                     (run.byQty ? QStringLiteral(">800|>1100") : QStringLiteral(">1100|>800"));
-    if (run.withShare)
-        format += QStringLiteral("|>800");
-    if (run.withWaste)
-        format += QStringLiteral("|>850|>1000|>850");
-    if (run.withOrderRate)
-        format += QStringLiteral("|>1000");
-    return format + u';';
+// "a|b|…;" of one member of every column.
+QString tableRow(const std::vector<Column>& list, QString Column::*member) {
+    QStringList cells;
+    for (const Column& column : list)
+        cells << column.*member;
+    return cells.join(u'|') + u';';
 }
 
-QString qtyAndAmount(const Run& run, double qty, double amt) {
-    return run.byQty ? plainNumber(qty) + u'|' + formatAmount(amt)
-                     : formatAmount(amt) + u'|' + plainNumber(qty);
+// The figures of a data row, and summed over the printed rows for the totals row.
+struct Figures {
+    double qty = 0;
+    double amt = 0;
+    double waste = 0;              // D
+    double producedAndOpening = 0; // P + O
+    double tasting = 0;            // K
+
+    Figures& operator+=(const Figures& o) {
+        qty += o.qty;
+        amt += o.amt;
+        waste += o.waste;
+        producedAndOpening += o.producedAndOpening;
+        tasting += o.tasting;
+        return *this;
+    }
+};
+
+// The cells after the rank and item cells, the same for a data row and the totals.
+QString figureCells(const Run& run, const Figures& f, double turnover, double customers) {
+    QString cells = run.byQty ? plainNumber(f.qty) + u'|' + formatAmount(f.amt)
+                              : formatAmount(f.amt) + u'|' + plainNumber(f.qty);
+    if (run.withShare)
+        cells += u'|' + shareText(f.amt, turnover);
+    if (run.withWaste)
+        cells += u'|' + plainNumber(f.waste) + u'|' + shareText(f.waste, f.producedAndOpening) +
+                 u'|' + plainNumber(f.tasting);
+    if (run.withOrderRate)
+        cells += u'|' + shareText(f.qty, customers);
+    return cells + u';';
 }
 
 void printLine(ReportPreview& preview, const QString& text) {
     preview.vsp.Paragraph(text);
     preview.AddFGLine(text);
 }
-
-// Running totals over the printed rows.
-struct Totals {
-    double amt = 0;
-    double qty = 0;
-    double waste = 0;
-    double producedAndOpening = 0;
-    double tasting = 0;
-};
 
 void runRanking(const Run& run, ReportHost& host) {
     StatusLine& status = host.statusLine();
@@ -193,53 +220,32 @@ void runRanking(const Run& run, ReportHost& host) {
     vsp.TextAlign = 7;
     vsp.FontSize = 10;
 
-    const QString format = tableFormat(run);
-    const QString titles = columnTitles(run);
+    const std::vector<Column> table = columns(run);
+    const QString format = tableRow(table, &Column::format);
+    const QString titles = tableRow(table, &Column::title);
     vsp.AddTable(format, QString(), titles, std::nullopt, kYellow, true);
     preview.AddFGLine(titles);
 
-    Totals totals;
+    Figures totals;
     int rank = 0;
     for (const RankedItem& item : items) {
         ++rank;
-        double qty = item.qty;
-        Production made;
+        Figures row{item.qty, item.amt};
         if (run.withWaste) {
-            made = production(host, run, item.name);
-            qty -= made.tasting;
+            const Production made = production(host, run, item.name);
+            row.qty -= made.tasting;
+            row.waste = made.waste;
+            row.producedAndOpening = made.produced + openingQuantity(host, run, item.name);
+            row.tasting = made.tasting;
         }
-        QString row =
-            QString::number(rank) + u'|' + item.name + u'|' + qtyAndAmount(run, qty, item.amt);
-        if (run.withShare)
-            row += u'|' + shareText(item.amt, turnover);
-        if (run.withWaste) {
-            const double opening = openingQuantity(host, run, item.name);
-            row += u'|' + plainNumber(made.waste) + u'|' +
-                   shareText(made.waste, made.produced + opening) + u'|' +
-                   plainNumber(made.tasting);
-            totals.waste += made.waste;
-            totals.producedAndOpening += made.produced + opening;
-            totals.tasting += made.tasting;
-        }
-        if (run.withOrderRate)
-            row += u'|' + shareText(qty, customers);
-        row += u';';
-        vsp.AddTable(format, titles, row, kYellow, std::nullopt, true);
-        preview.AddFGLine(row);
-        totals.amt += item.amt;
-        totals.qty += qty;
+        const QString line = QString::number(rank) + u'|' + item.name + u'|' +
+                             figureCells(run, row, turnover, customers);
+        vsp.AddTable(format, titles, line, kYellow, std::nullopt, true);
+        preview.AddFGLine(line);
+        totals += row;
     }
 
-    QString total = QStringLiteral("|合計|") + qtyAndAmount(run, totals.qty, totals.amt);
-    if (run.withShare)
-        total += u'|' + shareText(totals.amt, turnover);
-    if (run.withWaste)
-        total += u'|' + plainNumber(totals.waste) + u'|' +
-                 shareText(totals.waste, totals.producedAndOpening) + u'|' +
-                 plainNumber(totals.tasting);
-    if (run.withOrderRate)
-        total += u'|' + shareText(totals.qty, customers);
-    total += u';';
+    const QString total = QStringLiteral("|合計|") + figureCells(run, totals, turnover, customers);
     vsp.AddTable(format, titles, total, kYellow, std::nullopt, true);
     preview.AddFGLine(total);
 

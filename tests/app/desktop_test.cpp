@@ -1,4 +1,5 @@
 #include "../params/gui_test_support.h"
+#include "../reports/recording_host.h"
 #include "base/globals.h"
 #include "data/connection.h"
 #include "gui_report_host.h"
@@ -68,12 +69,7 @@ TEST_P(DesktopReports, SalesRankingButtonOpensTheModalPreview) {
         screenDisabled = !form->isEnabled();
         if (const QCursor* pointer = QApplication::overrideCursor())
             pointerInPreview = pointer->shape();
-        for (const QStringList& row : preview->fgList.rows()) {
-            QStringList cells = row;
-            while (!cells.isEmpty() && cells.last().isEmpty())
-                cells.removeLast();
-            lines << cells.join(u'|');
-        }
+        lines = test::lineGridTexts(preview->fgList);
         firstPage = pageTexts(preview->vsp.page(1));
         preview->cmdExit_Click();
     });

@@ -110,13 +110,14 @@ TEST(HandOver, PasswordAppendedInTheProvidersForm) {
 
 TEST(Encrypt, AppliedTwiceGivesTheTextBack) {
     const QString key = QStringLiteral("QJ7248");
-    for (const QString text : {QStringLiteral("secret"), QStringLiteral("QJ7248"),
-                               QStringLiteral("a much longer password than the key"),
-                               QStringLiteral("密碼"), QString()}) {
+    for (const QString& text : {QStringLiteral("secret"), QStringLiteral("QJ7248"),
+                                QStringLiteral("a much longer password than the key"),
+                                QStringLiteral("密碼"), QString()}) {
         const QString scrambled = Encrypt(text, key);
         EXPECT_EQ(scrambled.size(), text.size());
-        if (!text.isEmpty())
+        if (!text.isEmpty()) {
             EXPECT_NE(scrambled, text);
+        }
         EXPECT_EQ(Encrypt(scrambled, key), text);
     }
     test::TempInstall install;

@@ -7,9 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
-#include <csignal>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace zpx {
@@ -144,16 +142,8 @@ TEST_F(FailedExport, ReadOnlyFolderKeepsTheOldFileAndShowsTheError) {
 
 // A disk that refuses to grow the file (file-size limit) fails the write half-way.
 TEST_F(FailedExport, WriteFailingHalfWayKeepsTheOldFileAndShowsTheError) {
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const auto restore = qScopeGuard([&] {
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, oldHandler);
-    });
+    const test::ScopedFileSizeLimit limit(4096);
+    ASSERT_TRUE(limit.active());
     exportAndExpectOldFileKept();
 }
 

@@ -11,9 +11,7 @@
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
-#include <csignal>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 namespace zpx {
 namespace {
@@ -198,17 +196,9 @@ TEST_F(PreviewWindowTest, PrintIntoAPdfFileThatFailsHalfWayKeepsTheOldFile) {
         preview.Show();
         printToPdf(preview, "report.pdf");
 
-        rlimit old{};
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = old;
-        small.rlim_cur = 4096;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
         {
-            const auto restore = qScopeGuard([&] {
-                setrlimit(RLIMIT_FSIZE, &old);
-                std::signal(SIGXFSZ, oldHandler);
-            });
+            const test::ScopedFileSizeLimit limit(4096);
+            ASSERT_TRUE(limit.active());
             QTest::mouseClick(button(preview, name), Qt::LeftButton);
         }
         QFile kept(target);

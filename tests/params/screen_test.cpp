@@ -180,8 +180,9 @@ TEST_P(Screen, RankCountIsCheckedWhenLeft) {
         EXPECT_EQ(status(), refused ? QString::fromUtf8(c.message) : QString()) << c.typed;
         EXPECT_EQ(QApplication::focusWidget() == &w<QLineEdit>("txtRankCount"), refused) << c.typed;
         EXPECT_EQ(w<QLineEdit>("txtRankCount").text(), QString::fromUtf8(c.typed));
-        if (refused)
+        if (refused) {
             EXPECT_EQ(w<QLineEdit>("txtRankCount").selectedText(), QString::fromUtf8(c.typed));
+        }
         EXPECT_EQ(option("RankCount"), QString::fromUtf8(c.saved)) << c.typed;
     }
 }

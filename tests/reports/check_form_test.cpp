@@ -1,18 +1,11 @@
-#include "base/status_line.h"
 #include "params/check_form.h"
+#include "recording_host.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
 namespace zpx {
 namespace {
-
-class MessageLog : public StatusLine {
-public:
-    void setText(const QString& t) override { messages << t; }
-    void setFloodPercent(int) override {}
-    QStringList messages;
-};
 
 ReportRequest complete() {
     ReportRequest r;
@@ -41,22 +34,22 @@ TEST(CheckForm, MessagesInTheirOrderFirstProblemOnly) {
     for (const auto& [change, message] : cases) {
         ReportRequest r = complete();
         change(r);
-        MessageLog status;
+        test::RecordingHost host;
         CheckedParams out{QStringLiteral("untouched"), {}, 0, {}};
-        EXPECT_FALSE(fmZPX0417_CheckForm(r, status, out)) << message;
-        EXPECT_EQ(status.messages, QStringList(QString::fromUtf8(message)));
+        EXPECT_FALSE(fmZPX0417_CheckForm(r, host.statusLine(), out)) << message;
+        EXPECT_EQ(host.messages, QStringList(QString::fromUtf8(message)));
         EXPECT_EQ(out.pvDateB, QStringLiteral("untouched"));
     }
 }
 
 TEST(CheckForm, OutputsForTheStatements) {
     test::RecordingUi ui;
-    MessageLog status;
+    test::RecordingHost host;
     CheckedParams out;
     ReportRequest r = complete();
     r.txtDateE = r.txtDateB; // a one-day range passes
-    ASSERT_TRUE(fmZPX0417_CheckForm(r, status, out));
-    EXPECT_TRUE(status.messages.isEmpty());
+    ASSERT_TRUE(fmZPX0417_CheckForm(r, host.statusLine(), out));
+    EXPECT_TRUE(host.messages.isEmpty());
     EXPECT_EQ(out.pvDateB, QStringLiteral("2023/11/01"));
     EXPECT_EQ(out.pvDateE, QStringLiteral("2023/11/01"));
     EXPECT_DOUBLE_EQ(out.pvRank, 12);

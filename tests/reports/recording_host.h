@@ -8,6 +8,17 @@
 
 namespace zpx::test {
 
+// The line grid's rows, cells joined with "|" and trailing empty cells dropped.
+inline QStringList lineGridTexts(const LineGrid& grid) {
+    QStringList lines;
+    for (QStringList cells : grid.rows()) {
+        while (!cells.isEmpty() && cells.last().isEmpty())
+            cells.removeLast();
+        lines << cells.join(u'|');
+    }
+    return lines;
+}
+
 // A report host for tests: records status messages, every statement, the busy
 // state and the preview with its pages and line grid.
 class RecordingHost : public ReportHost, private StatusLine {
@@ -27,16 +38,7 @@ public:
     }
     ReportPreview& sharedPrintPreview() override { return preview; }
 
-    // The line grid's rows, cells joined with "|" and trailing empty cells dropped.
-    QStringList gridLines() const {
-        QStringList lines;
-        for (QStringList cells : preview.fgList.rows()) {
-            while (!cells.isEmpty() && cells.last().isEmpty())
-                cells.removeLast();
-            lines << cells.join(u'|');
-        }
-        return lines;
-    }
+    QStringList gridLines() const { return lineGridTexts(preview.fgList); }
 
     QStringList messages;
     QStringList statements;

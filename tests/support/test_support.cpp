@@ -10,7 +10,9 @@
 #include <QFile>
 #include <QSqlDatabase>
 #include <QUuid>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace zpx::test {
 
@@ -79,6 +81,26 @@ QByteArray TempInstall::readErrLog() const {
 }
 QByteArray TempInstall::readTraceLog() const {
     return readAll(gLogFile);
+}
+
+ScopedFileSizeLimit::ScopedFileSizeLimit(unsigned long bytes) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_FSIZE, &limit) != 0)
+        return;
+    m_oldCurrent = limit.rlim_cur;
+    // Past the limit the kernel sends SIGXFSZ, which would end the test process.
+    m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    limit.rlim_cur = bytes;
+    m_active = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
+ScopedFileSizeLimit::~ScopedFileSizeLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0) {
+        limit.rlim_cur = m_oldCurrent;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    std::signal(SIGXFSZ, m_oldHandler);
 }
 
 QString postgresAdminConnectionString() {
@@ -169,10 +191,6 @@ bool openHeadOffice(const QString& connectionString) {
         return false;
     basADODB_SetDBType();
     return true;
-}
-
-void closeHeadOffice() {
-    gCNT.reset();
 }
 
 } // namespace zpx::test

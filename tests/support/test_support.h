@@ -74,6 +74,22 @@ private:
     QByteArray m_oldConfigHome;
 };
 
+// Limits the size of files this process may write (RLIMIT_FSIZE) while it lives: a
+// write that passes the limit fails half-way, as on a full disk, also for root.
+class ScopedFileSizeLimit {
+public:
+    explicit ScopedFileSizeLimit(unsigned long bytes);
+    ~ScopedFileSizeLimit();
+    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+    bool active() const { return m_active; }
+
+private:
+    unsigned long m_oldCurrent = 0;
+    void (*m_oldHandler)(int) = nullptr;
+    bool m_active = false;
+};
+
 // Connection string of the PostgreSQL server scripts/test starts (ZPX_TEST_PG), or ""
 // when there is none. Under CI=true a missing server is a failure, never a skip.
 QString postgresAdminConnectionString();
@@ -105,7 +121,6 @@ QString fixturePath(const QString& name);
 
 // Writes the head-office connection into gCNT and sets the dialect; false on failure.
 bool openHeadOffice(const QString& connectionString);
-void closeHeadOffice();
 
 // A parameterised fixture that opens gCNT on a fresh head-office database of the
 // kind named by the parameter: "sqlite" (a file of `install`) or "postgres" (a
