@@ -14,7 +14,7 @@ void DispElaMsg(StatusLine& line, const QString& text) {
         ui().processEvents();
         ui().beep();
         ui().beep();
-        Wait(0.2);
+        ui().pause(200);
         line.setFloodPercent(0);
     } catch (...) {
         ShowErrMsg(QStringLiteral("DispElaMsg"));

@@ -12,8 +12,9 @@ public:
     virtual void setFloodPercent(int percent) = 0;
 };
 
-// Shows the text with a flash and two beeps, and returns only after its 200 ms
-// pause, so a following long query starts with the message already painted.
+// Shows the text with a flash and two beeps, and returns only after the user
+// interface's 200 ms pause, so a following long query starts with the message
+// already painted.
 void DispElaMsg(StatusLine& line, const QString& text);
 
 // Blocks the thread for the integer part of seconds * 1000 milliseconds.

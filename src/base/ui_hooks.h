@@ -30,6 +30,9 @@ public:
                                const QString& okCaption) = 0;
     virtual void resetMousePointer() = 0;
     virtual void processEvents() = 0;
+    // The status line's fixed pause: the desktop waits so the message is seen
+    // before a long query starts; batch runs and tests have nobody to show it to.
+    virtual void pause(int milliseconds) = 0;
     // Ends the program (never returns in a real program; test hooks throw).
     [[noreturn]] virtual void exitProgram(int code) = 0;
 };
@@ -45,6 +48,7 @@ public:
                        const QString& okCaption) override;
     void resetMousePointer() override {}
     void processEvents() override;
+    void pause(int) override {}
     [[noreturn]] void exitProgram(int code) override;
 };
 

@@ -1,5 +1,6 @@
 #include "gui_ui_hooks.h"
 
+#include "base/status_line.h"
 #include "frm_sure.h"
 
 #include <QApplication>
@@ -72,6 +73,10 @@ void GuiUiHooks::resetMousePointer() {
 
 void GuiUiHooks::processEvents() {
     QApplication::processEvents();
+}
+
+void GuiUiHooks::pause(int milliseconds) {
+    Wait(milliseconds / 1000.0);
 }
 
 // Ends the process at once: every window, previews included, ends with it. The

@@ -16,6 +16,7 @@ public:
                        const QString& okCaption) override;
     void resetMousePointer() override;
     void processEvents() override;
+    void pause(int milliseconds) override;
     [[noreturn]] void exitProgram(int code) override;
 };
 

@@ -6,7 +6,6 @@
 #include "test_support.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -134,10 +133,8 @@ public:
 TEST(StatusLine, MessageFlashesBeepsTwiceAndPausesBeforeReturning) {
     RecordingUi ui;
     FakeStatusLine line;
-    QElapsedTimer timer;
-    timer.start();
     DispElaMsg(line, QStringLiteral("開始列印..."));
-    EXPECT_GE(timer.elapsed(), 190);
+    EXPECT_EQ(ui.pausedMs, 200);
     EXPECT_EQ(line.events, QStringList({QStringLiteral("text:開始列印..."),
                                         QStringLiteral("flood:100"), QStringLiteral("flood:0")}));
     EXPECT_EQ(ui.beeps, 2);

@@ -43,11 +43,13 @@ public:
                        const QString& okCaption) override;
     void resetMousePointer() override { ++pointerResets; }
     void processEvents() override { ++eventYields; }
+    void pause(int milliseconds) override { pausedMs += milliseconds; }
     [[noreturn]] void exitProgram(int code) override;
 
     int beeps = 0;
     int pointerResets = 0;
     int eventYields = 0;
+    int pausedMs = 0; // asked for, never slept
     std::vector<Box> boxes;
     std::vector<Window> windows;
     std::vector<MsgAnswer> answers; // consumed front first

@@ -1,5 +1,7 @@
 #include "batch_host.h"
 
+#include <QElapsedTimer>
+
 namespace zpx {
 
 namespace {
@@ -11,6 +13,35 @@ QString asLines(QString text) {
     return text;
 }
 } // namespace
+
+BatchHost::BatchHost(QTextStream& err)
+    : m_err(err)
+    , m_timeStatements(!qEnvironmentVariableIsEmpty("ZPX_SQL_TIMES")) {}
+
+Recordset BatchHost::query(const QString& sql) {
+    if (!m_timeStatements)
+        return ReportHost::query(sql);
+    QElapsedTimer timer;
+    timer.start();
+    Recordset rs = ReportHost::query(sql);
+    reportTime(timer.nsecsElapsed(), sql);
+    return rs;
+}
+
+void BatchHost::execute(const QString& sql) {
+    QElapsedTimer timer;
+    timer.start();
+    ReportHost::execute(sql);
+    if (m_timeStatements)
+        reportTime(timer.nsecsElapsed(), sql);
+}
+
+// The statement's start only: store lists make statements long, and values such as
+// store ids are no secret but need not fill the log.
+void BatchHost::reportTime(qint64 nanoseconds, const QString& sql) {
+    m_err << QStringLiteral("SQL %1 ms: ").arg(double(nanoseconds) / 1e6, 0, 'f', 1)
+          << sql.left(48).simplified() << Qt::endl;
+}
 
 void BatchHost::setText(const QString& text) {
     m_err << asLines(text) << Qt::endl;

@@ -21,8 +21,11 @@ public:
 // the command can write its files once the report returns.
 class BatchHost : public ReportHost, private StatusLine {
 public:
-    explicit BatchHost(QTextStream& err)
-        : m_err(err) {}
+    explicit BatchHost(QTextStream& err);
+    // With ZPX_SQL_TIMES set, each statement's time goes to standard error as
+    // "SQL <ms> ms: <start of the statement>", for benchmarks and slow sites.
+    Recordset query(const QString& sql) override;
+    void execute(const QString& sql) override;
     StatusLine& statusLine() override { return *this; }
     void setBusy(bool) override {}
     ReportPreview& sharedPrintPreview() override { return preview; }
@@ -32,7 +35,9 @@ public:
 private:
     void setText(const QString& text) override;
     void setFloodPercent(int) override {}
+    void reportTime(qint64 nanoseconds, const QString& sql);
     QTextStream& m_err;
+    bool m_timeStatements = false;
 };
 
 // Message boxes become standard-error lines; a warning box (the error routines'
@@ -48,6 +53,7 @@ public:
                        const QString& okCaption) override;
     void resetMousePointer() override {}
     void processEvents() override {}
+    void pause(int) override {}
     [[noreturn]] void exitProgram(int code) override { throw ProgramExit{code}; }
 
     bool failureReported = false;
