@@ -90,7 +90,7 @@ TEST_P(SalesRanking, LinesWorkedOutByHand) {
         ReportRequest request = baseRequest();
         c.setUp(request);
         RecordingHost host;
-        cmdPrint_Click(request, host);
+        salesRanking(request, host);
         ASSERT_EQ(host.preview.shows.size(), 1u) << c.name;
         EXPECT_TRUE(host.preview.shows[0].modal) << c.name;
         const QStringList expected =
@@ -112,7 +112,7 @@ TEST_P(SalesRanking, OrderRateAgainstTheCustomerCount) {
     request.chkPrintODRate = true;
     request.txtRankCount = QStringLiteral("2");
     RecordingHost host;
-    cmdPrint_Click(request, host);
+    salesRanking(request, host);
     EXPECT_EQ(host.gridLines(),
               QStringList({kTitleLine, kStoreLine, kDateLine, QStringLiteral("總客數:1000"),
                            QStringLiteral("排行|品項|數量|金額|報廢量|報廢率|試吃|點播率"),
@@ -128,7 +128,7 @@ TEST_P(SalesRanking, ZeroTurnoverAndCustomersGiveZeroShares) {
     request.chkSalesAmtRate = true;
     request.chkPrintCustRate = true;
     RecordingHost host;
-    cmdPrint_Click(request, host);
+    salesRanking(request, host);
     EXPECT_EQ(
         host.gridLines().mid(1),
         QStringList({QStringLiteral("店別:S01"), QStringLiteral("日期:2023/11/02 - 2023/11/02"),
@@ -154,7 +154,7 @@ TEST_P(SalesRanking, SharesAndOrderRatesRoundToTwoDecimals) {
         request.chkSalesAmtRate = true;
         request.chkPrintCustRate = true;
         RecordingHost host;
-        cmdPrint_Click(request, host);
+        salesRanking(request, host);
         EXPECT_EQ(host.gridLines().mid(3), expected) << day;
     }
 }
@@ -165,7 +165,7 @@ TEST_P(SalesRanking, StatementsKeepTheirTextAndQuoteTheStoreIds) {
     request.fgGroup[1].selected = true;
     request.chkQty = true;
     RecordingHost host;
-    cmdPrint_Click(request, host);
+    salesRanking(request, host);
     ASSERT_GE(host.statements.size(), 2);
     const bool sqlite = gDBType == u"SQLITE";
     const QString b =
@@ -190,7 +190,7 @@ TEST_P(SalesRanking, NoSalesShowsNoPreview) {
     request.txtDateB = QStringLiteral("2023/12/01");
     request.txtDateE = QStringLiteral("2023/12/31");
     RecordingHost host;
-    cmdPrint_Click(request, host);
+    salesRanking(request, host);
     EXPECT_EQ(host.messages,
               QStringList({QStringLiteral("開始列印..."), QStringLiteral("無銷售資籵")}));
     EXPECT_TRUE(host.preview.shows.empty());
@@ -202,7 +202,7 @@ TEST_P(SalesRanking, FailureIsReportedAndNoHalfBuiltPreviewIsShown) {
     ReportRequest request = baseRequest();
     request.chkPrintODRate = true;
     RecordingHost host;
-    cmdPrint_Click(request, host);
+    salesRanking(request, host);
     EXPECT_TRUE(host.preview.shows.empty());
     EXPECT_FALSE(host.busy);
     ASSERT_EQ(ui.boxes.size(), 1u);
@@ -210,7 +210,7 @@ TEST_P(SalesRanking, FailureIsReportedAndNoHalfBuiltPreviewIsShown) {
         ui.boxes[0].text.startsWith(QStringLiteral("處理程序: (fmZPX0417_cmdPrint_Click)")));
 
     request.chkPrintCustRate = true; // the order-rate layout reports under its own name
-    cmdPrint_Click(request, host);
+    salesRanking(request, host);
     ASSERT_EQ(ui.boxes.size(), 2u);
     EXPECT_TRUE(ui.boxes[1].text.startsWith(QStringLiteral("處理程序: (fmZPX0417_PrintCustRate)")));
     EXPECT_EQ(ui.pointerResets, 2);

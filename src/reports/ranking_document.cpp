@@ -1,0 +1,81 @@
+#include "ranking_document.h"
+
+#include "base/program_paths.h"
+#include "output/report_preview.h"
+#include "params/report_request.h"
+#include "report_columns.h"
+
+#include <optional>
+
+namespace zpx {
+
+namespace {
+constexpr int kYellow = 65535;
+}
+
+RankingDocument::RankingDocument(ReportPreview& preview)
+    : m_preview(preview) {}
+
+void RankingDocument::begin(int gridColumns, const QString& title, const QString& programMark) {
+    m_preview.ResetPage(gridColumns);
+    m_preview.fvHeader = title;
+    m_preview.AddFGLine(title);
+    m_preview.fvProgID = programName() + programMark;
+    PageSurface& vsp = m_preview.vsp;
+    vsp.Orientation = 0;
+    vsp.StartDoc();
+    vsp.TableSep = QStringLiteral("|;");
+}
+
+void RankingDocument::captionStyle() {
+    m_preview.vsp.TextAlign = 6;
+    m_preview.vsp.FontSize = 12;
+}
+
+void RankingDocument::bodyStyle() {
+    m_preview.vsp.TextAlign = 7;
+    m_preview.vsp.FontSize = 10;
+}
+
+void RankingDocument::line(const QString& text) {
+    m_preview.vsp.Paragraph(text);
+    m_preview.AddFGLine(text);
+}
+
+void RankingDocument::storeAndDateLines(const QString& stores, const ReportRequest& screen) {
+    line(QStringLiteral("店別:") + stores);
+    line(QStringLiteral("日期:") + screen.txtDateB + QStringLiteral(" - ") + screen.txtDateE);
+}
+
+void RankingDocument::sectionCaption(const QString& text) {
+    captionStyle();
+    m_preview.vsp.Paragraph(text);
+    bodyStyle();
+    m_preview.AddFGLine(text);
+    space(100);
+}
+
+void RankingDocument::space(double twips) {
+    m_preview.vsp.CurrentY = m_preview.vsp.CurrentY + twips;
+}
+
+void RankingDocument::titleRow(const ColumnList& columns) {
+    const QString titles = columns.titles();
+    m_preview.vsp.AddTable(columns.formats(), QString(), titles, std::nullopt, kYellow, true);
+    m_preview.AddFGLine(titles);
+}
+
+void RankingDocument::row(const ColumnList& columns, const QString& line) {
+    m_preview.vsp.AddTable(columns.formats(), columns.titles(), line, kYellow, std::nullopt, true);
+    m_preview.AddFGLine(line);
+}
+
+void RankingDocument::finish() {
+    m_preview.vsp.EndDoc();
+}
+
+PageSurface& RankingDocument::surface() {
+    return m_preview.vsp;
+}
+
+} // namespace zpx

@@ -1,0 +1,71 @@
+#include "report_frame.h"
+
+#include "base/globals.h"
+#include "base/logs.h"
+#include "base/numbers.h"
+#include "base/status_line.h"
+#include "base/ui_hooks.h"
+#include "params/report_request.h"
+#include "report_host.h"
+
+#include <algorithm>
+
+namespace zpx {
+
+void guardedReport(const QString& logName, const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const ProgramExit&) {
+        throw;
+    } catch (...) {
+        ShowErrMsg(logName);
+    }
+}
+
+void showStatus(ReportHost& host, const QString& text) {
+    gMsg = text;
+    DispElaMsg(host.statusLine(), gMsg);
+}
+
+void showStatusAndYield(ReportHost& host, const QString& text) {
+    showStatus(host, text);
+    ui().processEvents();
+}
+
+bool ReportRun::byQty() const {
+    return screen.optRankQty;
+}
+
+std::optional<ReportRun> checkedRun(const ReportRequest& screen, ReportHost& host) {
+    CheckedParams params;
+    if (!fmZPX0417_CheckForm(screen, host.statusLine(), params))
+        return std::nullopt;
+    return ReportRun{screen, host, params};
+}
+
+void rankingFrame(const ReportRequest& screen, ReportHost& host, const QString& logName,
+                  const std::function<void(const ReportRun&)>& body) {
+    guardedReport(logName, [&] {
+        const std::optional<ReportRun> run = checkedRun(screen, host);
+        if (!run)
+            return;
+        showStatus(host, QStringLiteral("開始列印..."));
+        const BusyScope busy(host);
+        body(*run);
+    });
+}
+
+QString everyOrSelectedCategoryList(const ReportRequest& screen) {
+    QString list;
+    for (const CategoryRow& row : screen.fgGroup)
+        if (screen.chkQryAllType || row.selected)
+            list += u',' + plainNumber(Val(row.typeNo));
+    return list.mid(1);
+}
+
+bool anyCategoryChosen(const ReportRequest& screen) {
+    return screen.chkQryAllType || std::any_of(screen.fgGroup.begin(), screen.fgGroup.end(),
+                                               [](const CategoryRow& row) { return row.selected; });
+}
+
+} // namespace zpx

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "params/check_form.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace zpx {
+
+struct ReportRequest;
+class ReportHost;
+
+// Runs a report's body; an unexpected failure is reported with ShowErrMsg under the
+// report's log name and ends the run there. A program exit passes through.
+void guardedReport(const QString& logName, const std::function<void()>& body);
+
+// gMsg = text, shown on the host's status line.
+void showStatus(ReportHost& host, const QString& text);
+// The same, then the event loop runs, so the line repaints during long work.
+void showStatusAndYield(ReportHost& host, const QString& text);
+
+// A report run after the parameter check: the screen, the host and the checked
+// parameters.
+struct ReportRun {
+    const ReportRequest& screen;
+    ReportHost& host;
+    CheckedParams params;
+
+    bool byQty() const;
+};
+
+// The parameter check; it shows its own message when it refuses.
+std::optional<ReportRun> checkedRun(const ReportRequest& screen, ReportHost& host);
+
+// The usual frame of a ranking: parameter check, "開始列印...", the screen busy for
+// as long as the body runs, failures reported under the log name.
+void rankingFrame(const ReportRequest& screen, ReportHost& host, const QString& logName,
+                  const std::function<void(const ReportRun&)>& body);
+
+// Category numbers for "typeno in (…)": every row of the category grid when
+// "統計全部類別" is ticked, else the selected rows; "" when none qualifies.
+QString everyOrSelectedCategoryList(const ReportRequest& screen);
+
+// True when "統計全部類別" is ticked or a category row is selected.
+bool anyCategoryChosen(const ReportRequest& screen);
+
+} // namespace zpx

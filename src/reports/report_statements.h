@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+namespace zpx {
+
+struct CheckedParams;
+struct ReportRequest;
+class ReportHost;
+
+// Pieces of the statements the ranking reports share. Each returns the text exactly
+// as the reports splice it (spacing included); a report whose statement differs
+// builds its own piece instead of having one normalised here.
+
+// " Where OPDate >= B   And OPDate <= E": the business-date range of the sales tables.
+QString salesDateRange(const CheckedParams& params);
+// "   And StoreID in (S)": the chosen stores.
+QString storeInList(const CheckedParams& params);
+// salesDateRange + storeInList: the store filter of the chain-wide rankings.
+QString chainFilter(const CheckedParams& params);
+// " And Price >= 0 " and " And Qty >= 0 " as the two exclusion boxes ask.
+QString priceAndQtyExclusions(const ReportRequest& screen);
+// " Order by sum(Qty) desc " or " Order by sum(Amt) desc ".
+QString rankOrder(bool byQty);
+
+// The value of a column in the first row of a statement, 0 when there is no row.
+double firstNumber(ReportHost& host, const QString& sql, const char* column);
+
+// One row of a ranking statement: its key (item name or code), TQty and TAmt.
+struct RankedRow {
+    QString key;
+    double qty = 0;
+    double amt = 0;
+};
+// The rows to list, in the database's order, cut at the rank count (2.5 lists three
+// rows). Read completely, so per-row statements can run on the same connection.
+std::vector<RankedRow> rankedRows(ReportHost& host, const QString& sql, const char* keyColumn,
+                                  double rankCount);
+
+// The stores' whole turnover: Sum(OrderAmt) of Dsales under the filter.
+double turnover(ReportHost& host, const QString& filter);
+
+// Produced quantity (opening + made + received) and scrap of one item over the
+// range, from the production reports of the stores named by `storeCondition`.
+struct ProductionFigures {
+    double produced = 0;
+    double scrapped = 0;
+};
+ProductionFigures productionFigures(ReportHost& host, const CheckedParams& params,
+                                    const QString& itemName, const QString& storeCondition);
+
+} // namespace zpx

@@ -1,0 +1,54 @@
+#include "base/logs.h"
+#include "reports/report_columns.h"
+#include "reports/report_frame.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace zpx {
+namespace {
+
+TEST(ReportKit, ColumnListKeepsTitlesAndFormatsTogether) {
+    for (const bool byQty : {true, false}) {
+        ColumnList list;
+        list.add(QStringLiteral("排行"), QStringLiteral(">600"))
+            .addQtyAmt(byQty, {QStringLiteral("數量"), QStringLiteral(">800")},
+                       {QStringLiteral("金額"), QStringLiteral(">1100")})
+            .add(QStringLiteral("營收比"), QStringLiteral(">800"), false)
+            .add(QStringLiteral("報廢率"), QStringLiteral(">1000"), true);
+        EXPECT_EQ(list.size(), 4);
+        EXPECT_EQ(list.titles(), byQty ? QStringLiteral("排行|數量|金額|報廢率;")
+                                       : QStringLiteral("排行|金額|數量|報廢率;"));
+        EXPECT_EQ(list.formats(), byQty ? QStringLiteral(">600|>800|>1100|>1000;")
+                                        : QStringLiteral(">600|>1100|>800|>1000;"));
+    }
+}
+
+TEST(ReportKit, RowCellsWriteNumbersAmountsAndShares) {
+    EXPECT_EQ(RowCells()
+                  .text(QString())
+                  .text(QStringLiteral("合計"))
+                  .qtyAmt(true, 2.5, 1234567.5)
+                  .share(1, 3)
+                  .share(5, 0)
+                  .line(),
+              QStringLiteral("|合計|2.5|1,234,568|33.33%|0%;"));
+    EXPECT_EQ(RowCells().qtyAmt(false, -3, -2.5).share(1, 8).line(),
+              QStringLiteral("-3|-3|12.5%;"));
+}
+
+TEST(ReportKit, FrameReportsAFailureUnderTheLogNameAndLetsAProgramExitPass) {
+    test::TempInstall install;
+    test::RecordingUi ui;
+    guardedReport(QStringLiteral("fmZPX0417_cmdPrintByGroup_Click"),
+                  [] { throw std::runtime_error("boom"); });
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_TRUE(
+        ui.boxes[0].text.startsWith(QStringLiteral("處理程序: (fmZPX0417_cmdPrintByGroup_Click)")));
+    EXPECT_THROW(guardedReport(QStringLiteral("x"), [] { throw ProgramExit{3}; }), ProgramExit);
+    EXPECT_EQ(ui.boxes.size(), 1u);
+}
+
+} // namespace
+} // namespace zpx
