@@ -121,8 +121,16 @@ TEST_F(BatchCommand, ExitStatusTellsStoppedFailedAndUsage) {
     EXPECT_EQ(run({QStringLiteral("report"), QStringLiteral("no-such-report"),
                    QStringLiteral("--connect"), cnt}),
               kExitUsage);
+    EXPECT_EQ(run({QStringLiteral("report"), QStringLiteral("store-summary"),
+                   QStringLiteral("--connect"), cnt}),
+              kExitUsage);
+    EXPECT_EQ(lastErrLine(),
+              QStringLiteral("report store-summary is not available in this version"));
     EXPECT_EQ(run({QStringLiteral("report"), QStringLiteral("--help")}), kExitOk);
-    EXPECT_TRUE(out.contains(QStringLiteral("sales-ranking")));
+    EXPECT_TRUE(out.contains(
+        QStringLiteral("Reports: sales-ranking, kitchen-type, category-by-store, category\n"
+                       "Not in this version: store-summary, item-query, category-item-query,\n"
+                       "  item-statistics, two-column\n")));
 }
 
 TEST_F(BatchCommand, CategoriesAreThoseOfTheHeadOffice) {
@@ -170,6 +178,55 @@ TEST_F(BatchCommand, ListsWhatThePickersOffer) {
                    cnt, QStringLiteral("--group"), QStringLiteral("G2")}),
               kExitOk);
     EXPECT_EQ(out, QStringLiteral("E\tS07\nN\tS01\nN\tS02\nS\tS05\nS\tS06\n"));
+}
+
+// The ranking family from the command line: the same lines the buttons give, in CSV.
+TEST(BatchRankingFamily, EachReportWritesItsLinesWithTheSiteVariantAsked) {
+    test::TempInstall install;
+    const QString cnt = test::createSqliteDatabase(install.datDir() + QStringLiteral("/hq.db"));
+    ASSERT_TRUE(test::openHeadOffice(cnt));
+    test::loadSqlFixture(QStringLiteral("ranking_family.sql"));
+    gCNT.reset();
+    const QString csv = install.root() + QStringLiteral("/out.csv");
+    const struct {
+        const char* report;
+        const char* custApp;
+        int status;
+        const char* lastCsvRow; // "" when no file is written
+    } cases[] = {
+        {"kitchen-type", "", kExitOk, ",合計,1,500,100%,,"},
+        {"kitchen-type", "WVD", kExitStopped, ""},
+        {"category", "", kExitOk, "\"總金額：4,320\",,,,,,,,"},
+        {"category", "HZ", kExitOk, "\"總金額：4,675\",,,,,,,,"},
+        {"category-by-store", "", kExitOk, "總金額：840,,,,,,,,"},
+        {"category-by-store", "HZ", kExitOk, "總金額：840,,,,,,,,"},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(csv);
+        QString out;
+        QString err;
+        QTextStream o(&out);
+        QTextStream e(&err);
+        const int status = runBatchCommand(
+            {QStringLiteral("report"), QString::fromLatin1(c.report), QStringLiteral("--connect"),
+             cnt, QStringLiteral("--from"), QStringLiteral("2024/03/01"), QStringLiteral("--to"),
+             QStringLiteral("2024/03/02"), QStringLiteral("--stores"), QStringLiteral("S01,S'02"),
+             QStringLiteral("--all-categories"), QStringLiteral("--cust-app"),
+             QString::fromLatin1(c.custApp), QStringLiteral("--csv"), csv},
+            o, e);
+        gCNT.reset();
+        EXPECT_EQ(status, c.status) << c.report << ' ' << c.custApp << ": " << err.toStdString();
+        QFile file(csv);
+        if (*c.lastCsvRow == 0) {
+            EXPECT_FALSE(file.exists()) << c.report;
+            continue;
+        }
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.report;
+        const QStringList rows =
+            fromCp950(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        EXPECT_EQ(rows.last(), QString::fromUtf8(c.lastCsvRow)) << c.report << ' ' << c.custApp;
+    }
+    gDBType.clear();
 }
 
 } // namespace

@@ -15,7 +15,7 @@
 #include "output/page_painter.h"
 #include "params/picker_lists.h"
 #include "params/report_request.h"
-#include "reports/sales_ranking.h"
+#include "reports/report_catalogue.h"
 #include "startup/init_globals.h"
 
 #include <QCommandLineParser>
@@ -24,29 +24,32 @@
 #include <QGuiApplication>
 #include <QScopeGuard>
 #include <algorithm>
-#include <functional>
-#include <map>
 #include <unistd.h>
 
 namespace zpx {
 
 namespace {
 
-using ReportFunction = std::function<void(const ReportRequest&, ReportHost&)>;
-
-// The reports the command can run, by their command-line names.
-const std::map<QString, ReportFunction>& reports() {
-    static const std::map<QString, ReportFunction> table{
-        {QStringLiteral("sales-ranking"), cmdPrint_Click},
-    };
-    return table;
+// The report names of the usage text after `lead`, those this version runs or those it
+// does not, wrapped to the terminal's customary 80 columns.
+QString reportNames(const QString& lead, bool available) {
+    QString text = lead;
+    int lineStart = 0;
+    bool first = true;
+    for (const ReportEntry& entry : reportCatalogue()) {
+        if ((entry.run != nullptr) != available)
+            continue;
+        const QString name = entry.commandName() + QStringLiteral(",");
+        if (!first && text.size() - lineStart + name.size() + 1 > 79) {
+            text += QStringLiteral("\n ");
+            lineStart = text.size() - 1;
+        }
+        text += u' ' + name;
+        first = false;
+    }
+    text.chop(1);
+    return text + u'\n';
 }
-
-const QStringList kLaterReports{
-    QStringLiteral("kitchen-type"),      QStringLiteral("category"),
-    QStringLiteral("category-by-store"), QStringLiteral("store-summary"),
-    QStringLiteral("item-query"),        QStringLiteral("category-item-query"),
-    QStringLiteral("item-statistics"),   QStringLiteral("two-column")};
 
 struct Options {
     QCommandLineParser parser;
@@ -192,11 +195,10 @@ int writeOutputs(const Options& options, const ReportPreview& preview, QTextStre
 }
 
 int runReport(const QString& name, const Options& options, QTextStream& err) {
-    const auto report = reports().find(name);
-    if (report == reports().end()) {
-        err << (kLaterReports.contains(name)
-                    ? QStringLiteral("report %1 is not available in this version").arg(name)
-                    : QStringLiteral("unknown report: %1 (see --help)").arg(name))
+    const ReportEntry* report = reportNamed(name);
+    if (!report || !report->run) {
+        err << (report ? QStringLiteral("report %1 is not available in this version").arg(name)
+                       : QStringLiteral("unknown report: %1 (see --help)").arg(name))
             << Qt::endl;
         return kExitUsage;
     }
@@ -224,7 +226,7 @@ int runReport(const QString& name, const Options& options, QTextStream& err) {
         }
         const ReportRequest request = requestFrom(options, categories, selected);
         BatchHost host(err);
-        report->second(request, host);
+        report->run(request, host);
         if (hooks.failureReported)
             return kExitFailure;
         if (!host.preview.shown)
@@ -268,35 +270,37 @@ int runList(const QString& what, const Options& options, QTextStream& out, QText
 
 QString batchUsage() {
     return QStringLiteral(
-        "Usage:\n"
-        "  ZPX0417 report NAME --connect \"CONNECTION STRING\" [options]\n"
-        "  ZPX0417 list stores|categories --connect \"CONNECTION STRING\" [--group ID] [--apid "
-        "ID]\n"
-        "\n"
-        "Reports: sales-ranking (others follow in later versions: kitchen-type, category,\n"
-        "  category-by-store, store-summary, item-query, category-item-query,\n"
-        "  item-statistics, two-column)\n"
-        "\n"
-        "Options (texts as they would be typed on the parameter screen):\n"
-        "  --connect TEXT            ADO-style connection string, e.g.\n"
-        "                            \"Provider=SQLite;Data Source=hq.db\"; without a password\n"
-        "                            the environment variable ZPX_DB_PASSWORD supplies it\n"
-        "  --from TEXT --to TEXT     begin and end business date in the display form\n"
-        "  --rank TEXT               rank count (default: the saved RankCount, else 50)\n"
-        "  --stores ID,ID,...        stores, in order\n"
-        "  --categories N,N,...      category numbers to select; --all-categories for all\n"
-        "  --by qty|amt              rank by quantity (default) or amount\n"
-        "  --skip-negative-price --skip-negative-qty --revenue-share --waste --order-rate\n"
-        "  --cust-app CODE           site variant (default: database parameter CustApp)\n"
-        "  --search TEXT             what the item query's input box would be given\n"
-        "  --pdf FILE --csv FILE     write the preview's pages / its lines\n"
-        "  --xls FILE --out FILE     spreadsheet export / a save dialog's answer\n"
-        "  --encoding CP950|UTF-8    encoding of written text files\n"
-        "                            (default: IDPARAM.INI FileEncoding, else CP950)\n"
-        "\n"
-        "Status messages go to standard error. Exit status: 0 report produced, 1 stopped\n"
-        "on a validation message or no data (the last standard-error line says which),\n"
-        "2 failure (also recorded in the .ERR log), 64 wrong command line.\n");
+               "Usage:\n"
+               "  ZPX0417 report NAME --connect \"CONNECTION STRING\" [options]\n"
+               "  ZPX0417 list stores|categories --connect \"CONNECTION STRING\" [--group ID] "
+               "[--apid "
+               "ID]\n"
+               "\n"
+               "%1%2"
+               "\n"
+               "Options (texts as they would be typed on the parameter screen):\n"
+               "  --connect TEXT            ADO-style connection string, e.g.\n"
+               "                            \"Provider=SQLite;Data Source=hq.db\"; without a "
+               "password\n"
+               "                            the environment variable ZPX_DB_PASSWORD supplies it\n"
+               "  --from TEXT --to TEXT     begin and end business date in the display form\n"
+               "  --rank TEXT               rank count (default: the saved RankCount, else 50)\n"
+               "  --stores ID,ID,...        stores, in order\n"
+               "  --categories N,N,...      category numbers to select; --all-categories for all\n"
+               "  --by qty|amt              rank by quantity (default) or amount\n"
+               "  --skip-negative-price --skip-negative-qty --revenue-share --waste --order-rate\n"
+               "  --cust-app CODE           site variant (default: database parameter CustApp)\n"
+               "  --search TEXT             what the item query's input box would be given\n"
+               "  --pdf FILE --csv FILE     write the preview's pages / its lines\n"
+               "  --xls FILE --out FILE     spreadsheet export / a save dialog's answer\n"
+               "  --encoding CP950|UTF-8    encoding of written text files\n"
+               "                            (default: IDPARAM.INI FileEncoding, else CP950)\n"
+               "\n"
+               "Status messages go to standard error. Exit status: 0 report produced, 1 stopped\n"
+               "on a validation message or no data (the last standard-error line says which),\n"
+               "2 failure (also recorded in the .ERR log), 64 wrong command line.\n")
+        .arg(reportNames(QStringLiteral("Reports:"), true),
+             reportNames(QStringLiteral("Not in this version:"), false));
 }
 
 bool isBatchInvocation(const QStringList& args) {

@@ -2,7 +2,7 @@
 
 #include "output/preview_window.h"
 #include "params/fm_zpx0417.h"
-#include "reports/sales_ranking.h"
+#include "reports/report_catalogue.h"
 
 namespace zpx {
 
@@ -18,18 +18,17 @@ ReportPreview& GuiReportHost::sharedPrintPreview() {
     return PreviewWindow::shared();
 }
 
-namespace {
-
-// A report button runs the report on a snapshot of the screen taken when it was pressed.
-template <void (*Report)(const ReportRequest&, ReportHost&)> void runReport(FmZPX0417& screen) {
-    GuiReportHost host(screen);
-    Report(screen.reportRequest(), host);
-}
-
-} // namespace
-
+// A report button runs its report on a snapshot of the screen taken when it was
+// pressed; buttons of reports not in this version keep the screen's own answer.
 void installReportButtons(FmZPX0417& screen) {
-    screen.setReportHandler(QStringLiteral("cmdPrint"), runReport<cmdPrint_Click>);
+    for (const ReportEntry& entry : reportCatalogue()) {
+        if (!entry.run)
+            continue;
+        screen.setReportHandler(entry.buttonName(), [run = entry.run](FmZPX0417& form) {
+            GuiReportHost host(form);
+            run(form.reportRequest(), host);
+        });
+    }
 }
 
 } // namespace zpx

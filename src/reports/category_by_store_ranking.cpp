@@ -1,0 +1,77 @@
+#include "category_by_store_ranking.h"
+
+#include "base/sql_literals.h"
+#include "category_sections.h"
+#include "output/report_preview.h"
+#include "params/report_request.h"
+#include "ranking_document.h"
+#include "report_frame.h"
+#include "report_host.h"
+#include "report_statements.h"
+
+namespace zpx {
+
+namespace {
+
+using PrintCategories = std::function<ListedTotals(const CategoryBlock&, RankingDocument&)>;
+
+// One store's block: its captions, its category tables and its listed totals.
+void printStoreBlock(const ReportRun& run, RankingDocument& doc, const QString& storeId,
+                     const PrintCategories& printCategories) {
+    const QString filter =
+        salesDateRange(run.params) + QStringLiteral("   And StoreID  = ") + QuotStr(storeId);
+    const CategoryBlock block{run, filter, QStringLiteral("   And StoreID = ") + QuotStr(storeId),
+                              turnover(run.host, filter)};
+    doc.captionStyle();
+    doc.storeAndDateLines(storeId, run.screen);
+    doc.space(200);
+    doc.bodyStyle();
+    printClosingTotals(doc, printCategories(block, doc));
+    doc.space(300);
+}
+
+void printByStore(const ReportRun& run, const PrintCategories& printCategories) {
+    whileBusyWithCategories(run, [&] {
+        ReportHost& host = run.host;
+        showStatusAndYield(host, QStringLiteral("開始列印"));
+        ReportPreview& preview = host.sharedPrintPreview();
+        RankingDocument doc(preview);
+        doc.begin(9, QStringLiteral("類別分店排行表"), QStringLiteral("(B)"));
+        // Each store id as the store grid holds it: an id such as S'06 stays whole.
+        for (const QString& storeId : run.screen.fgStore)
+            printStoreBlock(run, doc, storeId, printCategories);
+        doc.finish();
+        showStatus(host, QStringLiteral("列印完成..."));
+        preview.Show(1);
+    });
+}
+
+} // namespace
+
+void categoryByStoreRanking(const ReportRequest& screen, ReportHost& host) {
+    guardedReport(QString::fromLatin1(kCategoryByStoreRankingLogName), [&] {
+        const std::optional<ReportRun> run = checkedRun(screen, host);
+        if (!run || refuseEmptyCategoryGrid(*run))
+            return;
+        if (screen.mCustApp == u"HZ") {
+            showStatus(host, QStringLiteral("CustApp=HZ"));
+            categoryByStoreCodeRanking(screen, host);
+            return;
+        }
+        printByStore(*run, printItemCategories);
+    });
+}
+
+void categoryByStoreCodeRanking(const ReportRequest& screen, ReportHost& host) {
+    guardedReport(QString::fromLatin1(kCategoryByStoreRankingLogName), [&] {
+        const std::optional<ReportRun> run = checkedRun(screen, host);
+        if (!run)
+            return;
+        const CodeLayout layout{QStringLiteral("品項(數量x單價)"), false, false};
+        printByStore(*run, [&](const CategoryBlock& block, RankingDocument& doc) {
+            return printCodeCategories(block, doc, layout);
+        });
+    });
+}
+
+} // namespace zpx

@@ -1,0 +1,71 @@
+#include "category_ranking.h"
+
+#include "category_sections.h"
+#include "output/report_preview.h"
+#include "params/report_request.h"
+#include "ranking_document.h"
+#include "report_frame.h"
+#include "report_host.h"
+#include "report_statements.h"
+
+namespace zpx {
+
+namespace {
+
+// Everything after the checks: turnover, the captions, the category tables of
+// `printCategories` and the closing totals, then the modal preview.
+void printChainReport(
+    const ReportRun& run,
+    const std::function<ListedTotals(const CategoryBlock&, RankingDocument&)>& printCategories) {
+    ReportHost& host = run.host;
+    const QString filter = chainFilter(run.params);
+    showStatusAndYield(host, QStringLiteral("統計日金額"));
+    const CategoryBlock block{run, filter, storeInList(run.params), turnover(host, filter)};
+    showStatusAndYield(host, QStringLiteral("開始列印"));
+
+    ReportPreview& preview = host.sharedPrintPreview();
+    RankingDocument doc(preview);
+    doc.begin(9, QStringLiteral("分類銷售排行表"), QStringLiteral("(B)"));
+    doc.captionStyle();
+    doc.storeAndDateLines(QString(run.params.pvStoreList).remove(u'\''), run.screen);
+    doc.space(200);
+    doc.bodyStyle();
+    printClosingTotals(doc, printCategories(block, doc));
+    doc.finish();
+    showStatus(host, QStringLiteral("列印完成..."));
+    preview.Show(1);
+}
+
+// The checks both layouts make, then the report.
+void checkedChainReport(
+    const ReportRequest& screen, ReportHost& host,
+    const std::function<ListedTotals(const CategoryBlock&, RankingDocument&)>& printCategories) {
+    const std::optional<ReportRun> run = checkedRun(screen, host);
+    if (!run || refuseEmptyCategoryGrid(*run))
+        return;
+    whileBusyWithCategories(*run, [&] { printChainReport(*run, printCategories); });
+}
+
+} // namespace
+
+void categoryRanking(const ReportRequest& screen, ReportHost& host) {
+    guardedReport(QString::fromLatin1(kCategoryRankingLogName), [&] {
+        if (screen.mCustApp == u"HZ") {
+            showStatus(host, QStringLiteral("CustApp=HZ"));
+            categoryCodeRanking(screen, host);
+            return;
+        }
+        checkedChainReport(screen, host, printItemCategories);
+    });
+}
+
+void categoryCodeRanking(const ReportRequest& screen, ReportHost& host) {
+    guardedReport(QString::fromLatin1(kCategoryCodeRankingLogName), [&] {
+        const CodeLayout layout{QStringLiteral("品項 (數量x單價)"), true, true};
+        checkedChainReport(screen, host, [&](const CategoryBlock& block, RankingDocument& doc) {
+            return printCodeCategories(block, doc, layout);
+        });
+    });
+}
+
+} // namespace zpx

@@ -1,0 +1,314 @@
+#include "category_sections.h"
+
+#include "base/numbers.h"
+#include "base/sql_literals.h"
+#include "data/recordset.h"
+#include "params/report_request.h"
+#include "ranking_document.h"
+#include "report_columns.h"
+#include "report_frame.h"
+#include "report_host.h"
+#include "report_statements.h"
+
+#include <vector>
+
+namespace zpx {
+
+namespace {
+
+// One chosen category of the grid.
+struct Category {
+    QString number; // TypeNo, spliced without quotes
+    QString name;
+};
+
+std::vector<Category> chosenCategories(const ReportRequest& screen) {
+    std::vector<Category> chosen;
+    for (const CategoryRow& row : screen.fgGroup)
+        if (screen.chkQryAllType || row.selected)
+            chosen.push_back({plainNumber(Val(row.typeNo)), row.typeName});
+    return chosen;
+}
+
+// Sums over the listed rows of one category.
+struct Listed {
+    double qty = 0;
+    double amt = 0;
+    double scrapped = 0;
+    double produced = 0;
+};
+
+// The share cells after quantity and amount: category share, turnover share, scrap.
+QString shareCells(RowCells cells, const CategoryBlock& block, double amt, double categoryTotal,
+                   const ProductionFigures& made) {
+    cells.share(amt, categoryTotal);
+    if (block.run.screen.chkSalesAmtRate)
+        cells.share(amt, block.turnover);
+    if (block.run.screen.chkPrintODRate)
+        cells.number(made.scrapped).share(made.scrapped, made.produced);
+    return cells.line();
+}
+
+ProductionFigures scrapOf(const CategoryBlock& block, const QString& itemName, Listed& listed) {
+    if (!block.run.screen.chkPrintODRate)
+        return {};
+    const ProductionFigures made =
+        productionFigures(block.run.host, block.run.params, itemName, block.productionStores);
+    listed.scrapped += made.scrapped;
+    listed.produced += made.produced;
+    return made;
+}
+
+void addOptionalColumns(ColumnList& list, const ReportRequest& screen) {
+    list.add(QStringLiteral("營收比"), QStringLiteral(">800"), screen.chkSalesAmtRate)
+        .add(QStringLiteral("報廢量"), QStringLiteral(">1000"), screen.chkPrintODRate)
+        .add(QStringLiteral("報廢率"), QStringLiteral(">1000"), screen.chkPrintODRate);
+}
+
+const ColumnList::Column kQty{QStringLiteral("銷售數"), QStringLiteral(">800")};
+const ColumnList::Column kAmt{QStringLiteral("金額"), QStringLiteral(">1100")};
+
+QString joinedNames(const QString& sql, ReportHost& host, const char* column) {
+    QStringList names;
+    for (Recordset rs = host.query(sql); !rs.atEnd(); rs.moveNext())
+        names << QuotStr(rs.text(QString::fromLatin1(column)));
+    return names.join(u',');
+}
+
+// The caption, the title row and the closing totals row around the ranked rows that
+// `printRows` prints and sums; `totalsCells` gives the totals row's cells up to the
+// shares.
+template <typename PrintRows, typename TotalsCells>
+void printTable(const CategoryBlock& block, RankingDocument& doc, const ColumnList& table,
+                const Category& category, double categoryTotal, ListedTotals& blockTotals,
+                PrintRows printRows, TotalsCells totalsCells) {
+    doc.sectionCaption(QStringLiteral("類別：") + category.name + QStringLiteral(" 編號：") +
+                       category.number);
+    doc.titleRow(table);
+    Listed listed;
+    printRows(listed);
+    doc.row(table, shareCells(totalsCells(listed.qty, listed.amt), block, listed.amt, categoryTotal,
+                              {listed.produced, listed.scrapped}));
+    blockTotals.qty += listed.qty;
+    blockTotals.amt += listed.amt;
+    doc.space(200);
+}
+
+// --- items by name ------------------------------------------------------------------
+
+ColumnList itemColumns(const ReportRequest& screen) {
+    ColumnList list;
+    list.add(QStringLiteral("排行"), QStringLiteral(">600"))
+        .add(QStringLiteral("品項"), QStringLiteral("<2000"))
+        .addQtyAmt(screen.optRankQty, kQty, kAmt)
+        .add(QStringLiteral("單價"), QStringLiteral(">700"))
+        .add(QStringLiteral("類別比"), QStringLiteral(">800"));
+    addOptionalColumns(list, screen);
+    return list;
+}
+
+// Price1 of the menu item as stored, "" when the item is not on the menu.
+QString unitPrice(ReportHost& host, const QString& item, const QString& category) {
+    const Recordset rs = host.query(QStringLiteral("Select * From MenuItem ") +
+                                    QStringLiteral(" Where ItemName = ") + QuotStr(item) +
+                                    QStringLiteral("   and TypeNo = ") + category);
+    return rs.atEnd() ? QString() : rs.text(QStringLiteral("Price1"));
+}
+
+void printItemCategory(const CategoryBlock& block, RankingDocument& doc, const ColumnList& table,
+                       const Category& category, ListedTotals& totals) {
+    const ReportRun& run = block.run;
+    ReportHost& host = run.host;
+    showStatusAndYield(host, QStringLiteral("列印MENU"));
+    const QString menuItems = joinedNames(QStringLiteral("Select ItemName from MenuItem ") +
+                                              QStringLiteral(" Where TypeNo = ") + category.number +
+                                              QStringLiteral(" Order by ItemNo "),
+                                          host, "ItemName");
+    if (menuItems.isEmpty())
+        return;
+    const QString conditions =
+        priceAndQtyExclusions(run.screen) + QStringLiteral(" And ItemName in (") + menuItems +
+        QStringLiteral(")") + QStringLiteral(" And TypeNo = ") + category.number;
+    const double categoryTotal = firstNumber(
+        host, QStringLiteral("Select sum(Amt) as TAmt From ordersum ") + block.filter + conditions,
+        "TAmt");
+    const std::vector<RankedRow> items = rankedRows(
+        host,
+        QStringLiteral("Select ItemName , sum(Qty) as TQty , sum(Amt) as TAmt From ordersum ") +
+            block.filter + conditions + QStringLiteral(" Group by ItemName ") +
+            rankOrder(run.byQty()),
+        "ItemName", run.params.pvRank);
+    showStatusAndYield(host, QStringLiteral("統計類別:") + category.name);
+    if (items.empty())
+        return;
+    printTable(
+        block, doc, table, category, categoryTotal, totals,
+        [&](Listed& listed) {
+            int rank = 0;
+            for (const RankedRow& item : items) {
+                const QString price = unitPrice(host, item.key, category.number);
+                showStatusAndYield(host, QStringLiteral("統計品項:") + item.key);
+                const ProductionFigures made = scrapOf(block, item.key, listed);
+                listed.qty += item.qty;
+                listed.amt += item.amt;
+                doc.row(table, shareCells(RowCells()
+                                              .number(++rank)
+                                              .text(item.key)
+                                              .qtyAmt(run.byQty(), item.qty, item.amt)
+                                              .text(price),
+                                          block, item.amt, categoryTotal, made));
+            }
+        },
+        [&](double qty, double amt) {
+            return RowCells()
+                .text(QString())
+                .text(QStringLiteral("合計"))
+                .qtyAmt(run.byQty(), qty, amt)
+                .text(QString());
+        });
+}
+
+// --- statistics codes ---------------------------------------------------------------
+
+ColumnList codeColumns(const ReportRequest& screen, const CodeLayout& layout) {
+    ColumnList list;
+    list.add(QStringLiteral("排行"), QStringLiteral(">600"))
+        .add(QStringLiteral("代碼"), QStringLiteral("<1200"))
+        .add(layout.variantTitle, QStringLiteral("<2700"))
+        .addQtyAmt(screen.optRankQty, kQty, kAmt)
+        .add(QStringLiteral("類別比"), QStringLiteral(">800"));
+    addOptionalColumns(list, screen);
+    return list;
+}
+
+// The names, price captions and prices one code was sold under, one line each.
+struct Variants {
+    QString cell;     // lines joined by CR LF
+    QString lastName; // the item name of the last line: scrap is looked up by it
+};
+
+Variants variantsOf(const CategoryBlock& block, const QString& code, const Category& category) {
+    Variants v;
+    QStringList lines;
+    for (Recordset rs = block.run.host.query(
+             QStringLiteral("Select ItemName , PriceCap , Price , Sum(Qty) as Qty From ordersum ") +
+             block.filter + QStringLiteral(" And ItemCode = ") + QuotStr(code) +
+             QStringLiteral(" And TypeNo = ") + category.number +
+             priceAndQtyExclusions(block.run.screen) +
+             QStringLiteral(" Group By Typeno , ItemCode ,ItemName ,PriceCap , Price ") +
+             QStringLiteral(" Order By ItemName , price"));
+         !rs.atEnd(); rs.moveNext()) {
+        v.lastName = rs.text(QStringLiteral("ItemName"));
+        const QString caption = rs.text(QStringLiteral("PriceCap"));
+        lines << v.lastName + (caption.isEmpty() ? QString() : u'-' + caption) +
+                     QStringLiteral(" (") + plainNumber(rs.number(QStringLiteral("Qty"))) + u'x' +
+                     plainNumber(rs.number(QStringLiteral("Price"))) + u')';
+    }
+    v.cell = lines.join(QStringLiteral("\r\n"));
+    return v;
+}
+
+void printCodeCategory(const CategoryBlock& block, RankingDocument& doc, const ColumnList& table,
+                       const CodeLayout& layout, const Category& category, ListedTotals& totals) {
+    const ReportRun& run = block.run;
+    ReportHost& host = run.host;
+    showStatusAndYield(host, QStringLiteral("列印MENU"));
+    QString codeCondition;
+    if (layout.limitToSoldCodes) {
+        // Each code once: the same codes as listing every sales row, without a list
+        // that grows with the sales.
+        const QString codes =
+            joinedNames(QStringLiteral("Select distinct ItemCode from ordersum ") +
+                            QStringLiteral(" Where TypeNo = ") + category.number +
+                            QStringLiteral(" Order by ItemCode "),
+                        host, "ItemCode");
+        if (codes.isEmpty())
+            return;
+        codeCondition = QStringLiteral(" And ItemCode in (") + codes + u')';
+    }
+    const QString conditions = priceAndQtyExclusions(run.screen) + codeCondition +
+                               QStringLiteral(" And TypeNo = ") + category.number;
+    const double categoryTotal = firstNumber(
+        host, QStringLiteral("Select sum(Amt) as TAmt From ordersum ") + block.filter + conditions,
+        "TAmt");
+    const std::vector<RankedRow> codes = rankedRows(
+        host,
+        QStringLiteral("Select ItemCode , sum(Qty) as TQty , sum(Amt) as TAmt From ordersum ") +
+            block.filter + conditions + QStringLiteral(" Group by ItemCode ") +
+            rankOrder(run.byQty()),
+        "ItemCode", run.params.pvRank);
+    showStatusAndYield(host, QStringLiteral("統計類別:") + category.name);
+    if (codes.empty())
+        return;
+    printTable(
+        block, doc, table, category, categoryTotal, totals,
+        [&](Listed& listed) {
+            int rank = 0;
+            for (const RankedRow& code : codes) {
+                const Variants variants = variantsOf(block, code.key, category);
+                showStatusAndYield(host,
+                                   QStringLiteral("統計品項:") +
+                                       (layout.statusNamesCode ? code.key : variants.lastName));
+                const ProductionFigures made = scrapOf(block, variants.lastName, listed);
+                listed.qty += code.qty;
+                listed.amt += code.amt;
+                doc.row(table, shareCells(RowCells()
+                                              .number(++rank)
+                                              .text(code.key)
+                                              .text(variants.cell)
+                                              .qtyAmt(run.byQty(), code.qty, code.amt),
+                                          block, code.amt, categoryTotal, made));
+            }
+        },
+        [&](double qty, double amt) {
+            return RowCells()
+                .text(QString())
+                .text(QStringLiteral("合計"))
+                .text(QString())
+                .qtyAmt(run.byQty(), qty, amt);
+        });
+}
+
+} // namespace
+
+ListedTotals printItemCategories(const CategoryBlock& block, RankingDocument& doc) {
+    const ColumnList table = itemColumns(block.run.screen);
+    ListedTotals totals;
+    for (const Category& category : chosenCategories(block.run.screen))
+        printItemCategory(block, doc, table, category, totals);
+    return totals;
+}
+
+ListedTotals printCodeCategories(const CategoryBlock& block, RankingDocument& doc,
+                                 const CodeLayout& layout) {
+    const ColumnList table = codeColumns(block.run.screen, layout);
+    ListedTotals totals;
+    for (const Category& category : chosenCategories(block.run.screen))
+        printCodeCategory(block, doc, table, layout, category, totals);
+    return totals;
+}
+
+void printClosingTotals(RankingDocument& doc, const ListedTotals& totals) {
+    doc.space(200);
+    doc.line(QStringLiteral("總數量：") + plainNumber(totals.qty));
+    doc.line(QStringLiteral("總金額：") + formatAmount(totals.amt));
+}
+
+bool refuseEmptyCategoryGrid(const ReportRun& run) {
+    if (!run.screen.fgGroup.empty())
+        return false;
+    showStatus(run.host, QStringLiteral("沒有設定要列印的類別"));
+    return true;
+}
+
+void whileBusyWithCategories(const ReportRun& run, const std::function<void()>& body) {
+    showStatus(run.host, QStringLiteral("準備列印..."));
+    const BusyScope busy(run.host);
+    if (!anyCategoryChosen(run.screen)) {
+        showStatus(run.host, QStringLiteral("請選擇要列印的類別"));
+        return;
+    }
+    body();
+}
+
+} // namespace zpx

@@ -1,0 +1,175 @@
+#include "kitchen_type_ranking.h"
+
+#include "base/sql_literals.h"
+#include "data/recordset.h"
+#include "output/report_preview.h"
+#include "params/report_request.h"
+#include "ranking_document.h"
+#include "report_columns.h"
+#include "report_frame.h"
+#include "report_host.h"
+#include "report_statements.h"
+
+namespace zpx {
+
+namespace {
+
+// What every kitchen type's table shares.
+struct Setting {
+    const ReportRun& run;
+    QString filter;     // F: business dates and stores
+    QString categories; // C, "" for every category
+    double turnover = 0;
+    bool withTurnoverShare = false;
+    bool withScrap = false;
+};
+
+// Sums over the listed rows of one kitchen type.
+struct Listed {
+    double qty = 0;
+    double amt = 0;
+    double scrapped = 0;
+    double produced = 0;
+};
+
+QString categoryCondition(const Setting& s) {
+    return s.categories.isEmpty() ? QString()
+                                  : QStringLiteral(" and typeno in (") + s.categories + u')';
+}
+
+QString kitchenTypesStatement(const Setting& s) {
+    return QStringLiteral("Select distinct KPtype from orderSum ") + s.filter +
+           categoryCondition(s) + QStringLiteral(" order by kptype ");
+}
+
+QString description(const Setting& s, const QString& kitchenType) {
+    const Recordset rs = s.run.host.query(QStringLiteral("Select Dscp from xxCode ") +
+                                          QStringLiteral(" Where Codetype = 'KPTYPE' ") +
+                                          QStringLiteral("   And Code = ") + QuotStr(kitchenType));
+    return rs.atEnd() ? QString() : rs.text(QStringLiteral("Dscp"));
+}
+
+double kitchenTypeTotal(const Setting& s, const QString& kitchenType) {
+    return firstNumber(s.run.host,
+                       QStringLiteral("Select sum(Amt) as TAmt From ordersum ") + s.filter +
+                           priceAndQtyExclusions(s.run.screen) + QStringLiteral(" And KPType = ") +
+                           QuotStr(kitchenType) + categoryCondition(s),
+                       "TAmt");
+}
+
+QString itemRankingStatement(const Setting& s, const QString& kitchenType) {
+    return QStringLiteral("Select ItemName , sum(Qty) as TQty , sum(Amt) as TAmt From ordersum ") +
+           s.filter + priceAndQtyExclusions(s.run.screen) + QStringLiteral(" And kptype = ") +
+           QuotStr(kitchenType) + categoryCondition(s) + QStringLiteral(" Group by ItemName ") +
+           rankOrder(s.run.byQty());
+}
+
+ColumnList columns(const Setting& s) {
+    ColumnList list;
+    list.add(QStringLiteral("排行"), QStringLiteral(">600"))
+        .add(QStringLiteral("品項"), QStringLiteral("<2000"))
+        .addQtyAmt(s.run.byQty(), {QStringLiteral("數量"), QStringLiteral(">800")},
+                   {QStringLiteral("金額"), QStringLiteral(">1100")})
+        .add(QStringLiteral("類別比"), QStringLiteral(">800"))
+        .add(QStringLiteral("營收比"), QStringLiteral(">800"), s.withTurnoverShare)
+        .add(QStringLiteral("報廢率"), QStringLiteral(">800"), s.withScrap);
+    return list;
+}
+
+// The share cells after quantity and amount, for an item row and the totals row.
+QString shareCells(RowCells cells, const Setting& s, double amt, double typeTotal, double scrapped,
+                   double produced) {
+    cells.share(amt, typeTotal);
+    if (s.withTurnoverShare)
+        cells.share(amt, s.turnover);
+    if (s.withScrap)
+        cells.share(scrapped, produced);
+    return cells.line();
+}
+
+void printKitchenType(const Setting& s, RankingDocument& doc, const ColumnList& table,
+                      const QString& kitchenType) {
+    const ReportRun& run = s.run;
+    const QString dscp = description(s, kitchenType);
+    const double typeTotal = kitchenTypeTotal(s, kitchenType);
+    Listed listed;
+    const std::vector<RankedRow> items =
+        rankedRows(run.host, itemRankingStatement(s, kitchenType), "ItemName", run.params.pvRank);
+    if (!items.empty()) {
+        doc.sectionCaption(QStringLiteral("送廚別：") + kitchenType +
+                           (dscp.isEmpty() ? QString() : QStringLiteral(" - ") + dscp));
+        doc.titleRow(table);
+        int rank = 0;
+        for (const RankedRow& item : items) {
+            listed.qty += item.qty;
+            listed.amt += item.amt;
+            ProductionFigures made;
+            if (s.withScrap) {
+                made = productionFigures(run.host, run.params, item.key, storeInList(run.params));
+                listed.scrapped += made.scrapped;
+                listed.produced += made.produced;
+            }
+            doc.row(table, shareCells(RowCells().number(++rank).text(item.key).qtyAmt(
+                                          run.byQty(), item.qty, item.amt),
+                                      s, item.amt, typeTotal, made.scrapped, made.produced));
+        }
+    }
+    // Every kitchen type gets its totals row, also one whose items were all left out.
+    doc.row(table, shareCells(RowCells()
+                                  .text(QString())
+                                  .text(QStringLiteral("合計"))
+                                  .qtyAmt(run.byQty(), listed.qty, listed.amt),
+                              s, listed.amt, typeTotal, listed.scrapped, listed.produced));
+}
+
+QStringList kitchenTypes(const Setting& s) {
+    QStringList types;
+    for (Recordset rs = s.run.host.query(kitchenTypesStatement(s)); !rs.atEnd(); rs.moveNext())
+        types << rs.text(QStringLiteral("KPtype"));
+    return types;
+}
+
+void printReport(const ReportRun& run) {
+    const QString filter = chainFilter(run.params);
+    const Setting s{run,
+                    filter,
+                    everyOrSelectedCategoryList(run.screen),
+                    turnover(run.host, filter),
+                    run.screen.chkSalesAmtRate,
+                    run.screen.chkPrintODRate};
+    const QStringList types = kitchenTypes(s);
+    if (types.isEmpty())
+        showStatus(run.host, QStringLiteral("沒有點單資料"));
+
+    ReportPreview& preview = run.host.sharedPrintPreview();
+    RankingDocument doc(preview);
+    doc.begin(7, QStringLiteral("分類銷售排行表"), QStringLiteral("(C)"));
+    doc.captionStyle();
+    doc.surface().FontName = QStringLiteral("新細明體");
+    doc.storeAndDateLines(QString(run.params.pvStoreList).remove(u'\''), run.screen);
+    doc.space(200);
+    doc.bodyStyle();
+    const ColumnList table = columns(s);
+    for (const QString& type : types)
+        printKitchenType(s, doc, table, type);
+    doc.finish();
+    showStatus(run.host, QStringLiteral("列印完成..."));
+    preview.Show(1);
+}
+
+} // namespace
+
+void kitchenTypeRanking(const ReportRequest& screen, ReportHost& host) {
+    rankingFrame(screen, host, QString::fromLatin1(kKitchenTypeRankingLogName),
+                 [](const ReportRun& run) {
+                     if (run.screen.mCustApp == u"WVD") {
+                         // The kitchen-type file by store and period needs each store's
+                         // own database, which this version cannot open yet.
+                         showStatus(run.host, QStringLiteral("WVD 廚別報表尚未提供"));
+                         return;
+                     }
+                     printReport(run);
+                 });
+}
+
+} // namespace zpx

@@ -1,0 +1,41 @@
+#include "report_catalogue.h"
+
+#include "category_by_store_ranking.h"
+#include "category_ranking.h"
+#include "kitchen_type_ranking.h"
+#include "sales_ranking.h"
+
+#include <algorithm>
+#include <array>
+
+namespace zpx {
+
+namespace {
+
+constexpr std::array kCatalogue{
+    ReportEntry{"cmdPrint", "sales-ranking", salesRanking, kSalesRankingLogName},
+    ReportEntry{"cmdPrintByKPType", "kitchen-type", kitchenTypeRanking, kKitchenTypeRankingLogName},
+    ReportEntry{"cmdPrintPO_OrderI", "store-summary", nullptr, "fmZPX0417_cmdPrintPO_OrderI_Click"},
+    ReportEntry{"cmdPrintByGroupS", "category-by-store", categoryByStoreRanking,
+                kCategoryByStoreRankingLogName},
+    ReportEntry{"cmdPrintByGroup", "category", categoryRanking, kCategoryRankingLogName},
+    ReportEntry{"cmdFindItem", "item-query", nullptr, "fmZPX0417_cmdFindItem_Click"},
+    ReportEntry{"cmdTypeItem", "category-item-query", nullptr, "fmZPX0417_cmdTypeItem_Click"},
+    ReportEntry{"cmdItemSum", "item-statistics", nullptr, "fmZPX0417_cmdItemSum_Click"},
+    ReportEntry{"cmdTypeRpt_2Col", "two-column", nullptr, "fmZPX0417_cmdTypeRpt_2Col_Click"},
+};
+
+} // namespace
+
+std::span<const ReportEntry> reportCatalogue() {
+    return kCatalogue;
+}
+
+const ReportEntry* reportNamed(const QString& batchName) {
+    const auto it = std::find_if(kCatalogue.begin(), kCatalogue.end(), [&](const ReportEntry& e) {
+        return e.commandName() == batchName;
+    });
+    return it == kCatalogue.end() ? nullptr : &*it;
+}
+
+} // namespace zpx
