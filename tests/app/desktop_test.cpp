@@ -93,5 +93,82 @@ TEST_P(DesktopReports, SalesRankingButtonOpensTheModalPreview) {
 
 ZPX_ON_BOTH_DATABASE_KINDS(DesktopReports);
 
+// The ranking family on its buttons, through the same screen, picker and preview.
+class DesktopRankingFamily : public test::HeadOfficeOfKind {
+protected:
+    void SetUp() override {
+        HeadOfficeOfKind::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        test::loadSqlFixture(QStringLiteral("ranking_family.sql"));
+        for (const char* sql :
+             {"create table Store (StoreID varchar(12), ZoneNo varchar(10), ListNo int, "
+              "CompNo varchar(20))",
+              "create table StoreRight (StoreID varchar(12), APID varchar(10), GrpID "
+              "varchar(20), CFlag varchar(1))",
+              "insert into Store values ('S01', 'N', 1, '01')",
+              "insert into Store values ('S''02', 'N', 2, '02')"})
+            headOffice().execute(QString::fromLatin1(sql));
+        gAPID = QStringLiteral("QJ");
+        gGrpID = QStringLiteral("G1");
+        form = std::make_unique<FmZPX0417>();
+        installReportButtons(*form);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+    void TearDown() override {
+        form.reset();
+        HeadOfficeOfKind::TearDown();
+    }
+
+    test::RecordingUi ui;
+    std::unique_ptr<FmZPX0417> form;
+};
+
+TEST_P(DesktopRankingFamily, EachButtonOpensItsReportInTheSharedPreview) {
+    child<QLineEdit>(*form, "txtDateB").setText(QStringLiteral("2024/03/01"));
+    child<QLineEdit>(*form, "txtDateE").setText(QStringLiteral("2024/03/02"));
+    child<QCheckBox>(*form, "chkQryAllType").setChecked(true);
+    test::whenModal([](QWidget& picker) {
+        child<QCheckBox>(picker, "chkSelectStoreAll").click();
+        child<QPushButton>(picker, "cmdOK").click();
+    });
+    child<QPushButton>(*form, "cmdSelectStore").click();
+
+    const struct {
+        const char* button;
+        const char* title;
+        const char* lastLine;
+    } cases[] = {
+        {"cmdPrintByKPType", "分類銷售排行表", "|合計|1|500|100%"},
+        {"cmdPrintByGroup", "分類銷售排行表", "總金額：4,320"},
+        {"cmdPrintByGroupS", "類別分店排行表", "總金額：840"},
+    };
+    for (const auto& c : cases) {
+        QStringList lines;
+        test::whenModal([&](QWidget& modal) {
+            auto* preview = dynamic_cast<PreviewWindow*>(&modal);
+            ASSERT_NE(preview, nullptr);
+            lines = test::lineGridTexts(preview->fgList);
+            preview->cmdExit_Click();
+        });
+        child<QPushButton>(*form, c.button).click();
+        ASSERT_FALSE(lines.isEmpty()) << c.button;
+        EXPECT_EQ(lines.first(), QString::fromUtf8(c.title)) << c.button;
+        EXPECT_EQ(lines[1], c.button == std::string("cmdPrintByGroupS")
+                                ? QStringLiteral("店別:S01")
+                                : QStringLiteral("店別:S01,S02"));
+        EXPECT_EQ(lines.last(), QString::fromUtf8(c.lastLine)) << c.button;
+        EXPECT_TRUE(form->isEnabled()) << c.button;
+    }
+    EXPECT_TRUE(ui.boxes.empty());
+
+    // A report this version does not have answers on the status line.
+    child<QPushButton>(*form, "cmdFindItem").click();
+    EXPECT_EQ(child<QLabel>(*form, "elaMsg").text(), QStringLiteral("尚未提供"));
+}
+
+ZPX_ON_BOTH_DATABASE_KINDS(DesktopRankingFamily);
+
 } // namespace
 } // namespace zpx
