@@ -17,20 +17,9 @@ runs="${RUNS:-3}"
 end=2025/12/31
 mkdir -p "$dir"
 
-now_ms() { date +%s%3N; }
-# Best of $runs wall times in milliseconds of a command (after one warm-up run).
-best_ms() {
-  "$@" >/dev/null 2>&1 || true
-  local best=
-  for _ in $(seq "$runs"); do
-    local t0 t1
-    t0=$(now_ms); "$@" >/dev/null 2>&1 || true; t1=$(now_ms)
-    local t=$((t1 - t0))
-    if [ -z "$best" ] || [ "$t" -lt "$best" ]; then best=$t; fi
-  done
-  echo "$best"
-}
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
+# shellcheck source=bench/bench_lib.sh
+. "$root/bench/bench_lib.sh"
+export RUNS="$runs"
 
 begin_text=$(date -d "${end//\//-} - $((days - 1)) days" +%Y/%m/%d)
 begin_iso=${begin_text//\//-}

@@ -75,6 +75,31 @@ QString joinedNames(const QString& sql, ReportHost& host, const char* column) {
     return names.join(u',');
 }
 
+// The category's total and its rows ranked by `key` (ItemName or ItemCode) under the
+// block's filter and the category's conditions; "統計類別:" once both are read.
+struct CategoryFigures {
+    double total = 0;
+    std::vector<RankedRow> rows;
+};
+
+CategoryFigures rankCategory(const CategoryBlock& block, const Category& category,
+                             const QString& conditions, const QString& key) {
+    ReportHost& host = block.run.host;
+    CategoryFigures figures;
+    figures.total = firstNumber(
+        host, QStringLiteral("Select sum(Amt) as TAmt From ordersum ") + block.filter + conditions,
+        "TAmt");
+    figures.rows = rankedRows(host,
+                              QStringLiteral("Select ") + key +
+                                  QStringLiteral(" , sum(Qty) as TQty , sum(Amt) as TAmt From "
+                                                 "ordersum ") +
+                                  block.filter + conditions + QStringLiteral(" Group by ") + key +
+                                  u' ' + rankOrder(block.run.byQty()),
+                              key, block.run.params.pvRank);
+    showStatusAndYield(host, QStringLiteral("統計類別:") + category.name);
+    return figures;
+}
+
 // The caption, the title row and the closing totals row around the ranked rows that
 // `printRows` prints and sums; `totalsCells` gives the totals row's cells up to the
 // shares.
@@ -126,26 +151,19 @@ void printItemCategory(const CategoryBlock& block, RankingDocument& doc, const C
                                           host, "ItemName");
     if (menuItems.isEmpty())
         return;
-    const QString conditions =
+    const CategoryFigures figures = rankCategory(
+        block, category,
         priceAndQtyExclusions(run.screen) + QStringLiteral(" And ItemName in (") + menuItems +
-        QStringLiteral(")") + QStringLiteral(" And TypeNo = ") + category.number;
-    const double categoryTotal = firstNumber(
-        host, QStringLiteral("Select sum(Amt) as TAmt From ordersum ") + block.filter + conditions,
-        "TAmt");
-    const std::vector<RankedRow> items = rankedRows(
-        host,
-        QStringLiteral("Select ItemName , sum(Qty) as TQty , sum(Amt) as TAmt From ordersum ") +
-            block.filter + conditions + QStringLiteral(" Group by ItemName ") +
-            rankOrder(run.byQty()),
-        "ItemName", run.params.pvRank);
-    showStatusAndYield(host, QStringLiteral("統計類別:") + category.name);
-    if (items.empty())
+            QStringLiteral(")") + QStringLiteral(" And TypeNo = ") + category.number,
+        QStringLiteral("ItemName"));
+    if (figures.rows.empty())
         return;
+    const double categoryTotal = figures.total;
     printTable(
         block, doc, table, category, categoryTotal, totals,
         [&](Listed& listed) {
             int rank = 0;
-            for (const RankedRow& item : items) {
+            for (const RankedRow& item : figures.rows) {
                 const QString price = unitPrice(host, item.key, category.number);
                 showStatusAndYield(host, QStringLiteral("統計品項:") + item.key);
                 const ProductionFigures made = scrapOf(block, item.key, listed);
@@ -226,25 +244,19 @@ void printCodeCategory(const CategoryBlock& block, RankingDocument& doc, const C
             return;
         codeCondition = QStringLiteral(" And ItemCode in (") + codes + u')';
     }
-    const QString conditions = priceAndQtyExclusions(run.screen) + codeCondition +
-                               QStringLiteral(" And TypeNo = ") + category.number;
-    const double categoryTotal = firstNumber(
-        host, QStringLiteral("Select sum(Amt) as TAmt From ordersum ") + block.filter + conditions,
-        "TAmt");
-    const std::vector<RankedRow> codes = rankedRows(
-        host,
-        QStringLiteral("Select ItemCode , sum(Qty) as TQty , sum(Amt) as TAmt From ordersum ") +
-            block.filter + conditions + QStringLiteral(" Group by ItemCode ") +
-            rankOrder(run.byQty()),
-        "ItemCode", run.params.pvRank);
-    showStatusAndYield(host, QStringLiteral("統計類別:") + category.name);
-    if (codes.empty())
+    const CategoryFigures figures =
+        rankCategory(block, category,
+                     priceAndQtyExclusions(run.screen) + codeCondition +
+                         QStringLiteral(" And TypeNo = ") + category.number,
+                     QStringLiteral("ItemCode"));
+    if (figures.rows.empty())
         return;
+    const double categoryTotal = figures.total;
     printTable(
         block, doc, table, category, categoryTotal, totals,
         [&](Listed& listed) {
             int rank = 0;
-            for (const RankedRow& code : codes) {
+            for (const RankedRow& code : figures.rows) {
                 const Variants variants = variantsOf(block, code.key, category);
                 showStatusAndYield(host,
                                    QStringLiteral("統計品項:") +

@@ -93,8 +93,8 @@ void printKitchenType(const Setting& s, RankingDocument& doc, const ColumnList& 
     const QString dscp = description(s, kitchenType);
     const double typeTotal = kitchenTypeTotal(s, kitchenType);
     Listed listed;
-    const std::vector<RankedRow> items =
-        rankedRows(run.host, itemRankingStatement(s, kitchenType), "ItemName", run.params.pvRank);
+    const std::vector<RankedRow> items = rankedRows(run.host, itemRankingStatement(s, kitchenType),
+                                                    QStringLiteral("ItemName"), run.params.pvRank);
     if (!items.empty()) {
         doc.sectionCaption(QStringLiteral("送廚別：") + kitchenType +
                            (dscp.isEmpty() ? QString() : QStringLiteral(" - ") + dscp));

@@ -40,14 +40,13 @@ double firstNumber(ReportHost& host, const QString& sql, const char* column) {
     return rs.atEnd() ? 0 : rs.number(QString::fromLatin1(column));
 }
 
-std::vector<RankedRow> rankedRows(ReportHost& host, const QString& sql, const char* keyColumn,
+std::vector<RankedRow> rankedRows(ReportHost& host, const QString& sql, const QString& keyColumn,
                                   double rankCount) {
-    const QString key = QString::fromLatin1(keyColumn);
     std::vector<RankedRow> rows;
     for (Recordset rs = host.query(sql);
          !rs.atEnd() && static_cast<double>(rows.size()) < rankCount; rs.moveNext())
         rows.push_back(
-            {rs.text(key), rs.number(QStringLiteral("TQty")), rs.number(QStringLiteral("TAmt"))});
+            {rs.text(keyColumn), rs.number(QStringLiteral("TQty")), rs.number(QStringLiteral("TAmt"))});
     return rows;
 }
 

@@ -35,7 +35,7 @@ struct RankedRow {
 };
 // The rows to list, in the database's order, cut at the rank count (2.5 lists three
 // rows). Read completely, so per-row statements can run on the same connection.
-std::vector<RankedRow> rankedRows(ReportHost& host, const QString& sql, const char* keyColumn,
+std::vector<RankedRow> rankedRows(ReportHost& host, const QString& sql, const QString& keyColumn,
                                   double rankCount);
 
 // The stores' whole turnover: Sum(OrderAmt) of Dsales under the filter.

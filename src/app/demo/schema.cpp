@@ -140,6 +140,16 @@ std::vector<Index> indexesOf(Home home) {
     case Home::HeadOffice:
         return {
             {"ix_ordersum_date_store", "ordersum", {"OpDate", "StoreID"}},
+            // The kitchen-type and category rankings ask per kitchen type and per
+            // category: these cover their statements, so each reads only its own
+            // slice of the sales instead of the whole range once per type.
+            {"ix_ordersum_kptype",
+             "ordersum",
+             {"KPType", "OpDate", "StoreID", "TypeNo", "ItemName", "Price", "Qty", "Amt"}},
+            {"ix_ordersum_type_item",
+             "ordersum",
+             {"TypeNo", "ItemName", "OpDate", "StoreID", "Price", "Qty", "Amt"}},
+            {"ix_ordersum_type_code", "ordersum", {"TypeNo", "ItemCode"}},
             {"ix_prodrpt_item_date", "ProdRpt", {"ItemName", "ProdDate"}},
             {"ix_menuitem_type_item", "MenuItem", {"TypeNo", "ItemName"}},
             {"ix_po_i_store_ship", "PO_I", {"StoreID", "ShipDate"}},
