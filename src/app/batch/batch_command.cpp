@@ -13,6 +13,7 @@
 #include "data/head_office.h"
 #include "output/csv_export.h"
 #include "output/page_painter.h"
+#include "output/workbook_export.h"
 #include "params/picker_lists.h"
 #include "params/report_request.h"
 #include "reports/sales_ranking.h"
@@ -184,9 +185,14 @@ int writeOutputs(const Options& options, const ReportPreview& preview, QTextStre
             status = kExitFailure;
         }
     }
-    if (!options.value("xls").isEmpty()) {
-        err << "--xls: the spreadsheet export is not available in this version" << Qt::endl;
-        status = kExitFailure;
+    if (const QString xls = options.value("xls"); !xls.isEmpty()) {
+        const WorkbookExportResult result = exportWorkbook(preview.fgList, xls);
+        if (result.outcome == WorkbookExportResult::Outcome::Written)
+            err << "XLS: " << xls << Qt::endl;
+        else {
+            err << xls << ": " << result.message << Qt::endl;
+            status = kExitFailure;
+        }
     }
     return status;
 }
@@ -290,7 +296,9 @@ QString batchUsage() {
         "  --cust-app CODE           site variant (default: database parameter CustApp)\n"
         "  --search TEXT             what the item query's input box would be given\n"
         "  --pdf FILE --csv FILE     write the preview's pages / its lines\n"
-        "  --xls FILE --out FILE     spreadsheet export / a save dialog's answer\n"
+        "  --xls FILE                write the preview's lines as a workbook: Excel 97,\n"
+        "                            or Office Open XML when FILE ends in .xlsx\n"
+        "  --out FILE                a save dialog's answer\n"
         "  --encoding CP950|UTF-8    encoding of written text files\n"
         "                            (default: IDPARAM.INI FileEncoding, else CP950)\n"
         "\n"
