@@ -72,11 +72,17 @@ bool fitsInLatin1(const QString& text) {
 }
 
 void appendChars(QByteArray& out, const QString& text, qsizetype from, qsizetype count, bool wide) {
+    if (!wide) {
+        out.append(QStringView(text).mid(from, count).toLatin1());
+        return;
+    }
+    const qsizetype at = out.size();
+    out.resize(at + 2 * count);
+    char* p = out.data() + at;
     for (qsizetype i = from; i < from + count; ++i) {
-        if (wide)
-            putU16(out, text.at(i).unicode());
-        else
-            putU8(out, static_cast<quint8>(text.at(i).unicode()));
+        const char16_t c = text.at(i).unicode();
+        *p++ = static_cast<char>(c & 0xFF);
+        *p++ = static_cast<char>(c >> 8);
     }
 }
 

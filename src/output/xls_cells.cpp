@@ -15,6 +15,11 @@ StringPool::StringPool(std::vector<SharedString> existing, quint32 references)
     }
 }
 
+void StringPool::reserve(qsizetype cells) {
+    m_strings.reserve(m_strings.size() + size_t(cells));
+    m_index.reserve(m_index.size() + cells);
+}
+
 quint32 StringPool::add(const QString& text) {
     ++m_references;
     const auto found = m_index.constFind(text);
@@ -26,21 +31,40 @@ quint32 StringPool::add(const QString& text) {
     return index;
 }
 
+namespace {
+
+// A cell record written straight into the stream: header, row, column, format and,
+// for LABELSST, the string's index.
+void appendCell(QByteArray& out, quint16 type, int row, qsizetype col, quint16 xf,
+                std::optional<quint32> sst) {
+    char record[14];
+    const auto put16 = [&record](int at, quint16 v) {
+        record[at] = static_cast<char>(v & 0xFF);
+        record[at + 1] = static_cast<char>(v >> 8);
+    };
+    const int length = sst ? 10 : 6;
+    put16(0, type);
+    put16(2, static_cast<quint16>(length));
+    put16(4, static_cast<quint16>(row));
+    put16(6, static_cast<quint16>(col));
+    put16(8, xf);
+    if (sst) {
+        put16(10, static_cast<quint16>(*sst & 0xFFFF));
+        put16(12, static_cast<quint16>(*sst >> 16));
+    }
+    out.append(record, 4 + length);
+}
+
+} // namespace
+
 void appendRowCells(QByteArray& out, int row, const QStringList& cells, quint16 xf,
                     StringPool& pool) {
-    QByteArray data;
     for (qsizetype col = 0; col < cells.size(); ++col) {
         const QString text = trimBlanks(cells[col]);
-        data.clear();
-        putU16(data, static_cast<quint16>(row));
-        putU16(data, static_cast<quint16>(col));
-        putU16(data, xf);
-        if (text.isEmpty()) {
-            appendRecord(out, Rec::Blank, data);
-        } else {
-            putU32(data, pool.add(text));
-            appendRecord(out, Rec::LabelSst, data);
-        }
+        if (text.isEmpty())
+            appendCell(out, Rec::Blank, row, col, xf, std::nullopt);
+        else
+            appendCell(out, Rec::LabelSst, row, col, xf, pool.add(text));
     }
 }
 

@@ -16,6 +16,7 @@ public:
     StringPool() = default;
     explicit StringPool(std::vector<SharedString> existing, quint32 references);
     quint32 add(const QString& text);
+    void reserve(qsizetype cells);
     const std::vector<SharedString>& strings() const { return m_strings; }
     quint32 references() const { return m_references; }
 

@@ -359,6 +359,7 @@ TemplateAppend appendToTemplateStream(const QByteArray& templateStream, const Li
 
     QByteArray cells;
     StringPool pool(std::move(strings->strings), strings->references);
+    pool.reserve(qsizetype(grid.Rows()) * grid.Cols());
     for (int r = 0; r < grid.Rows(); ++r)
         appendRowCells(cells, result.firstRow + r, grid.rows()[size_t(r)], globals->cellXf, pool);
 

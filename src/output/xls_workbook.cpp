@@ -94,7 +94,11 @@ QByteArray window2() {
 }
 
 QByteArray sheetStream(const LineGrid& grid, StringPool& pool) {
+    constexpr qsizetype kCellRecordSize = 14;
+    const qsizetype cells = qsizetype(grid.Rows() + 1) * grid.Cols();
+    pool.reserve(cells);
     QByteArray sheet;
+    sheet.reserve(cells * kCellRecordSize + 256);
     appendRecord(sheet, Rec::Bof, bof(kWorksheetSubstream));
     appendRecord(sheet, Rec::Dimensions, dimensions(0, grid.Rows() + 1, grid.Cols()));
     appendRowCells(sheet, 0, workbookColumnNames(grid.Cols()), kCellXf, pool);
