@@ -124,6 +124,13 @@ std::optional<Globals> readGlobals(const std::vector<Record>& records, Problem& 
     problem = Problem::Damaged;
     if (records.empty() || !isBof(records[0], kGlobalsSubstream))
         return std::nullopt;
+    // Checked first: an encrypted workbook's content is unreadable.
+    for (size_t i = 1; i < records.size() && records[i].type != Rec::Eof; ++i) {
+        if (records[i].type == Rec::FilePass) {
+            problem = Problem::Encrypted;
+            return std::nullopt;
+        }
+    }
     const auto eof = substreamEnd(records, 0);
     if (!eof)
         return std::nullopt;
@@ -134,9 +141,6 @@ std::optional<Globals> readGlobals(const std::vector<Record>& records, Problem& 
     for (size_t i = 1; i < g.eof; ++i) {
         const Record& r = records[i];
         switch (r.type) {
-        case Rec::FilePass:
-            problem = Problem::Encrypted;
-            return std::nullopt;
         case Rec::Xf:
             xfs.push_back(&r);
             break;
