@@ -1,30 +1,56 @@
 #include "atomic_file.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace zpx {
+
+namespace {
+
+bool fail(QString* error, const QString& reason) {
+    if (error)
+        *error = reason;
+    return false;
+}
+
+// Makes the rename itself durable. Best effort: the new file is already in place.
+void syncFolderOf(const QString& path) {
+    const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+} // namespace
 
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
     QSaveFile file(path);
     // Never fall back to writing the target in place: that is what loses files.
     file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    if (file.write(bytes) != bytes.size()) {
-        if (error)
-            *error = file.errorString();
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(error, file.errorString());
+    // Every step is checked before the rename: a short write (full disk, file-size
+    // limit), the flush of Qt's buffer and the sync to the disk.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const QString reason = file.errorString();
         file.cancelWriting();
-        return false;
+        return fail(error, reason);
     }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
+    if (::fsync(file.handle()) != 0) {
+        const QString reason = QString::fromLocal8Bit(strerror(errno));
+        file.cancelWriting();
+        return fail(error, reason);
     }
+    if (!file.commit())
+        return fail(error, file.errorString());
+    syncFolderOf(path);
     return true;
 }
 

@@ -9,8 +9,6 @@
 
 namespace zpx {
 
-namespace {
-
 QString trimBlanks(const QString& s) {
     qsizetype b = 0;
     qsizetype e = s.size();
@@ -20,8 +18,6 @@ QString trimBlanks(const QString& s) {
         --e;
     return s.mid(b, e - b);
 }
-
-} // namespace
 
 QString QuotStr(const QString& value) {
     QString inner = trimBlanks(value);

@@ -8,6 +8,8 @@
 // text goes through QuotStr; every date through QuotDate.
 namespace zpx {
 
+// Leading and trailing blanks (spaces only) removed, as QuotStr removes them.
+QString trimBlanks(const QString& value);
 // Trimmed of leading and trailing blanks, apostrophes doubled, wrapped in apostrophes.
 QString QuotStr(const QString& value);
 QString QuotStr(double value);

@@ -6,6 +6,7 @@
 #include "output/csv_export.h"
 #include "output/page_printing.h"
 #include "output/page_view.h"
+#include "output/workbook_export.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,7 +30,18 @@ constexpr double kToolbarTwips = 600;
 const QColor kDarkBlue(0, 0, 128);
 
 QString defaultSaveDialog(QWidget* parent, const QString& filter, const QString& defaultName) {
-    return QFileDialog::getSaveFileName(parent, QString(), defaultName, filter);
+    QFileDialog dialog(parent, QString(), defaultName, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    if (filter == PreviewWindow::xlsFilter()) {
+        // A name typed without a suffix gets the one of the file type chosen.
+        const auto followType = [&dialog](const QString& type) {
+            dialog.setDefaultSuffix(type.contains(QLatin1String("*.xlsx")) ? QStringLiteral("xlsx")
+                                                                           : QStringLiteral("xls"));
+        };
+        followType(dialog.selectedNameFilter());
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, followType);
+    }
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
 }
 
 bool defaultPrintDialog(QWidget* parent, QPrinter& printer, int pageCount) {
@@ -316,13 +328,46 @@ void PreviewWindow::cmdSaveDoc_Click() {
     }
 }
 
+QString PreviewWindow::xlsFilter() {
+    return QStringLiteral("xls檔案(*.xls);;xlsx檔案(*.xlsx);;所有檔案 (*)");
+}
+
 void PreviewWindow::cmdSaveXLS_Click() {
+    QString path;
     try {
-        if (!m_xlsExporter)
-            throw Failure(ErrNo::InvalidCall, QStringLiteral("此版本未提供 XLS 匯出"));
-        m_xlsExporter(*this);
+        path = m_saveDialog(this, xlsFilter(), defaultExportName());
+        // A cancelled dialog gives no path; a bare name names no folder.
+        if (!path.contains(QLatin1Char('/')))
+            return;
+        path = withWorkbookSuffix(path);
     } catch (...) {
         ShowErrMsg(formName() + QStringLiteral("_cmdSaveXLS_Click"));
+        return;
+    }
+    if (saveWorkbook(path))
+        QDir::setCurrent(programFolder());
+}
+
+// False when writing failed (reported); a refusal (template, limits) is shown in the
+// message window and the export ends as after a workbook that cannot be opened.
+bool PreviewWindow::saveWorkbook(const QString& path) {
+    try {
+        const WorkbookExportResult result = exportWorkbook(fgList, path);
+        switch (result.outcome) {
+        case WorkbookExportResult::Outcome::Written:
+            return true;
+        case WorkbookExportResult::Outcome::Refused:
+            ui().messageWindow(result.message, QString(), QStringLiteral("確定"));
+            return true;
+        case WorkbookExportResult::Outcome::Failed:
+            throw Failure(ErrNo::PermissionDenied, QStringLiteral("無法寫入 ") + path +
+                                                       QStringLiteral(": ") + result.message);
+        }
+        return false;
+    } catch (...) {
+        // The log name the workbook writer reports under in both preview forms.
+        ShowErrMsg(QStringLiteral("frmVSPBlank_Save2XLS"));
+        return false;
     }
 }
 

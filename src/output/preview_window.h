@@ -17,7 +17,7 @@ class PageView;
 
 // The preview window `frmPrint` / `frmVSPBlank`: the toolbar strip `vsFrame` with its
 // buttons, the page area `elaMin` showing the surface `vsp` page by page, printing
-// and the CSV export. Show(1) is modal (exec), Show() modeless; "離開" and Esc hide
+// and the CSV and workbook exports. Show(1) is modal (exec), Show() modeless; "離開" and Esc hide
 // the window, which keeps its document.
 class PreviewWindow : public QDialog, public ReportPreview {
     Q_OBJECT
@@ -38,9 +38,6 @@ public:
     // The printer dialog: true when the user confirms. The default is QPrintDialog.
     using PrintDialog = std::function<bool(QWidget* parent, QPrinter& printer, int pageCount)>;
     void setPrintDialog(PrintDialog dialog) { m_printDialog = std::move(dialog); }
-    // The workbook export behind "存檔XLS".
-    using XlsExporter = std::function<void(PreviewWindow& preview)>;
-    void setXlsExporter(XlsExporter exporter) { m_xlsExporter = std::move(exporter); }
 
     // Repaints the page being viewed after PreviewPage, Zoom or ZoomMode changed.
     void refreshView();
@@ -48,6 +45,7 @@ public:
     void toggleView();
 
     static QString csvFilter();
+    static QString xlsFilter();
 
     // The shared frmPrint instance, created on first use and kept until the
     // application object goes away.
@@ -74,6 +72,7 @@ private:
     void buildShortcuts();
     void goToPage(int page);
     void printRange(int from, int to);
+    bool saveWorkbook(const QString& path);
     QPushButton* addButton(const QString& name, const QString& caption, const QString& tip = {});
 
     QPrinter m_printer{QPrinter::HighResolution};
@@ -86,7 +85,6 @@ private:
     QPushButton* m_cmdPrint = nullptr;
     SaveDialog m_saveDialog;
     PrintDialog m_printDialog;
-    XlsExporter m_xlsExporter;
 };
 
 } // namespace zpx

@@ -5,6 +5,9 @@
 #include "test_support.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace zpx {
@@ -163,6 +166,55 @@ TEST_F(BatchCommand, CategoriesAreThoseOfTheHeadOffice) {
                    QStringLiteral("--connect"), cnt}),
               kExitFailure);
     EXPECT_TRUE(err.contains(QStringLiteral("處理程序: (fmZPX0417_GetGroupType)")));
+}
+
+// The cells of a workbook's first sheet as an independent reader sees them, one
+// comma-joined text per row (numbers in their shortest form).
+QStringList workbookRows(const QString& path) {
+    QProcess reader;
+    reader.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral(ZPX_WORKBOOK_SCRIPTS "/read_workbook.py"), path});
+    reader.waitForFinished(60000);
+    QStringList rows;
+    const QJsonArray sheets = QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
+    for (const QJsonValue row : sheets.at(0)[QStringLiteral("rows")].toArray()) {
+        QStringList cells;
+        for (const QJsonValue cell : row.toArray()) {
+            const QJsonArray c = cell.toArray();
+            cells << (c[1] == QLatin1String("number") ? QString::number(c[0].toDouble(), 'g', 15)
+                                                      : c[0].toString());
+        }
+        rows << cells.join(u',');
+    }
+    return rows;
+}
+
+// --xls writes what "存檔XLS" writes; a name ending in .xlsx gives numbers.
+TEST_F(BatchCommand, WritesTheLinesAsAWorkbook) {
+    const QString xls = install.root() + QStringLiteral("/rank.xls");
+    const QString xlsx = install.root() + QStringLiteral("/rank.xlsx");
+    QStringList args = reportArgs() << QStringLiteral("--rank") << QStringLiteral("2")
+                                    << QStringLiteral("--by") << QStringLiteral("amt");
+    ASSERT_EQ(run(QStringList(args) << QStringLiteral("--xls") << xls), kExitOk)
+        << err.toStdString();
+    ASSERT_EQ(run(QStringList(args) << QStringLiteral("--xls") << xlsx), kExitOk)
+        << err.toStdString();
+    const QStringList lines{QStringLiteral("銷售排行表,,,,,,,,,"),
+                            QStringLiteral("店別:S01,S02,,,,,,,,,"),
+                            QStringLiteral("日期:2023/11/01 - 2023/11/02,,,,,,,,,"),
+                            QStringLiteral("排行,品項,金額,數量,,,,,,")};
+    const QString header = QStringLiteral("F0,F1,F2,F3,F4,F5,F6,F7,F8,F9");
+    // .xls: every cell text, as on the page.
+    const QStringList asText =
+        QStringList{header} + lines +
+        QStringList{QStringLiteral("1,牛肉麵,2,250,15,,,,,,"),
+                    QStringLiteral("2,水餃,720,12,,,,,,"), QStringLiteral(",合計,2,970,27,,,,,,")};
+    const QStringList asNumbers =
+        QStringList{header} + lines +
+        QStringList{QStringLiteral("1,牛肉麵,2250,15,,,,,,"), QStringLiteral("2,水餃,720,12,,,,,,"),
+                    QStringLiteral(",合計,2970,27,,,,,,")};
+    EXPECT_EQ(workbookRows(xls), asText);
+    EXPECT_EQ(workbookRows(xlsx), asNumbers);
 }
 
 TEST_F(BatchCommand, ListsWhatThePickersOffer) {

@@ -13,6 +13,7 @@
 #include "data/head_office.h"
 #include "output/csv_export.h"
 #include "output/page_painter.h"
+#include "output/workbook_export.h"
 #include "params/picker_lists.h"
 #include "params/report_request.h"
 #include "reports/report_catalogue.h"
@@ -187,9 +188,14 @@ int writeOutputs(const Options& options, const ReportPreview& preview, QTextStre
             status = kExitFailure;
         }
     }
-    if (!options.value("xls").isEmpty()) {
-        err << "--xls: the spreadsheet export is not available in this version" << Qt::endl;
-        status = kExitFailure;
+    if (const QString xls = options.value("xls"); !xls.isEmpty()) {
+        const WorkbookExportResult result = exportWorkbook(preview.fgList, xls);
+        if (result.outcome == WorkbookExportResult::Outcome::Written)
+            err << "XLS: " << xls << Qt::endl;
+        else {
+            err << xls << ": " << result.message << Qt::endl;
+            status = kExitFailure;
+        }
     }
     return status;
 }
@@ -270,35 +276,36 @@ int runList(const QString& what, const Options& options, QTextStream& out, QText
 
 QString batchUsage() {
     return QStringLiteral(
-               "Usage:\n"
-               "  ZPX0417 report NAME --connect \"CONNECTION STRING\" [options]\n"
-               "  ZPX0417 list stores|categories --connect \"CONNECTION STRING\" [--group ID] "
-               "[--apid "
-               "ID]\n"
-               "\n"
-               "%1%2"
-               "\n"
-               "Options (texts as they would be typed on the parameter screen):\n"
-               "  --connect TEXT            ADO-style connection string, e.g.\n"
-               "                            \"Provider=SQLite;Data Source=hq.db\"; without a "
-               "password\n"
-               "                            the environment variable ZPX_DB_PASSWORD supplies it\n"
-               "  --from TEXT --to TEXT     begin and end business date in the display form\n"
-               "  --rank TEXT               rank count (default: the saved RankCount, else 50)\n"
-               "  --stores ID,ID,...        stores, in order\n"
-               "  --categories N,N,...      category numbers to select; --all-categories for all\n"
-               "  --by qty|amt              rank by quantity (default) or amount\n"
-               "  --skip-negative-price --skip-negative-qty --revenue-share --waste --order-rate\n"
-               "  --cust-app CODE           site variant (default: database parameter CustApp)\n"
-               "  --search TEXT             what the item query's input box would be given\n"
-               "  --pdf FILE --csv FILE     write the preview's pages / its lines\n"
-               "  --xls FILE --out FILE     spreadsheet export / a save dialog's answer\n"
-               "  --encoding CP950|UTF-8    encoding of written text files\n"
-               "                            (default: IDPARAM.INI FileEncoding, else CP950)\n"
-               "\n"
-               "Status messages go to standard error. Exit status: 0 report produced, 1 stopped\n"
-               "on a validation message or no data (the last standard-error line says which),\n"
-               "2 failure (also recorded in the .ERR log), 64 wrong command line.\n")
+        // clang-format off
+        "Usage:\n"
+        "  ZPX0417 report NAME --connect \"CONNECTION STRING\" [options]\n"
+        "  ZPX0417 list stores|categories --connect \"CONNECTION STRING\" [--group ID] [--apid ID]\n"
+        "\n"
+        "%1%2"
+        "\n"
+        "Options (texts as they would be typed on the parameter screen):\n"
+        "  --connect TEXT            ADO-style connection string, e.g.\n"
+        "                            \"Provider=SQLite;Data Source=hq.db\"; without a password\n"
+        "                            the environment variable ZPX_DB_PASSWORD supplies it\n"
+        "  --from TEXT --to TEXT     begin and end business date in the display form\n"
+        "  --rank TEXT               rank count (default: the saved RankCount, else 50)\n"
+        "  --stores ID,ID,...        stores, in order\n"
+        "  --categories N,N,...      category numbers to select; --all-categories for all\n"
+        "  --by qty|amt              rank by quantity (default) or amount\n"
+        "  --skip-negative-price --skip-negative-qty --revenue-share --waste --order-rate\n"
+        "  --cust-app CODE           site variant (default: database parameter CustApp)\n"
+        "  --search TEXT             what the item query's input box would be given\n"
+        "  --pdf FILE --csv FILE     write the preview's pages / its lines\n"
+        "  --xls FILE                write the preview's lines as a workbook: Excel 97,\n"
+        "                            or Office Open XML when FILE ends in .xlsx\n"
+        "  --out FILE                a save dialog's answer\n"
+        "  --encoding CP950|UTF-8    encoding of written text files\n"
+        "                            (default: IDPARAM.INI FileEncoding, else CP950)\n"
+        "\n"
+        "Status messages go to standard error. Exit status: 0 report produced, 1 stopped\n"
+        "on a validation message or no data (the last standard-error line says which),\n"
+        "2 failure (also recorded in the .ERR log), 64 wrong command line.\n")
+        // clang-format on
         .arg(reportNames(QStringLiteral("Reports:"), true),
              reportNames(QStringLiteral("Not in this version:"), false));
 }
