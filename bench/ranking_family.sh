@@ -32,6 +32,9 @@ statement_costs() { # report arguments…
   if ! ZPX_SQL_TIMES=1 "$@" >/dev/null 2>"$log"; then
     echo "benchmark command failed: $*" >&2; tail -5 "$log" >&2; exit 1
   fi
+  if ! grep -q '^SQL ' "$log"; then
+    echo "no statement times from: $* (a ZPX0417 built before ZPX_SQL_TIMES?)" >&2; exit 1
+  fi
   grep '^SQL ' "$log" | sed -E 's/^SQL ([0-9.]+) ms: (.{0,40}).*/\1\t\2/' |
     awk -F'\t' '{ n[$2]++; t[$2] += $1; if ($1 > m[$2]) m[$2] = $1 }
                 END { for (k in n) printf "    %8.0f ms  %5d x  max %7.1f ms  %s\n", t[k], n[k], m[k], k }' |
