@@ -63,9 +63,17 @@ std::optional<QByteArray> toCp950(const QString& text) {
 }
 
 QString fromCp950(const QByteArray& bytes) {
+    if (const auto text = decodeCp950(bytes))
+        return *text;
+    return QString::fromLatin1(bytes);
+}
+
+std::optional<QString> decodeCp950(const QByteArray& bytes) {
+    if (bytes.isEmpty())
+        return QString();
     if (const auto utf8 = convert("UTF-8", "CP950", bytes))
         return QString::fromUtf8(*utf8);
-    return QString::fromLatin1(bytes);
+    return std::nullopt;
 }
 
 QByteArray encodeLogText(const QString& text, FileEncoding encoding) {

@@ -18,6 +18,8 @@ std::optional<FileEncoding> parseFileEncoding(const QString& name);
 // Exact CP950 bytes, or nullopt when some character has no CP950 form.
 std::optional<QByteArray> toCp950(const QString& text);
 QString fromCp950(const QByteArray& bytes);
+// The text of exact CP950 bytes, or nullopt when they are no valid CP950.
+std::optional<QString> decodeCp950(const QByteArray& bytes);
 
 // Bytes for a log record: CP950 with "?" for characters it cannot hold (a log line
 // must never be lost over one character), or UTF-8.

@@ -1,6 +1,7 @@
 #include "connection_string.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <vector>
 
 namespace zpx {
@@ -10,50 +11,85 @@ namespace {
 constexpr int kConnectTimeoutSeconds = 9;
 
 struct Part {
-    QString key;   // trimmed
-    QString value; // trimmed, without wrapping braces/quotes
-    QString raw;   // the segment as written
+    QString key;         // trimmed
+    QString value;       // trimmed and unquoted: the value itself
+    QString raw;         // the segment as written
+    bool quoted = false; // the value was written in quotes or braces
 };
 
-// Splits at ";" outside {…} and "…".
+// True when the quote or brace at `open` is closed later in the text; an unclosed
+// one is an ordinary character of a plain value.
+bool hasClosingQuote(const QString& s, qsizetype open) {
+    const QChar closer = s[open] == u'{' ? QChar(u'}') : s[open];
+    for (qsizetype i = open + 1; i < s.size(); ++i) {
+        if (s[i] != closer)
+            continue;
+        if (i + 1 < s.size() && s[i + 1] == closer)
+            ++i;
+        else
+            return true;
+    }
+    return false;
+}
+
+// Reads a value that starts at `i` (blanks skipped): "…" or '…' with the quote
+// doubled inside, {…} with "}}" inside, or plain text up to the next ";" (trimmed).
+// Leaves `i` at the ";" that ends the segment, or at the end.
+QString readValue(const QString& s, qsizetype& i, bool& quoted) {
+    while (i < s.size() && s[i].isSpace())
+        ++i;
+    quoted = false;
+    if (i < s.size() && (s[i] == u'"' || s[i] == u'\'' || s[i] == u'{') && hasClosingQuote(s, i)) {
+        const QChar closer = s[i] == u'{' ? QChar(u'}') : s[i];
+        QString value;
+        for (++i; i < s.size(); ++i) {
+            if (s[i] != closer) {
+                value += s[i];
+            } else if (i + 1 < s.size() && s[i + 1] == closer) {
+                value += closer; // a doubled quote stands for itself
+                ++i;
+            } else {
+                ++i;
+                quoted = true;
+                break;
+            }
+        }
+        // Anything between the closing quote and the ";" belongs to the value as
+        // written; a reader that drops it would connect with another password.
+        const qsizetype end = s.indexOf(u';', i);
+        const QString rest = s.mid(i, (end < 0 ? s.size() : end) - i).trimmed();
+        i = end < 0 ? s.size() : end;
+        return quoted && rest.isEmpty() ? value : value + rest;
+    }
+    const qsizetype end = s.indexOf(u';', i);
+    const QString value = s.mid(i, (end < 0 ? s.size() : end) - i).trimmed();
+    i = end < 0 ? s.size() : end;
+    return value;
+}
+
+// Splits "Key=Value;…" into its segments; a value may hold ";" inside quotes.
 std::vector<Part> splitParts(const QString& s) {
     std::vector<Part> parts;
-    QString current;
-    QChar closer;
-    auto flush = [&] {
-        if (!current.trimmed().isEmpty()) {
-            Part p;
-            p.raw = current;
-            const qsizetype eq = current.indexOf(u'=');
-            p.key = (eq < 0 ? current : current.left(eq)).trimmed();
-            QString v = eq < 0 ? QString() : current.mid(eq + 1).trimmed();
-            if (v.size() >= 2 && ((v.startsWith(u'{') && v.endsWith(u'}')) ||
-                                  (v.startsWith(u'"') && v.endsWith(u'"'))))
-                v = v.mid(1, v.size() - 2);
-            p.value = v;
-            parts.push_back(p);
-        }
-        current.clear();
-    };
-    for (const QChar c : s) {
-        if (!closer.isNull()) {
-            current += c;
-            if (c == closer)
-                closer = QChar();
-            continue;
-        }
-        if (c == u'{' || c == u'"') {
-            // only a value may open a bracket: after "="
-            if (current.contains(u'='))
-                closer = c == u'{' ? u'}' : u'"';
-            current += c;
-        } else if (c == u';') {
-            flush();
+    qsizetype i = 0;
+    while (i < s.size()) {
+        const qsizetype start = i;
+        const qsizetype eq = s.indexOf(u'=', i);
+        const qsizetype semi = s.indexOf(u';', i);
+        Part p;
+        if (eq < 0 || (semi >= 0 && semi < eq)) {
+            // a segment without "=": a key alone
+            i = semi < 0 ? s.size() : semi;
+            p.key = s.mid(start, i - start).trimmed();
         } else {
-            current += c;
+            p.key = s.mid(start, eq - start).trimmed();
+            i = eq + 1;
+            p.value = readValue(s, i, p.quoted);
         }
+        p.raw = s.mid(start, i - start);
+        if (!p.raw.trimmed().isEmpty())
+            parts.push_back(p);
+        ++i; // past the ";"
     }
-    flush();
     return parts;
 }
 
@@ -71,9 +107,10 @@ QString firstValue(const std::vector<Part>& parts, std::initializer_list<const c
     return {};
 }
 
-// An ODBC attribute value: braces when it holds a separator.
+// An ODBC attribute value: braces when it holds a separator or outer blanks.
 QString odbcValue(const QString& v) {
-    return v.contains(u';') || v.contains(u'{') || v.contains(u'}') || v.contains(u'=')
+    return v.contains(u';') || v.contains(u'{') || v.contains(u'}') || v.contains(u'=') ||
+                   v != v.trimmed()
                ? u'{' + QString(v).replace(u'}', QStringLiteral("}}")) + u'}'
                : v;
 }
@@ -130,8 +167,10 @@ QtConnectionSpec odbcBridgeSpec(const std::vector<Part>& parts) {
             key = QStringLiteral("UID");
         else if (key.compare(u"Password", Qt::CaseInsensitive) == 0)
             key = QStringLiteral("PWD");
+        // ODBC quotes with braces: a value quoted the ADO way is re-quoted for it.
         const qsizetype eq = p.raw.indexOf(u'=');
-        odbc << key + u'=' + (eq < 0 ? QString() : p.raw.mid(eq + 1).trimmed());
+        const QString asWritten = eq < 0 ? QString() : p.raw.mid(eq + 1).trimmed();
+        odbc << key + u'=' + (asWritten.startsWith(u'{') ? asWritten : odbcValue(p.value));
     }
     spec.databaseName = odbc.join(u';');
     spec.options = odbcTimeouts();
@@ -174,6 +213,24 @@ QtConnectionSpec jetSpec(const std::vector<Part>& parts) {
 }
 
 } // namespace
+
+QString quotedConnectionValue(const QString& value) {
+    const bool plain = !value.contains(u';') && !value.contains(u'"') && !value.contains(u'\'') &&
+                       !value.startsWith(u'{') && value == value.trimmed();
+    if (plain)
+        return value;
+    if (!value.contains(u'"'))
+        return u'"' + value + u'"';
+    if (!value.contains(u'\''))
+        return u'\'' + value + u'\'';
+    return u'"' + QString(value).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+bool hasPassword(const QString& connectionString) {
+    const std::vector<Part> parts = splitParts(connectionString);
+    return std::any_of(parts.begin(), parts.end(),
+                       [](const Part& p) { return isPasswordKey(p.key); });
+}
 
 QString connectionStringValue(const QString& connectionString, const QString& key) {
     for (const Part& p : splitParts(connectionString))

@@ -8,10 +8,20 @@
 // their translation to a Qt SQL driver.
 namespace zpx {
 
-// The value of one key ("" when absent). Values may be wrapped in {…} or "…".
+// The value of one key ("" when absent). A value may be written in double or single
+// quotes (the quote doubled inside) or in braces, and then holds ";" and outer blanks.
 QString connectionStringValue(const QString& connectionString, const QString& key);
 
-// The text with every password value replaced by "***", for messages and logs.
+// A value as it must be written into a connection string: quoted when it holds ";",
+// a quote or outer blanks, else as it is.
+QString quotedConnectionValue(const QString& value);
+
+// True when the string names a password (Password, PWD, the Jet database password),
+// even an empty one.
+bool hasPassword(const QString& connectionString);
+
+// The text with every password value replaced by "***", for messages and logs; a
+// quoted value is replaced up to its closing quote.
 QString maskPassword(const QString& connectionString);
 
 struct QtConnectionSpec {

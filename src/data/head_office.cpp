@@ -48,12 +48,15 @@ bool openInDevelopmentMode() {
 
 } // namespace
 
+// The password goes in quoted where it holds ";" or a quote: appended as it is, its
+// tail would become keys of its own and show in clear where the string is masked.
 QString withPassword(const QString& connectionString, const QString& password) {
-    if (connectionString.contains(u"Password=", Qt::CaseInsensitive))
+    if (hasPassword(connectionString))
         return connectionString;
+    const QString value = quotedConnectionValue(password);
     if (connectionString.indexOf(u".Jet.", 0, Qt::CaseInsensitive) > 0)
-        return connectionString + QStringLiteral(";Jet OLEDB:Database Password=") + password + u';';
-    return connectionString + QStringLiteral(";Password=") + password + u';';
+        return connectionString + QStringLiteral(";Jet OLEDB:Database Password=") + value + u';';
+    return connectionString + QStringLiteral(";Password=") + value + u';';
 }
 
 bool isNetworkAlive() {

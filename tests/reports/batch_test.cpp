@@ -2,6 +2,7 @@
 #include "base/text_encoding.h"
 #include "batch_command.h"
 #include "data/connection.h"
+#include "data/connection_string.h"
 #include "test_support.h"
 
 #include <QFile>
@@ -278,6 +279,50 @@ TEST(BatchRankingFamily, EachReportWritesItsLinesWithTheSiteVariantAsked) {
             fromCp950(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         EXPECT_EQ(rows.last(), QString::fromUtf8(c.lastCsvRow)) << c.report << ' ' << c.custApp;
     }
+    gDBType.clear();
+}
+
+// A password with ";" from the environment reaches the server whole and shows
+// nowhere, also when the login fails.
+TEST(BatchPassword, SeparatorsInThePasswordNeitherBreakTheLoginNorLeak) {
+    ZPX_REQUIRE_POSTGRES();
+    test::TempInstall install;
+    const QString admin = test::postgresAdminConnectionString();
+    const QString role = QStringLiteral("zpx_batch_pw");
+    {
+        Connection server(admin, 0);
+        for (const QString& sql :
+             {QStringLiteral("DROP ROLE IF EXISTS ") + role,
+              QStringLiteral("DO $$ BEGIN CREATE ROLE pwlogin NOLOGIN; EXCEPTION WHEN "
+                             "duplicate_object THEN NULL; END $$"),
+              QStringLiteral("CREATE ROLE ") + role +
+                  QStringLiteral(" LOGIN IN ROLE pwlogin PASSWORD 'Sup3r;S3cret'")})
+            server.execute(sql);
+    }
+    const QString cnt =
+        QStringLiteral("Provider=PostgreSQL;Host=%1;Port=%2;Database=postgres;User ID=%3")
+            .arg(connectionStringValue(admin, QStringLiteral("Host")),
+                 connectionStringValue(admin, QStringLiteral("Port")), role);
+    for (const char* password : {"Sup3r;S3cret", "Sup3r;Wr0ng"}) {
+        qputenv("ZPX_DB_PASSWORD", password);
+        QString out;
+        QString err;
+        QTextStream o(&out);
+        QTextStream e(&err);
+        // Connected, the command fails on the missing category table; refused, on the login.
+        EXPECT_EQ(runBatchCommand({QStringLiteral("list"), QStringLiteral("categories"),
+                                   QStringLiteral("--connect"), cnt},
+                                  o, e),
+                  kExitFailure);
+        gCNT.reset();
+        const bool accepted = QByteArray(password).endsWith("S3cret");
+        EXPECT_EQ(err.contains(QStringLiteral("fmZPX0417_GetGroupType")), accepted)
+            << err.toStdString();
+        const QString logs = fromCp950(install.readErrLog() + install.readTraceLog()) + err;
+        EXPECT_FALSE(logs.contains(QStringLiteral("S3cret")));
+        EXPECT_FALSE(logs.contains(QStringLiteral("Wr0ng")));
+    }
+    qunsetenv("ZPX_DB_PASSWORD");
     gDBType.clear();
 }
 

@@ -99,8 +99,7 @@ QStringList splitList(const QString& text) {
 // The connection string with the password from ZPX_DB_PASSWORD when it names none.
 QString connectionWithPassword(const QString& given) {
     const QString envPassword = qEnvironmentVariable("ZPX_DB_PASSWORD");
-    if (envPassword.isEmpty() || given.contains(u"Password=", Qt::CaseInsensitive) ||
-        given.contains(u"PWD=", Qt::CaseInsensitive))
+    if (envPassword.isEmpty() || hasPassword(given))
         return given;
     return withPassword(given, envPassword);
 }
