@@ -30,12 +30,20 @@ void syncFolderOf(const QString& path) {
 
 } // namespace
 
-bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
+bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error,
+                         FileAccess access) {
     QSaveFile file(path);
     // Never fall back to writing the target in place: that is what loses files.
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly))
         return fail(error, file.errorString());
+    // Before a byte is written, so the content is never readable by others.
+    if (access == FileAccess::OwnerOnly &&
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return fail(error, reason);
+    }
     // Every step is checked before the rename: a short write (full disk, file-size
     // limit), the flush of Qt's buffer and the sync to the disk.
     if (file.write(bytes) != bytes.size() || !file.flush()) {

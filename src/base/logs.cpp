@@ -5,6 +5,7 @@
 #include "text_encoding.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace zpx {
 
@@ -40,11 +41,18 @@ void showRecord(const QString& logName, const FailureInfo& failure) {
 
 } // namespace
 
+// A description on one line: servers report context on lines of their own ("LINE 1:
+// …"), and a line break would split the record's fixed six lines.
+QString foldedDescription(const QString& description) {
+    static const QRegularExpression lineBreaks(QStringLiteral("[ \\t]*[\\r\\n]+[ \\t]*"));
+    return QString(description).replace(lineBreaks, QStringLiteral(" ")).trimmed();
+}
+
 QString errorRecordBody(const QString& logName, const FailureInfo& failure) {
     return QStringLiteral("處理程序: (") + logName + u')' + kCrLf +
            QStringLiteral("執行錯誤, 代碼: ") + QString::number(failure.number) + kCrLf +
-           QStringLiteral("訊息: ") + kCrLf + QStringLiteral("     ") + failure.description +
-           kCrLf + kCrLf;
+           QStringLiteral("訊息: ") + kCrLf + QStringLiteral("     ") +
+           foldedDescription(failure.description) + kCrLf + kCrLf;
 }
 
 QString errorRecord(const QString& logName, const FailureInfo& failure, const QDateTime& when) {

@@ -97,6 +97,12 @@ bool sameName(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+bool saveStore(const QString& path, const Store& store) {
+    if (!QDir().mkpath(settingsFolder()))
+        return false;
+    return writeFileAtomically(path, serialize(store), nullptr, FileAccess::OwnerOnly);
+}
+
 } // namespace
 
 QString settingsFolder() {
@@ -142,9 +148,21 @@ bool SaveSetting(const QString& app, const QString& section, const QString& key,
         sec->entries.push_back({key, value});
     else
         entry->value = value;
-    if (!QDir().mkpath(settingsFolder()))
-        return false;
-    return writeFileAtomically(path, serialize(store));
+    return saveStore(path, store);
+}
+
+bool DeleteSetting(const QString& app, const QString& section, const QString& key) {
+    const QString path = settingsFile(app);
+    Store store = load(path);
+    bool removed = false;
+    for (Section& sec : store) {
+        if (!sameName(sec.name, section))
+            continue;
+        const auto before = sec.entries.size();
+        std::erase_if(sec.entries, [&](const Entry& e) { return sameName(e.key, key); });
+        removed = removed || sec.entries.size() != before;
+    }
+    return !removed || saveStore(path, store);
 }
 
 } // namespace zpx

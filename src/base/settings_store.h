@@ -14,8 +14,12 @@ QString settingsFile(const QString& app);
 
 QString GetSetting(const QString& app, const QString& section, const QString& key,
                    const QString& defaultValue = QString());
-// false when the file could not be written (the store keeps its old content).
+// false when the file could not be written (the store keeps its old content). The
+// files are the user's alone (mode 0600): the hand-over keeps scrambled passwords.
 bool SaveSetting(const QString& app, const QString& section, const QString& key,
                  const QString& value);
+// Removes one entry; false when the file could not be written. A missing entry is
+// no failure.
+bool DeleteSetting(const QString& app, const QString& section, const QString& key);
 
 } // namespace zpx

@@ -1,5 +1,6 @@
 #include "connection_string.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 #include <vector>
@@ -143,7 +144,11 @@ QtConnectionSpec postgresSpec(const std::vector<Part>& parts, const QString& pro
     spec.databaseName = firstValue(parts, {"Database", "Initial Catalog", "Location"});
     spec.user = firstValue(parts, {"User ID", "UID", "User", "Username"});
     spec.password = firstValue(parts, {"Password", "PWD"});
-    spec.options = QStringLiteral("connect_timeout=%1").arg(kConnectTimeoutSeconds);
+    // Keepalives notice a server or network that died under an open connection,
+    // which would otherwise leave a statement waiting for ever.
+    spec.options = QStringLiteral("connect_timeout=%1;keepalives=1;keepalives_idle=30;"
+                                  "keepalives_interval=10;keepalives_count=3")
+                       .arg(kConnectTimeoutSeconds);
     return spec;
 }
 
@@ -224,6 +229,30 @@ QString quotedConnectionValue(const QString& value) {
     if (!value.contains(u'\''))
         return u'\'' + value + u'\'';
     return u'"' + QString(value).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+QString withAbsoluteDataSource(const QString& connectionString, const QString& folder) {
+    const std::vector<Part> parts = splitParts(connectionString);
+    const QString provider = firstValue(parts, {"Provider"});
+    const bool fileDatabase = provider.startsWith(u"SQLite", Qt::CaseInsensitive) ||
+                              provider.startsWith(u"Microsoft.Jet.OLEDB", Qt::CaseInsensitive) ||
+                              provider.startsWith(u"Microsoft.ACE.OLEDB", Qt::CaseInsensitive);
+    if (!fileDatabase)
+        return connectionString;
+    QStringList out;
+    bool changed = false;
+    for (const Part& p : parts) {
+        const bool source = p.key.compare(u"Data Source", Qt::CaseInsensitive) == 0;
+        if (source && !p.value.isEmpty() && QFileInfo(p.value).isRelative()) {
+            out << p.key + u'=' +
+                       quotedConnectionValue(
+                           QDir::cleanPath(QDir(folder).absoluteFilePath(p.value)));
+            changed = true;
+        } else {
+            out << p.raw;
+        }
+    }
+    return changed ? out.join(u';') : connectionString;
 }
 
 bool hasPassword(const QString& connectionString) {

@@ -16,6 +16,10 @@ QString connectionStringValue(const QString& connectionString, const QString& ke
 // a quote or outer blanks, else as it is.
 QString quotedConnectionValue(const QString& value);
 
+// The string with the file of a file database (SQLite, Access) made absolute against
+// `folder` when it is relative; other strings unchanged.
+QString withAbsoluteDataSource(const QString& connectionString, const QString& folder);
+
 // True when the string names a password (Password, PWD, the Jet database password),
 // even an empty one.
 bool hasPassword(const QString& connectionString);

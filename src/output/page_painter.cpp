@@ -1,12 +1,13 @@
 #include "page_painter.h"
 
+#include "base/atomic_file.h"
 #include "output/text_measure.h"
 
+#include <QBuffer>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <algorithm>
 
 namespace zpx {
@@ -75,12 +76,13 @@ bool writePdf(const PageSurface& surface, const QString& path, QString* error, i
             *error = reason;
         return false;
     };
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
+    // The document is made in memory and written like every other file: complete in a
+    // temporary file beside the target, every write checked, then renamed over it.
+    QByteArray document;
     {
-        QPdfWriter writer(&file);
+        QBuffer buffer(&document);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
         // One device unit is one twip: the display list paints unscaled.
         writer.setResolution(static_cast<int>(kTwipsPerInch));
         writer.setCreator(QStringLiteral("ZPX0417"));
@@ -89,10 +91,8 @@ bool writePdf(const PageSurface& surface, const QString& path, QString* error, i
         const QSizeF firstPaper = from <= to ? surface.page(from).paper : QSizeF(11906, 16838);
         writer.setPageLayout(layoutFor(firstPaper));
         QPainter painter;
-        if (!painter.begin(&writer)) {
-            file.cancelWriting();
+        if (!painter.begin(&writer))
             return fail(QStringLiteral("無法建立 PDF 檔"));
-        }
         for (int number = from; number <= to; ++number) {
             if (number > from)
                 writer.newPage();
@@ -100,9 +100,7 @@ bool writePdf(const PageSurface& surface, const QString& path, QString* error, i
         }
         painter.end();
     }
-    if (!file.commit())
-        return fail(file.errorString());
-    return true;
+    return writeFileAtomically(path, document, error);
 }
 
 } // namespace zpx

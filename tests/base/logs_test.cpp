@@ -48,6 +48,19 @@ TEST(ErrorLog, RecordIsSixCp950LinesAndTheBoxShowsLinesTwoToSix) {
     EXPECT_EQ(ui.pointerResets, 1);
 }
 
+TEST(ErrorLog, ServerMessagesOverSeveralLinesKeepTheRecordAtSixLines) {
+    const QString body = errorRecordBody(
+        QStringLiteral("fmZPX0417_cmdPrint_Click"),
+        {42601,
+         QStringLiteral("ERROR:  syntax error at or near \"Form\"\nLINE 1: Select * Form x\r\n"
+                        "                 ^\n(42601) QPSQL: Unable to create query")});
+    EXPECT_EQ(body.count(QStringLiteral("\r\n")), 5);
+    EXPECT_TRUE(body.contains(QStringLiteral(
+        "     ERROR:  syntax error at or near \"Form\" LINE 1: Select * Form x ^ (42601) QPSQL: "
+        "Unable to create query\r\n")))
+        << body.toStdString();
+}
+
 TEST(ErrorLog, QuietRecordAndFailuresOfOtherKinds) {
     TempInstall install;
     RecordingUi ui;

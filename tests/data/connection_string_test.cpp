@@ -32,6 +32,13 @@ struct TranslateCase {
     const char* databaseNameContains;
 };
 
+TEST(ConnectionString, PostgresConnectionsNoticeADeadPeer) {
+    const auto spec =
+        translateConnectionString(QStringLiteral("Provider=PostgreSQL;Host=h;Database=d"), nullptr);
+    ASSERT_TRUE(spec);
+    EXPECT_TRUE(spec->options.contains(QStringLiteral("keepalives=1")));
+}
+
 TEST(ConnectionString, TranslationToQtDrivers) {
     test::TempInstall install;
     const QString file = install.datDir() + QStringLiteral("/hq.db");

@@ -96,10 +96,11 @@ TEST(PasswordInConnectionString, ServerAcceptsItAndItIsShownNowhere) {
             std::unique_ptr<Connection> login;
             EXPECT_TRUE(ConnectADO(withPassword(base, secret), login))
                 << base.toStdString() << " with " << secret.toStdString();
-            if (login)
+            if (login) {
                 EXPECT_EQ(
                     login->query(QStringLiteral("select 1 as one")).text(QStringLiteral("one")),
                     QStringLiteral("1"));
+            }
         }
         // A wrong password fails, and its record shows the string masked.
         std::unique_ptr<Connection> refused;

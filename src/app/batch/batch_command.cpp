@@ -7,6 +7,7 @@
 #include "base/settings_store.h"
 #include "base/text_encoding.h"
 #include "batch_host.h"
+#include "batch_outputs.h"
 #include "data/connection.h"
 #include "data/connection_string.h"
 #include "data/dialect.h"
@@ -17,6 +18,7 @@
 #include "params/picker_lists.h"
 #include "params/report_request.h"
 #include "reports/report_catalogue.h"
+#include "run_limit.h"
 #include "startup/init_globals.h"
 
 #include <QCommandLineParser>
@@ -78,6 +80,7 @@ struct Options {
                                                                         {"xls", "FILE"},
                                                                         {"out", "FILE"},
                                                                         {"encoding", "NAME"},
+                                                                        {"timeout", "SECONDS"},
                                                                         {"group", "ID"},
                                                                         {"apid", "ID"}})
             value(name, valueName);
@@ -104,18 +107,30 @@ QString connectionWithPassword(const QString& given) {
     return withPassword(given, envPassword);
 }
 
-bool connectHeadOffice(const Options& options, QTextStream& err) {
-    const QString given = options.value("connect");
-    if (given.isEmpty()) {
-        err << "--connect is required" << Qt::endl;
-        return false;
-    }
-    const QString cnt = connectionWithPassword(given);
+// A statement the server cancels at the limit ends the run through the report's own
+// error path; the hard stop comes this much later, for servers that do not answer.
+constexpr double kStatementCancelGraceSeconds = 3;
+
+// What the command line asks of the run besides the report: the head-office
+// connection, the files to write and the time limit, all checked before any query.
+struct RunSettings {
+    QString connection; // with a relative database file made the caller's
+    BatchOutputs outputs;
+    double timeoutSeconds = 0; // 0: no limit
+};
+
+bool connectHeadOffice(const RunSettings& settings, QTextStream& err) {
+    const QString cnt = connectionWithPassword(settings.connection);
     if (!ConnectADO(cnt, gCNT)) {
         err << QStringLiteral("連線失敗!") << Qt::endl << maskPassword(cnt) << Qt::endl;
         return false;
     }
     basADODB_SetDBType();
+    // The server ends a statement that runs past the limit itself; the run limit
+    // covers the connection kinds without one.
+    if (settings.timeoutSeconds > 0 && gCNT->database().driverName() == u"QPSQL")
+        gCNT->execute(QStringLiteral("SET statement_timeout = %1")
+                          .arg(static_cast<qint64>(settings.timeoutSeconds * 1000)));
     return true;
 }
 
@@ -167,39 +182,8 @@ ReportRequest requestFrom(const Options& options, const std::vector<CategoryRow>
     return r;
 }
 
-int writeOutputs(const Options& options, const ReportPreview& preview, QTextStream& err) {
-    int status = kExitOk;
-    if (const QString pdf = options.value("pdf"); !pdf.isEmpty()) {
-        QString error;
-        if (writePdf(preview.vsp, pdf, &error))
-            err << "PDF: " << pdf << Qt::endl;
-        else {
-            err << pdf << ": " << error << Qt::endl;
-            status = kExitFailure;
-        }
-    }
-    if (const QString csv = options.value("csv"); !csv.isEmpty()) {
-        const CsvExportResult result = exportCsv(preview.fgList, csv, gFileEncoding);
-        if (result.ok)
-            err << "CSV: " << csv << Qt::endl;
-        else {
-            err << csv << ": " << result.error << Qt::endl;
-            status = kExitFailure;
-        }
-    }
-    if (const QString xls = options.value("xls"); !xls.isEmpty()) {
-        const WorkbookExportResult result = exportWorkbook(preview.fgList, xls);
-        if (result.outcome == WorkbookExportResult::Outcome::Written)
-            err << "XLS: " << xls << Qt::endl;
-        else {
-            err << xls << ": " << result.message << Qt::endl;
-            status = kExitFailure;
-        }
-    }
-    return status;
-}
-
-int runReport(const QString& name, const Options& options, QTextStream& err) {
+int runReport(const QString& name, const Options& options, const RunSettings& settings,
+              QTextStream& err) {
     const ReportEntry* report = reportNamed(name);
     if (!report || !report->run) {
         err << (report ? QStringLiteral("report %1 is not available in this version").arg(name)
@@ -211,7 +195,8 @@ int runReport(const QString& name, const Options& options, QTextStream& err) {
     setUiHooks(&hooks);
     const auto restoreHooks = qScopeGuard([] { setUiHooks(nullptr); });
     try {
-        if (!connectHeadOffice(options, err))
+        const RunLimit limit(settings.timeoutSeconds, kStatementCancelGraceSeconds);
+        if (!connectHeadOffice(settings, err))
             return kExitFailure;
         InitZPX();
         std::vector<CategoryRow> categories;
@@ -236,13 +221,14 @@ int runReport(const QString& name, const Options& options, QTextStream& err) {
             return kExitFailure;
         if (!host.preview.shown)
             return kExitStopped;
-        return writeOutputs(options, host.preview, err);
+        return settings.outputs.write(host.preview, err) ? kExitOk : kExitFailure;
     } catch (const ProgramExit&) {
         return kExitFailure;
     }
 }
 
-int runList(const QString& what, const Options& options, QTextStream& out, QTextStream& err) {
+int runList(const QString& what, const Options& options, const RunSettings& settings,
+            QTextStream& out, QTextStream& err) {
     if (what != u"stores" && what != u"categories") {
         err << "list what? stores or categories" << Qt::endl;
         return kExitUsage;
@@ -250,7 +236,8 @@ int runList(const QString& what, const Options& options, QTextStream& out, QText
     BatchUiHooks hooks(err);
     setUiHooks(&hooks);
     const auto restoreHooks = qScopeGuard([] { setUiHooks(nullptr); });
-    if (!connectHeadOffice(options, err))
+    const RunLimit limit(settings.timeoutSeconds, kStatementCancelGraceSeconds);
+    if (!connectHeadOffice(settings, err))
         return kExitFailure;
     try {
         if (what == u"categories") {
@@ -275,7 +262,7 @@ int runList(const QString& what, const Options& options, QTextStream& out, QText
 
 QString batchUsage() {
     return QStringLiteral(
-        // clang-format off
+               // clang-format off
         "Usage:\n"
         "  ZPX0417 report NAME --connect \"CONNECTION STRING\" [options]\n"
         "  ZPX0417 list stores|categories --connect \"CONNECTION STRING\" [--group ID] [--apid ID]\n"
@@ -300,10 +287,23 @@ QString batchUsage() {
         "  --out FILE                a save dialog's answer\n"
         "  --encoding CP950|UTF-8    encoding of written text files\n"
         "                            (default: IDPARAM.INI FileEncoding, else CP950)\n"
+        "  --timeout SECONDS         give up after this long: PostgreSQL cancels a longer\n"
+        "                            statement, and any run still going 3 seconds later\n"
+        "                            ends with exit status 2 (default: no limit)\n"
+        "\n"
+        "Relative paths are taken from the folder the command is started in. Every file\n"
+        "is written beside its target and renamed over it only when complete.\n"
+        "\n"
+        "Trust: the command runs with whatever the database account of --connect may\n"
+        "read; there is no user, no group and no rights check as on the desktop. Give\n"
+        "the password in the environment variable ZPX_DB_PASSWORD rather than in\n"
+        "--connect, where every user of the machine can see it in the process list.\n"
         "\n"
         "Status messages go to standard error. Exit status: 0 report produced, 1 stopped\n"
         "on a validation message or no data (the last standard-error line says which),\n"
-        "2 failure (also recorded in the .ERR log), 64 wrong command line.\n")
+        "2 failure, a file that could not be written or the time limit (also recorded in\n"
+        "the .ERR log), 64 wrong command line or an output that cannot be written,\n"
+        "found before any query runs.\n")
         // clang-format on
         .arg(reportNames(QStringLiteral("Reports:"), true),
              reportNames(QStringLiteral("Not in this version:"), false));
@@ -313,7 +313,8 @@ bool isBatchInvocation(const QStringList& args) {
     return !args.isEmpty() && (args.first() == u"report" || args.first() == u"list");
 }
 
-int runBatchCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
+int runBatchCommand(const QStringList& args, QTextStream& out, QTextStream& err,
+                    const QString& callerFolder) {
     Options options;
     if (!options.parser.parse(QStringList{programName()} + args)) {
         err << options.parser.errorText() << Qt::endl << "(see --help)" << Qt::endl;
@@ -342,8 +343,30 @@ int runBatchCommand(const QStringList& args, QTextStream& out, QTextStream& err)
         }
         gFileEncoding = *encoding;
     }
-    const int status = positional[0] == u"report" ? runReport(positional[1], options, err)
-                                                  : runList(positional[1], options, out, err);
+    RunSettings settings;
+    if (options.value("connect").isEmpty()) {
+        err << "--connect is required (see --help)" << Qt::endl;
+        return kExitUsage;
+    }
+    settings.connection = withAbsoluteDataSource(options.value("connect"), callerFolder);
+    if (options.isSet("timeout")) {
+        bool ok = false;
+        settings.timeoutSeconds = options.value("timeout").toDouble(&ok);
+        if (!ok || settings.timeoutSeconds <= 0) {
+            err << "--timeout must be a number of seconds above 0" << Qt::endl;
+            return kExitUsage;
+        }
+    }
+    settings.outputs =
+        BatchOutputs::resolved(options.value("pdf"), options.value("csv"), options.value("xls"),
+                               options.value("out"), callerFolder);
+    if (const QString problem = settings.outputs.problem(); !problem.isEmpty()) {
+        err << problem << Qt::endl;
+        return kExitUsage;
+    }
+    const int status = positional[0] == u"report"
+                           ? runReport(positional[1], options, settings, err)
+                           : runList(positional[1], options, settings, out, err);
     gCNT.reset();
     return status;
 }
@@ -365,10 +388,13 @@ int batchMain(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ensureRuntimeFolder();
     QGuiApplication app(argc, argv);
+    // Paths on the command line are the caller's: keep the folder before the program
+    // moves to its own.
+    const QString callerFolder = QDir::currentPath();
     InitGlobal(QStringLiteral("IDPARAM.INI"));
     QTextStream out(stdout);
     QTextStream err(stderr);
-    return runBatchCommand(app.arguments().mid(1), out, err);
+    return runBatchCommand(app.arguments().mid(1), out, err, callerFolder);
 }
 
 } // namespace zpx

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDir>
 #include <QStringList>
 #include <QTextStream>
 
@@ -23,8 +24,10 @@ inline constexpr int kExitUsage = 64;
 // True when the arguments (argv without the program name) ask for the batch command.
 bool isBatchInvocation(const QStringList& args);
 
-// Runs it; needs a Qt GUI application object (page layout measures fonts).
-int runBatchCommand(const QStringList& args, QTextStream& out, QTextStream& err);
+// Runs it; needs a Qt GUI application object (page layout measures fonts). Relative
+// paths on the command line are taken from `callerFolder`.
+int runBatchCommand(const QStringList& args, QTextStream& out, QTextStream& err,
+                    const QString& callerFolder = QDir::currentPath());
 
 // main()'s entry: creates the application on the offscreen platform (a scheduled run
 // has no display), initialises the program's settings and runs the command.

@@ -15,6 +15,8 @@
 
 #include <QApplication>
 #include <QStringList>
+#include <csignal>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -22,9 +24,12 @@ namespace {
 int runDesktop(int argc, char** argv) {
     QApplication app(argc, argv);
     // A second start while the program runs ends here, with no window and no message.
-    const zpx::SingleInstance instance(zpx::programName());
-    if (!instance.isFirst())
+    zpx::SingleInstance instance(zpx::programName());
+    if (!instance.isFirst()) {
+        zpx::clearHandOver();
+        instance.activateFirst();
         return 0;
+    }
 
     zpx::installFontSubstitutions(); // before any window
     zpx::GuiUiHooks hooks;
@@ -36,6 +41,13 @@ int runDesktop(int argc, char** argv) {
         zpx::installReportButtons(*form);
         return *form;
     });
+    instance.setActivationHandler([&form] {
+        if (!form)
+            return;
+        form->showNormal();
+        form->raise();
+        form->activateWindow();
+    });
     const int rc = running ? app.exec() : 1;
     form.reset();
     // Close the program-wide connections while Qt is still there to close them.
@@ -45,13 +57,37 @@ int runDesktop(int argc, char** argv) {
     return rc;
 }
 
+// --help and --version print without a display and without the toolkit's windows.
+bool printedInformation(const QStringList& args) {
+    if (args.size() != 1)
+        return false;
+    if (args[0] == u"--version" || args[0] == u"-v") {
+        std::printf("ZPX0417 %s\n", ZPX_VERSION);
+        return true;
+    }
+    if (args[0] == u"--help" || args[0] == u"-h") {
+        std::printf("%s",
+                    (QStringLiteral("ZPX0417 without arguments is the desktop program, started "
+                                    "by the main menu\n(or zpxmenu) with its hand-over.\n\n") +
+                     zpx::batchUsage())
+                        .toLocal8Bit()
+                        .constData());
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    // The batch commands ("ZPX0417 report …", "ZPX0417 list …") run without a window.
+    // A size limit on written files must end in a reported write error, not a kill.
+    std::signal(SIGXFSZ, SIG_IGN);
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
+    if (printedInformation(args))
+        return 0;
+    // The batch commands ("ZPX0417 report …", "ZPX0417 list …") run without a window.
     if (zpx::isBatchInvocation(args))
         return zpx::batchMain(argc, argv);
     return runDesktop(argc, argv);

@@ -1,0 +1,95 @@
+#include "batch_outputs.h"
+
+#include "base/failure.h"
+#include "base/logs.h"
+#include "base/text_encoding.h"
+#include "output/csv_export.h"
+#include "output/page_painter.h"
+#include "output/report_preview.h"
+#include "output/workbook_export.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <unistd.h>
+
+namespace zpx {
+
+namespace {
+
+QString absoluteIn(const QString& folder, const QString& path) {
+    return path.isEmpty() ? path : QDir::cleanPath(QDir(folder).absoluteFilePath(path));
+}
+
+QString pathProblem(const QString& option, const QString& path) {
+    if (path.isEmpty())
+        return {};
+    const QFileInfo target(path);
+    if (target.isDir())
+        return QStringLiteral("%1 %2: is a folder").arg(option, path);
+    const QFileInfo folder(target.absolutePath());
+    if (!folder.isDir())
+        return QStringLiteral("%1 %2: folder %3 does not exist")
+            .arg(option, path, folder.filePath());
+    // access() asks the file system itself, so a read-only mount counts too.
+    if (::access(QFile::encodeName(folder.filePath()).constData(), W_OK | X_OK) != 0)
+        return QStringLiteral("%1 %2: folder %3 may not be written")
+            .arg(option, path, folder.filePath());
+    if (target.exists() && !target.isWritable())
+        return QStringLiteral("%1 %2: the file may not be written").arg(option, path);
+    return {};
+}
+
+// A file that could not be written: standard error and an error record.
+bool reportFailure(QTextStream& err, const QString& logName, const QString& path,
+                   const QString& reason) {
+    err << path << ": " << reason << Qt::endl;
+    LogErrMsg(logName, FailureInfo{ErrNo::PathNotFound, path + QStringLiteral(": ") + reason});
+    return false;
+}
+
+} // namespace
+
+BatchOutputs BatchOutputs::resolved(const QString& pdf, const QString& csv, const QString& xls,
+                                    const QString& out, const QString& callerFolder) {
+    return {absoluteIn(callerFolder, pdf), absoluteIn(callerFolder, csv),
+            absoluteIn(callerFolder, xls), absoluteIn(callerFolder, out)};
+}
+
+QString BatchOutputs::problem() const {
+    for (const auto& [option, path] :
+         {std::pair{QStringLiteral("--pdf"), pdf}, std::pair{QStringLiteral("--csv"), csv},
+          std::pair{QStringLiteral("--xls"), xls}, std::pair{QStringLiteral("--out"), out}})
+        if (const QString problem = pathProblem(option, path); !problem.isEmpty())
+            return problem;
+    return {};
+}
+
+bool BatchOutputs::write(const ReportPreview& preview, QTextStream& err) const {
+    bool ok = true;
+    const QString form = preview.formName();
+    if (!pdf.isEmpty()) {
+        QString error;
+        if (writePdf(preview.vsp, pdf, &error))
+            err << "PDF: " << pdf << Qt::endl;
+        else
+            ok = reportFailure(err, QStringLiteral("cmdPrint_Click"), pdf, error);
+    }
+    if (!csv.isEmpty()) {
+        const CsvExportResult result = exportCsv(preview.fgList, csv, gFileEncoding);
+        if (result.ok)
+            err << "CSV: " << csv << Qt::endl;
+        else
+            ok = reportFailure(err, form + QStringLiteral("_cmdSaveDoc_Click"), csv, result.error);
+    }
+    if (!xls.isEmpty()) {
+        const WorkbookExportResult result = exportWorkbook(preview.fgList, xls);
+        if (result.outcome == WorkbookExportResult::Outcome::Written)
+            err << "XLS: " << xls << Qt::endl;
+        else
+            ok =
+                reportFailure(err, form + QStringLiteral("_cmdSaveXLS_Click"), xls, result.message);
+    }
+    return ok;
+}
+
+} // namespace zpx

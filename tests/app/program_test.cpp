@@ -1,0 +1,306 @@
+// The ZPX0417 executable itself, run as a user or a scheduler runs it: a copy in a
+// throwaway program folder, its own environment, its exit status and its files.
+#include "base/globals.h"
+#include "base/settings_store.h"
+#include "base/text_encoding.h"
+#include "batch_command.h"
+#include "data/connection.h"
+#include "startup/single_instance.h"
+#include "test_support.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+
+namespace zpx {
+namespace {
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    file.write(bytes);
+}
+
+struct Outcome {
+    int exitCode = -1;
+    QProcess::ExitStatus exitStatus = QProcess::CrashExit;
+    QString out;
+    QString err;
+};
+
+class Program : public ::testing::Test {
+protected:
+    void SetUp() override {
+        program = install.binDir() + QStringLiteral("/ZPX0417");
+        ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/ZPX0417"),
+                                program));
+        QDir(install.root()).mkpath(QStringLiteral("runtime"));
+        QFile::setPermissions(install.root() + QStringLiteral("/runtime"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QDir(install.root()).mkpath(QStringLiteral("reports/out"));
+        reports = install.root() + QStringLiteral("/reports");
+        db = install.datDir() + QStringLiteral("/hq.db");
+        ASSERT_TRUE(test::openHeadOffice(test::createSqliteDatabase(db)));
+        test::loadSqlFixture(QStringLiteral("sales_small.sql"));
+        test::loadSqlFixture(QStringLiteral("pickers.sql"));
+        gCNT.reset();
+    }
+    void TearDown() override { gDBType.clear(); }
+
+    QProcessEnvironment environment() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), install.root() + QStringLiteral("/config"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), install.root() + QStringLiteral("/runtime"));
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        return env;
+    }
+
+    // Runs the program (or `shell` around it) in `folder` and waits at most 60 s.
+    Outcome run(const QStringList& args, const QString& folder = QString(),
+                const QString& shellPrefix = QString(),
+                const QProcessEnvironment& env = QProcessEnvironment()) const {
+        QProcess process;
+        process.setProcessEnvironment(env.isEmpty() ? environment() : env);
+        process.setWorkingDirectory(folder.isEmpty() ? reports : folder);
+        if (shellPrefix.isEmpty()) {
+            process.start(program, args);
+        } else {
+            QStringList quoted;
+            for (const QString& a : args)
+                quoted << u'\'' + QString(a).replace(u'\'', QStringLiteral("'\\''")) + u'\'';
+            process.start(QStringLiteral("/bin/bash"),
+                          {QStringLiteral("-c"), shellPrefix + QStringLiteral("; exec '") +
+                                                     program + QStringLiteral("' ") +
+                                                     quoted.join(u' ')});
+        }
+        Outcome r;
+        if (!process.waitForFinished(60000)) {
+            process.kill();
+            process.waitForFinished();
+        }
+        r.exitCode = process.exitCode();
+        r.exitStatus = process.exitStatus();
+        r.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+        r.err = QString::fromLocal8Bit(process.readAllStandardError());
+        return r;
+    }
+
+    QStringList ranking(const QString& connection) const {
+        return {QStringLiteral("report"),
+                QStringLiteral("sales-ranking"),
+                QStringLiteral("--connect"),
+                connection,
+                QStringLiteral("--from"),
+                QStringLiteral("2023/11/01"),
+                QStringLiteral("--to"),
+                QStringLiteral("2023/11/02"),
+                QStringLiteral("--stores"),
+                QStringLiteral("S01,S'02"),
+                QStringLiteral("--all-categories")};
+    }
+    QString connection() const { return QStringLiteral("Provider=SQLite;Data Source=") + db; }
+    QString errLog() const {
+        return fromCp950(readFile(install.logDir() + QStringLiteral("/ZPX0417.ERR")));
+    }
+
+    test::TempInstall install;
+    QString program;
+    QString reports;
+    QString db;
+};
+
+TEST_F(Program, HelpAndVersionPrintWithoutADisplay) {
+    QProcessEnvironment env = environment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    const Outcome help = run({QStringLiteral("--help")}, QString(), QString(), env);
+    EXPECT_EQ(help.exitStatus, QProcess::NormalExit);
+    EXPECT_EQ(help.exitCode, 0) << help.err.toStdString();
+    EXPECT_TRUE(help.out.contains(QStringLiteral("ZPX0417 report NAME")));
+    EXPECT_TRUE(help.out.contains(QStringLiteral("ZPX_DB_PASSWORD")));
+    EXPECT_TRUE(help.out.contains(QStringLiteral("--timeout SECONDS")));
+    const Outcome version = run({QStringLiteral("--version")}, QString(), QString(), env);
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_TRUE(version.out.startsWith(QStringLiteral("ZPX0417 1.")));
+}
+
+TEST_F(Program, RelativePathsAreTheCallersFolder) {
+    QFile::copy(db, reports + QStringLiteral("/local.db"));
+    const Outcome r = run(ranking(QStringLiteral("Provider=SQLite;Data Source=local.db"))
+                          << QStringLiteral("--csv") << QStringLiteral("rel.csv")
+                          << QStringLiteral("--pdf") << QStringLiteral("out/x.pdf"));
+    ASSERT_EQ(r.exitCode, kExitOk) << r.err.toStdString();
+    EXPECT_TRUE(QFile::exists(reports + QStringLiteral("/rel.csv")));
+    EXPECT_TRUE(readFile(reports + QStringLiteral("/out/x.pdf")).startsWith("%PDF-"));
+    EXPECT_FALSE(QFile::exists(install.binDir() + QStringLiteral("/rel.csv")));
+}
+
+// Output options and the connection are checked before any query: a wrong command
+// line ends with 64 and nothing printed of a report run.
+TEST_F(Program, UnusableOutputsAndAMissingConnectionAreUsageErrors) {
+    const QString cases[][2] = {
+        {QStringLiteral("--csv"), QStringLiteral("missing/x.csv")},
+        {QStringLiteral("--pdf"), QStringLiteral("out")},
+        {QStringLiteral("--xls"), QStringLiteral("../DAT/hq.db/x.xls")}, // under a file
+    };
+    for (const auto& c : cases) {
+        const Outcome r = run(ranking(connection()) << c[0] << c[1]);
+        EXPECT_EQ(r.exitCode, kExitUsage) << c[1].toStdString();
+        EXPECT_FALSE(r.err.contains(QStringLiteral("開始列印"))) << r.err.toStdString();
+    }
+    EXPECT_EQ(run({QStringLiteral("report"), QStringLiteral("sales-ranking")}).exitCode,
+              kExitUsage);
+    EXPECT_EQ(run(ranking(connection()) << QStringLiteral("--timeout") << QStringLiteral("soon"))
+                  .exitCode,
+              kExitUsage);
+}
+
+// A file-size limit (ulimit -f) makes writes fail half-way, as a full disk does: the
+// run reports it with exit 2 and a record, and the old files stay as they were.
+TEST_F(Program, SizeLimitIsAReportedWriteErrorAndKeepsTheOldFiles) {
+    const QString pdf = reports + QStringLiteral("/rank.pdf");
+    writeFile(pdf, "old pdf");
+    const Outcome r = run(ranking(connection()) << QStringLiteral("--pdf") << pdf, QString(),
+                          QStringLiteral("ulimit -f 4"));
+    EXPECT_EQ(r.exitStatus, QProcess::NormalExit);
+    EXPECT_EQ(r.exitCode, kExitFailure) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(pdf)) << r.err.toStdString();
+    EXPECT_EQ(readFile(pdf), QByteArray("old pdf"));
+    EXPECT_TRUE(errLog().contains(QStringLiteral("cmdPrint_Click")));
+    EXPECT_EQ(QDir(reports).entryList(QDir::Files), QStringList{QStringLiteral("rank.pdf")});
+}
+
+// A real small file system: full, it refuses the new CSV and PDF and keeps the old
+// files; mounted read-only, the outputs are refused before any query.
+TEST_F(Program, FullAndReadOnlyFileSystemsKeepTheOldFiles) {
+    const QString disk = install.root() + QStringLiteral("/disk");
+    QDir().mkpath(disk);
+    if (::mount("tmpfs", disk.toLocal8Bit().constData(), "tmpfs", 0, "size=64k") != 0) {
+        if (test::ciRequiresServers())
+            FAIL() << "cannot mount a small file system for the full-disk test";
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    }
+    const auto unmount = qScopeGuard([&] { ::umount(disk.toLocal8Bit().constData()); });
+    const QString csv = disk + QStringLiteral("/rank.csv");
+    const QString pdf = disk + QStringLiteral("/rank.pdf");
+    writeFile(csv, "old csv");
+    writeFile(pdf, "old pdf");
+    {
+        QFile filler(disk + QStringLiteral("/filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(1024, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+    for (const QString& option : {QStringLiteral("--csv"), QStringLiteral("--pdf")}) {
+        const QString target = option == u"--csv" ? csv : pdf;
+        const Outcome r = run(ranking(connection()) << option << target);
+        EXPECT_EQ(r.exitCode, kExitFailure) << option.toStdString() << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(target)) << r.err.toStdString();
+    }
+    EXPECT_EQ(readFile(csv), QByteArray("old csv"));
+    EXPECT_EQ(readFile(pdf), QByteArray("old pdf"));
+    EXPECT_TRUE(errLog().contains(QStringLiteral("frmPrint_cmdSaveDoc_Click")));
+
+    ASSERT_EQ(::mount("tmpfs", disk.toLocal8Bit().constData(), "tmpfs", MS_REMOUNT | MS_RDONLY,
+                      "size=64k"),
+              0);
+    const Outcome readOnly = run(ranking(connection()) << QStringLiteral("--csv") << csv);
+    EXPECT_EQ(readOnly.exitCode, kExitUsage) << readOnly.err.toStdString();
+    EXPECT_EQ(readFile(csv), QByteArray("old csv"));
+}
+
+// --timeout ends a run that takes too long (here a statement that runs for minutes)
+// with exit 2 and a record, soon after the limit.
+TEST_F(Program, TimeoutEndsAStalledRun) {
+    {
+        ASSERT_TRUE(test::openHeadOffice(connection()));
+        headOffice().execute(QStringLiteral("drop table Dsales"));
+        headOffice().execute(QStringLiteral(
+            "create view Dsales as with recursive n(i) as (select 1 union all select i + 1 "
+            "from n where i < 1000000000) select '2023-11-01' as OPDate, 'S01' as StoreID, "
+            "sum(i) as OrderAmt from n"));
+        gCNT.reset();
+    }
+    QElapsedTimer timer;
+    timer.start();
+    const Outcome r =
+        run(ranking(connection()) << QStringLiteral("--timeout") << QStringLiteral("2"));
+    EXPECT_LT(timer.elapsed(), 20000); // 2 s and the 3 s grace, not minutes
+    EXPECT_EQ(r.exitCode, kExitFailure) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("--timeout 2"))) << r.err.toStdString();
+    EXPECT_TRUE(errLog().contains(QStringLiteral("ZPX0417_Timeout")));
+}
+
+// On PostgreSQL the server itself cancels the statement at the limit, and the run
+// ends through the report's own error record.
+TEST_F(Program, TimeoutCancelsAPostgresStatement) {
+    ZPX_REQUIRE_POSTGRES();
+    const test::TempPgDatabase pg;
+    ASSERT_TRUE(pg.ok());
+    ASSERT_TRUE(test::openHeadOffice(pg.connectionString()));
+    test::loadSqlFixture(QStringLiteral("sales_small.sql"));
+    test::loadSqlFixture(QStringLiteral("pickers.sql"));
+    headOffice().execute(QStringLiteral("drop table Dsales"));
+    headOffice().execute(QStringLiteral(
+        "create view Dsales as select '2023-11-01'::date as OPDate, 'S01' as StoreID, "
+        "1 as OrderAmt from pg_sleep(60)"));
+    gCNT.reset();
+    QElapsedTimer timer;
+    timer.start();
+    const Outcome r =
+        run(ranking(pg.connectionString()) << QStringLiteral("--timeout") << QStringLiteral("1"));
+    EXPECT_LT(timer.elapsed(), 3500) << "cancelled by the server, before the hard stop";
+    EXPECT_EQ(r.exitCode, kExitFailure) << r.err.toStdString();
+    EXPECT_TRUE(errLog().contains(QStringLiteral("fmZPX0417_cmdPrint_Click")));
+    EXPECT_FALSE(errLog().contains(QStringLiteral("ZPX0417_Timeout")));
+}
+
+// A second start while a copy runs ends silently, takes the hand-over it was given out
+// of the settings store and asks the running copy to come to the front.
+TEST_F(Program, SecondStartClearsTheHandOverAndWakesTheRunningCopy) {
+    qputenv("XDG_RUNTIME_DIR", (install.root() + QStringLiteral("/runtime")).toUtf8());
+    const auto restoreRuntime = qScopeGuard([] { qunsetenv("XDG_RUNTIME_DIR"); });
+    SingleInstance running(QStringLiteral("ZPX0417"));
+    ASSERT_TRUE(running.isFirst());
+    bool woken = false;
+    running.setActivationHandler([&] { woken = true; });
+
+    SaveSetting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("APID"),
+                QStringLiteral("QJ"));
+    SaveSetting(QStringLiteral("ID_KIT"), QStringLiteral("DBPWD"), QStringLiteral("QJ"),
+                QStringLiteral("scrambled"));
+    SaveSetting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("UserID"),
+                QStringLiteral("ADMIN"));
+    SaveSetting(QStringLiteral("ZPX"), QStringLiteral("ZPX0417"), QStringLiteral("RankCount"),
+                QStringLiteral("30"));
+    EXPECT_EQ(QFileInfo(settingsFile(QStringLiteral("ID_KIT"))).permissions() & 0x0077, 0)
+        << "settings holding scrambled passwords are the user's alone";
+
+    QProcess second;
+    second.setProcessEnvironment(environment());
+    second.start(program, {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, 30000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return woken; }, 5000));
+    EXPECT_EQ(GetSetting(QStringLiteral("ID_KIT"), QStringLiteral("DBPWD"), QStringLiteral("QJ")),
+              QString());
+    EXPECT_EQ(GetSetting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("UserID")),
+              QString());
+    EXPECT_EQ(
+        GetSetting(QStringLiteral("ZPX"), QStringLiteral("ZPX0417"), QStringLiteral("RankCount")),
+        QStringLiteral("30"));
+}
+
+} // namespace
+} // namespace zpx
