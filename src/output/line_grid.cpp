@@ -39,4 +39,10 @@ const QString& LineGrid::cell(int row, int col) const {
     return m_rows[static_cast<size_t>(row)][col];
 }
 
+void LineGrid::addCells(QStringList cells) {
+    while (cells.size() < m_cols)
+        cells << QString();
+    m_rows.push_back(cells.mid(0, m_cols));
+}
+
 } // namespace zpx

@@ -24,6 +24,9 @@ public:
     // Adds one row split at the column separator; cells beyond the column count are
     // dropped, missing cells are empty.
     void addItem(const QString& line);
+    // Adds one row of cells as they are (a cell may hold the separators); padded or
+    // cut to the column count.
+    void addCells(QStringList cells);
 
     const QString& cell(int row, int col) const;
     const std::vector<QStringList>& rows() const { return m_rows; }

@@ -4,6 +4,7 @@
 #include "category_ranking.h"
 #include "kitchen_type_ranking.h"
 #include "sales_ranking.h"
+#include "store_summary.h"
 
 #include <algorithm>
 #include <array>
@@ -15,7 +16,7 @@ namespace {
 constexpr std::array kCatalogue{
     ReportEntry{"cmdPrint", "sales-ranking", salesRanking, kSalesRankingLogName},
     ReportEntry{"cmdPrintByKPType", "kitchen-type", kitchenTypeRanking, kKitchenTypeRankingLogName},
-    ReportEntry{"cmdPrintPO_OrderI", "store-summary", nullptr, "fmZPX0417_cmdPrintPO_OrderI_Click"},
+    ReportEntry{"cmdPrintPO_OrderI", "store-summary", storeSummary, kStoreSummaryLogName},
     ReportEntry{"cmdPrintByGroupS", "category-by-store", categoryByStoreRanking,
                 kCategoryByStoreRankingLogName},
     ReportEntry{"cmdPrintByGroup", "category", categoryRanking, kCategoryRankingLogName},

@@ -1,6 +1,8 @@
 #include "report_host.h"
 
+#include "base/failure.h"
 #include "data/connection.h"
+#include "data/store_connection.h"
 
 namespace zpx {
 
@@ -10,6 +12,16 @@ Recordset ReportHost::query(const QString& sql) {
 
 void ReportHost::execute(const QString& sql) {
     headOffice().execute(sql);
+}
+
+bool ReportHost::connectStore(const QString& storeID, QString& reason) {
+    return ConnetStoreDB(storeID, reason);
+}
+
+Recordset ReportHost::storeQuery(const QString& sql) {
+    if (!gStoreCNT)
+        throw Failure(ErrNo::InvalidCall, QStringLiteral("The store connection is not open"));
+    return gStoreCNT->query(sql);
 }
 
 } // namespace zpx

@@ -26,6 +26,14 @@ public:
     virtual void setBusy(bool busy) = 0;
     // The shared frmPrint preview: created once, reused by every report that uses it.
     virtual ReportPreview& sharedPrintPreview() = 0;
+
+    // A frmPrint preview of its own for one run; it lives until the host does.
+    virtual ReportPreview& newPrintPreview() = 0;
+
+    // The store connection: opens it for one store's database (ConnetStoreDB), false
+    // with the reason when it cannot; statements then run on it.
+    virtual bool connectStore(const QString& storeID, QString& reason);
+    virtual Recordset storeQuery(const QString& sql);
 };
 
 // Keeps the screen disabled for as long as it lives, so that every way out of a

@@ -45,8 +45,8 @@ std::vector<RankedRow> rankedRows(ReportHost& host, const QString& sql, const QS
     std::vector<RankedRow> rows;
     for (Recordset rs = host.query(sql);
          !rs.atEnd() && static_cast<double>(rows.size()) < rankCount; rs.moveNext())
-        rows.push_back(
-            {rs.text(keyColumn), rs.number(QStringLiteral("TQty")), rs.number(QStringLiteral("TAmt"))});
+        rows.push_back({rs.text(keyColumn), rs.number(QStringLiteral("TQty")),
+                        rs.number(QStringLiteral("TAmt"))});
     return rows;
 }
 

@@ -37,11 +37,21 @@ public:
         this->busy = busy;
     }
     ReportPreview& sharedPrintPreview() override { return preview; }
+    ReportPreview& newPrintPreview() override {
+        ++newPreviews;
+        return preview;
+    }
+    Recordset storeQuery(const QString& sql) override {
+        storeStatements << sql;
+        return ReportHost::storeQuery(sql);
+    }
 
     QStringList gridLines() const { return lineGridTexts(preview.fgList); }
 
     QStringList messages;
     QStringList statements;
+    QStringList storeStatements;
+    int newPreviews = 0;
     QList<bool> busyChanges;
     bool busy = false;
     RecordingPreview preview;

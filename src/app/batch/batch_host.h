@@ -29,6 +29,8 @@ public:
     StatusLine& statusLine() override { return *this; }
     void setBusy(bool) override {}
     ReportPreview& sharedPrintPreview() override { return preview; }
+    // One report runs per command: its own preview is the one the files are made from.
+    ReportPreview& newPrintPreview() override { return preview; }
 
     BatchPreview preview;
 

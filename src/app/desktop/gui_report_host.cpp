@@ -18,6 +18,18 @@ ReportPreview& GuiReportHost::sharedPrintPreview() {
     return PreviewWindow::shared();
 }
 
+// Shown modally by its report, so it is left before the button's run ends and goes
+// with the host.
+ReportPreview& GuiReportHost::newPrintPreview() {
+    m_ownPreviews.push_back(std::make_unique<PreviewWindow>(PreviewKind::Print));
+    return *m_ownPreviews.back();
+}
+
+GuiReportHost::GuiReportHost(FmZPX0417& screen)
+    : m_screen(screen) {}
+
+GuiReportHost::~GuiReportHost() = default;
+
 // A report button runs its report on a snapshot of the screen taken when it was
 // pressed; buttons of reports not in this version keep the screen's own answer.
 void installReportButtons(FmZPX0417& screen) {

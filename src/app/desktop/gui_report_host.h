@@ -2,24 +2,30 @@
 
 #include "reports/report_host.h"
 
+#include <memory>
+#include <vector>
+
 namespace zpx {
 
 class FmZPX0417;
+class PreviewWindow;
 
 // The report host of the desktop program: the parameter screen's status line, the
 // screen disabled with the hourglass while a report runs, and the shared preview
 // window.
 class GuiReportHost : public ReportHost {
 public:
-    explicit GuiReportHost(FmZPX0417& screen)
-        : m_screen(screen) {}
+    explicit GuiReportHost(FmZPX0417& screen);
+    ~GuiReportHost() override;
 
     StatusLine& statusLine() override;
     void setBusy(bool busy) override;
     ReportPreview& sharedPrintPreview() override;
+    ReportPreview& newPrintPreview() override;
 
 private:
     FmZPX0417& m_screen;
+    std::vector<std::unique_ptr<PreviewWindow>> m_ownPreviews;
 };
 
 // Attaches the reports to their buttons on the parameter screen.

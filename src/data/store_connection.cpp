@@ -1,0 +1,79 @@
+#include "store_connection.h"
+
+#include "base/globals.h"
+#include "base/ini_file.h"
+#include "base/logs.h"
+#include "base/sql_literals.h"
+#include "connection_string.h"
+#include "encrypt.h"
+
+namespace zpx {
+
+namespace {
+
+// The company number of a store from Store; "" when the store is not there.
+QString companyNumber(const QString& storeID) {
+    const QString sql = QStringLiteral("Select CompNo From Store ") +
+                        QStringLiteral(" Where StoreID = ") + QuotStr(storeID);
+    const Recordset rs = headOffice().query(sql);
+    if (rs.atEnd()) {
+        WriteLog(sql);
+        return {};
+    }
+    return rs.text(QStringLiteral("CompNo"));
+}
+
+// The store database's connection string; "" (with the statement in the trace log)
+// when id_apsys names no store system.
+QString storeConnectionString(const QString& company) {
+    if (!ReadINI(gIniFile, QStringLiteral("PARAM"), QStringLiteral("TestMode")).isEmpty())
+        return QString(gIDMenuCntStr).replace(QStringLiteral("=ZPX"), u'=' + company);
+    const QString sql = QStringLiteral("select adocntstr , dbpwd from id_apsys where apid = 'QJ' "
+                                       "or apid like 'AP%' ");
+    const Recordset rs = headOffice().query(sql);
+    if (rs.atEnd()) {
+        WriteLog(sql);
+        return {};
+    }
+    QString cnt = rs.text(QStringLiteral("ADOCntStr"));
+    if (!cnt.endsWith(u';'))
+        cnt += u';';
+    // Quoted where it must be: a password with ";" would otherwise spill into keys.
+    cnt += QStringLiteral("PWD=") +
+           quotedConnectionValue(Encrypt(rs.text(QStringLiteral("DBPWD")), passwordKey()));
+    return cnt.replace(QStringLiteral("[DBNAME]"), company);
+}
+
+} // namespace
+
+bool ConnetStoreDB(const QString& storeID, QString& reason, const QString& companyNo) {
+    try {
+        closeStoreDB();
+        const QString company = companyNo.isEmpty() ? companyNumber(storeID) : companyNo;
+        if (company.isEmpty()) {
+            reason = QStringLiteral("該分店未建檔");
+            return false;
+        }
+        const QString cnt = storeConnectionString(company);
+        if (cnt.isEmpty()) {
+            reason = QStringLiteral("未定義分店系統別");
+            return false;
+        }
+        if (!ConnectADO(cnt, gStoreCNT)) {
+            reason = QStringLiteral("連接") + storeID + QStringLiteral("資料庫失敗");
+            return false;
+        }
+        reason.clear();
+        return true;
+    } catch (...) {
+        LogErrMsg(QStringLiteral("fdZPX_ConnetStoreDB"));
+        reason = QStringLiteral("連接") + storeID + QStringLiteral("資料庫失敗");
+        return false;
+    }
+}
+
+void closeStoreDB() {
+    gStoreCNT.reset();
+}
+
+} // namespace zpx

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "connection.h"
+
+#include <QString>
+#include <memory>
+
+namespace zpx {
+
+// The store connection: a second connection, besides gCNT, to one store's own
+// database at a time. Program-wide; reopened per store by ConnetStoreDB and left
+// open on the last store reached.
+inline std::unique_ptr<Connection> gStoreCNT;
+
+// Opens the store connection for a store's database: its company number from Store
+// (or `companyNo` when given), then the connection string of id_apsys with the
+// store's number for "[DBNAME]" and the unscrambled password (under IDPARAM.INI
+// TestMode: the menu database's string with "=ZPX" replaced). False with the reason
+// ("該分店未建檔", "未定義分店系統別", "連接…資料庫失敗") when it cannot; other failures
+// are recorded quietly under "fdZPX_ConnetStoreDB".
+bool ConnetStoreDB(const QString& storeID, QString& reason, const QString& companyNo = QString());
+
+// Closes the store connection (nothing when it is not open).
+void closeStoreDB();
+
+} // namespace zpx

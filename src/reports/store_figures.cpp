@@ -1,0 +1,89 @@
+#include "store_figures.h"
+
+#include "base/sql_literals.h"
+#include "base/ui_hooks.h"
+#include "data/recordset.h"
+#include "report_host.h"
+
+namespace zpx {
+
+namespace {
+
+std::vector<ItemFigures> figuresOf(Recordset rs) {
+    std::vector<ItemFigures> rows;
+    for (; !rs.atEnd(); rs.moveNext())
+        rows.push_back({rs.text(QStringLiteral("itemname")), rs.number(QStringLiteral("sumqty")),
+                        rs.number(QStringLiteral("sumamt"))});
+    return rows;
+}
+
+bool checkHoldsAPickUp(ReportHost& host, const QString& check) {
+    return !host.storeQuery(QStringLiteral("select * from orderi ") +
+                            QStringLiteral(" where refcheckno =  ") + QuotStr(check) +
+                            QStringLiteral("   and ( itemname = '訂單提貨' or itemname = "
+                                           "'訂金提貨' ) "))
+                .atEnd();
+}
+
+} // namespace
+
+std::vector<MenuCategory> menuOfCategories(ReportHost& host, const QString& categoryList) {
+    struct Category {
+        QString number;
+        QString name;
+    };
+    std::vector<Category> categories;
+    for (Recordset rs = host.query(QStringLiteral("Select typeno ,typename from menutype ") +
+                                   QStringLiteral(" where typeno < 900 ") +
+                                   QStringLiteral(" and typeno in (") + categoryList +
+                                   QStringLiteral(")") + QStringLiteral(" order by typeno "));
+         !rs.atEnd(); rs.moveNext())
+        categories.push_back(
+            {rs.text(QStringLiteral("typeno")), rs.text(QStringLiteral("typename"))});
+    std::vector<MenuCategory> menu;
+    for (const Category& c : categories) {
+        QStringList items;
+        for (Recordset rs = host.query(QStringLiteral("Select itemname From menuitem ") +
+                                       QStringLiteral(" where typeno = ") + c.number +
+                                       QStringLiteral(" order by itemno "));
+             !rs.atEnd(); rs.moveNext())
+            items << rs.text(QStringLiteral("itemname"));
+        if (!items.isEmpty())
+            menu.push_back({c.name, items});
+    }
+    return menu;
+}
+
+std::vector<ItemFigures> storeSales(ReportHost& host, const QString& storeID, const QString& begin,
+                                    const QString& end) {
+    struct CheckItem {
+        QString check;
+        ItemFigures figures;
+    };
+    std::vector<CheckItem> lines;
+    for (Recordset rs = host.storeQuery(
+             QStringLiteral("select refcheckno , itemname , sum(qty) as sumqty , sum(Amt) as "
+                            "sumamt from orderi ") +
+             QStringLiteral(" where opdate >= ") + QuotDate(begin) +
+             QStringLiteral("   and opdate <= ") + QuotDate(end) +
+             QStringLiteral("   and storeid = ") + QuotStr(storeID) +
+             QStringLiteral(" group by refcheckno , itemname ") +
+             QStringLiteral(" having sum(qty) <> 0 "));
+         !rs.atEnd(); rs.moveNext())
+        lines.push_back({rs.text(QStringLiteral("refcheckno")),
+                         {rs.text(QStringLiteral("itemname")), rs.number(QStringLiteral("sumqty")),
+                          rs.number(QStringLiteral("sumamt"))}});
+    std::vector<ItemFigures> sales;
+    for (const CheckItem& line : lines) {
+        if (!checkHoldsAPickUp(host, line.check))
+            sales.push_back(line.figures);
+        ui().processEvents();
+    }
+    return sales;
+}
+
+std::vector<ItemFigures> orderFigures(ReportHost& host, const QString& sql) {
+    return figuresOf(host.query(sql));
+}
+
+} // namespace zpx

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace zpx {
+
+class ReportHost;
+
+// What the store sales and orders summaries gather for one store: the menu of the
+// chosen categories, the store's own sales and the head office's order lines.
+
+struct MenuCategory {
+    QString name;
+    QStringList items; // in menu order
+};
+
+// The categories of `categoryList` below 900 that have menu items, in number order.
+std::vector<MenuCategory> menuOfCategories(ReportHost& host, const QString& categoryList);
+
+// An item's quantity and amount from one grouped row.
+struct ItemFigures {
+    QString item;
+    double qty = 0;
+    double amt = 0;
+};
+
+// The store's sales in the range, from its own database (the store connection must
+// be open), one row per check and item; a check holding an order or deposit pick-up
+// line is left out whole, since those sales were counted when the order was taken.
+std::vector<ItemFigures> storeSales(ReportHost& host, const QString& storeID, const QString& begin,
+                                    const QString& end);
+
+// The rows of a head-office order statement (itemname, sumqty, sumamt).
+std::vector<ItemFigures> orderFigures(ReportHost& host, const QString& sql);
+
+} // namespace zpx

@@ -1,0 +1,257 @@
+#include "store_summary.h"
+
+#include "base/dates.h"
+#include "base/logs.h"
+#include "base/numbers.h"
+#include "base/sql_literals.h"
+#include "base/status_line.h"
+#include "base/ui_hooks.h"
+#include "data/recordset.h"
+#include "output/report_preview.h"
+#include "params/report_request.h"
+#include "report_frame.h"
+#include "report_host.h"
+#include "store_figures.h"
+#include "store_summary_csv.h"
+
+#include <array>
+#include <vector>
+
+namespace zpx {
+
+namespace {
+
+const QString kTableFormat = QStringLiteral("^3000|>1200|>1200|>1200|>1200;");
+const QString kColumnTitles = QStringLiteral("品名|數量|金額|數量|金額;");
+
+// One row of the store's summary table (fgTemp): name and the four figures as
+// plain number text ("" counts as 0), its kind and whether it is printed.
+struct SummaryRow {
+    enum class Kind { Category, Item, Subtotal, Separator, Total };
+    Kind kind = Kind::Item;
+    std::array<QString, 5> cells; // name, store qty, store amount, order qty, order amount
+    bool hidden = false;
+
+    double number(int column) const { return Val(cells[column]); }
+    void set(int column, double value) { cells[column] = plainNumber(value); }
+};
+
+using SummaryTable = std::vector<SummaryRow>;
+
+SummaryTable skeleton(const std::vector<MenuCategory>& menu) {
+    SummaryTable table;
+    for (const MenuCategory& category : menu) {
+        table.push_back({SummaryRow::Kind::Category, {category.name}, false});
+        for (const QString& item : category.items)
+            table.push_back({SummaryRow::Kind::Item, {item}, true});
+        table.push_back({SummaryRow::Kind::Subtotal, {QStringLiteral("小計")}, false});
+        table.push_back({SummaryRow::Kind::Separator, {}, false});
+    }
+    if (!table.empty())
+        table.push_back({SummaryRow::Kind::Total, {QStringLiteral("合計")}, false});
+    return table;
+}
+
+// The first row of the table named `item`: an item in two categories is credited to
+// the first.
+SummaryRow* rowNamed(SummaryTable& table, const QString& item) {
+    for (SummaryRow& row : table)
+        if (row.cells[0] == item)
+            return &row;
+    return nullptr;
+}
+
+struct Range {
+    QString begin;
+    QString end;
+};
+
+void addStoreSales(ReportHost& host, SummaryTable& table, const QString& storeID,
+                   const Range& range) {
+    for (const ItemFigures& sale : storeSales(host, storeID, range.begin, range.end)) {
+        if (SummaryRow* row = rowNamed(table, sale.item)) {
+            row->set(1, row->number(1) + sale.qty);
+            row->set(2, row->number(2) + sale.amt);
+            row->hidden = false;
+        }
+    }
+    // What the production report records as used (TQty) was not sold to guests.
+    for (SummaryRow& row : table) {
+        if (row.hidden || row.kind != SummaryRow::Kind::Item)
+            continue;
+        const Recordset rs = host.query(
+            QStringLiteral("Select sum(Qty + inQty) as TQty , Sum(ODQty) as TODQty , sum(TQty) "
+                           "as sumTQty from ProdRpt ") +
+            QStringLiteral(" Where ProdDate >= ") + QuotDate(range.begin) +
+            QStringLiteral(" And ProdDate <= ") + QuotDate(range.end) +
+            QStringLiteral(" And ItemName = ") + QuotStr(row.cells[0]) +
+            QStringLiteral("   And StoreID = ") + QuotStr(storeID));
+        row.set(1, row.number(1) - (rs.atEnd() ? 0 : rs.number(QStringLiteral("sumTQty"))));
+        ui().processEvents();
+    }
+}
+
+void addOrders(ReportHost& host, SummaryTable& table, const QString& storeID, const Range& range) {
+    const QString sql = QStringLiteral("select itemname , sum(qty) as sumqty , sum(Amt) as sumamt "
+                                       "from PO_I ") +
+                        QStringLiteral(" where shipdate >= ") + QuotDate(range.begin) +
+                        QStringLiteral("   and shipdate <= ") + QuotDate(range.end) +
+                        QStringLiteral("   and substring(orderno, 7, 1) <> 'S' ") +
+                        QStringLiteral("   and storeid = ") + QuotStr(storeID) +
+                        QStringLiteral(" group by itemname ") +
+                        QStringLiteral(" having sum(qty) <> 0 ");
+    for (const ItemFigures& order : orderFigures(host, sql)) {
+        if (SummaryRow* row = rowNamed(table, order.item)) {
+            row->set(3, order.qty);
+            row->set(4, order.amt);
+            row->hidden = false;
+        }
+    }
+}
+
+// Items without store sales and orders are hidden; each category gets its subtotals,
+// and a category without any quantity is hidden whole (its amounts still count in
+// the total).
+void subtotalAndHide(SummaryTable& table) {
+    if (table.empty())
+        return;
+    SummaryRow& total = table.back();
+    size_t categoryStart = 0;
+    for (size_t i = 0; i + 1 < table.size(); ++i) {
+        SummaryRow& row = table[i];
+        switch (row.kind) {
+        case SummaryRow::Kind::Category:
+            categoryStart = i;
+            break;
+        case SummaryRow::Kind::Item:
+            if (row.number(1) == 0 && row.number(3) == 0)
+                row.hidden = true;
+            break;
+        case SummaryRow::Kind::Subtotal: {
+            for (int column = 1; column <= 4; ++column) {
+                double sum = 0;
+                for (size_t r = categoryStart + 1; r < i; ++r)
+                    sum += table[r].number(column);
+                row.set(column, sum);
+                total.set(column, total.number(column) + sum);
+            }
+            if (row.number(1) == 0 && row.number(3) == 0)
+                for (size_t r = categoryStart; r <= i + 1 && r < table.size(); ++r)
+                    table[r].hidden = true;
+            break;
+        }
+        case SummaryRow::Kind::Separator:
+        case SummaryRow::Kind::Total:
+            break;
+        }
+    }
+}
+
+void printLine(ReportPreview& preview, const QString& text) {
+    preview.vsp.Paragraph(text);
+    preview.AddFGLine(text);
+}
+
+void printStoreBlock(ReportPreview& preview, const SummaryTable& table, const QString& storeID,
+                     const Range& range, bool firstStore) {
+    PageSurface& vsp = preview.vsp;
+    if (!firstStore) {
+        preview.AddFGLine(QString());
+        vsp.NewPage();
+    }
+    vsp.CurrentY = vsp.CurrentY + 200;
+    vsp.FontSize = 12;
+    vsp.TextAlign = 7;
+    printLine(preview,
+              QStringLiteral("統計日期: ") + range.begin + QStringLiteral(" 至 ") + range.end);
+    printLine(preview, QStringLiteral("分店別: ") + storeID);
+    vsp.CurrentY = vsp.CurrentY + 150;
+    vsp.FontSize = 10;
+    vsp.TextAlign = 7;
+    preview.AddFGLine(QStringLiteral("|店賣||訂單|;"));
+    vsp.AddTable(QStringLiteral("^3000|^2400|^2400;"), QString(), QStringLiteral("|店賣|訂單;"));
+    preview.AddFGLine(kColumnTitles);
+    vsp.AddTable(kTableFormat, QString(), kColumnTitles);
+    for (const SummaryRow& row : table) {
+        if (row.hidden)
+            continue;
+        const QString line = QStringList(row.cells.begin(), row.cells.end()).join(u'|') + u';';
+        preview.AddFGLine(line);
+        vsp.AddTable(kTableFormat, kColumnTitles, line, std::nullopt, std::nullopt, true);
+    }
+}
+
+// One store's block. A store whose own database cannot be reached keeps its orders;
+// its reason goes to the status line and the trace log and the store to `unreached`.
+void summariseStore(ReportHost& host, ReportPreview& preview, const QString& storeID,
+                    const QString& categories, const Range& range, bool firstStore,
+                    QStringList& unreached) {
+    guardedReport(QStringLiteral("fmZPX0417_PrintPO_OrderI"), [&] {
+        SummaryTable table = skeleton(menuOfCategories(host, categories));
+        if (!table.empty()) {
+            QString reason;
+            if (host.connectStore(storeID, reason)) {
+                addStoreSales(host, table, storeID, range);
+            } else {
+                const QString gap = storeID + QStringLiteral(": ") + reason;
+                host.statusLine().setText(gap);
+                WriteLog(gap);
+                unreached << gap;
+            }
+            addOrders(host, table, storeID, range);
+            subtotalAndHide(table);
+        }
+        printStoreBlock(preview, table, storeID, range, firstStore);
+    });
+}
+
+QString categoryList(const ReportRequest& screen) {
+    // With "統計全部類別" ticked every category of the grid counts.
+    return screen.chkQryAllType ? everyOrSelectedCategoryList(screen)
+                                : selectedCategoryList(screen);
+}
+
+} // namespace
+
+void storeSummary(const ReportRequest& screen, ReportHost& host) {
+    guardedReport(QString::fromLatin1(kStoreSummaryLogName), [&] {
+        if (screen.fgStore.isEmpty()) {
+            showStatus(host, QStringLiteral("請選擇要列印的分店"));
+            return;
+        }
+        const Range range{DBDateSave(screen.txtDateB), DBDateSave(screen.txtDateE)};
+        if (range.begin.isEmpty() || range.end.isEmpty()) {
+            showStatus(host, QStringLiteral("請輸入交貨日期"));
+            return;
+        }
+        const QString categories = categoryList(screen);
+        if (categories.isEmpty()) {
+            showStatus(host, QStringLiteral("請選擇要列印的類別"));
+            return;
+        }
+        const BusyScope busy(host);
+        ReportPreview& preview = host.newPrintPreview();
+        preview.ResetPage(5);
+        preview.vsp.Orientation = 0;
+        preview.vsp.StartDoc();
+        preview.vsp.FontName = QStringLiteral("細明體");
+        preview.vsp.TableSep = QStringLiteral("|;");
+        QStringList unreached;
+        for (int i = 0; i < screen.fgStore.size(); ++i) {
+            const QString& storeID = screen.fgStore[i];
+            host.statusLine().setText(QStringLiteral("查詢分店:") + storeID);
+            ui().processEvents();
+            summariseStore(host, preview, storeID, categories, range, i == 0, unreached);
+        }
+        preview.vsp.EndDoc();
+        if (screen.mCustApp == u"TK")
+            writeStoreSummaryCsv(screen, host, categories, range.begin, range.end);
+        preview.Show(1);
+        if (!unreached.isEmpty())
+            ui().messageWindow(QStringLiteral("下列分店的店賣資料無法讀取, 報表只有訂單:\r\n") +
+                                   unreached.join(QStringLiteral("\r\n")),
+                               QStringLiteral("訊息視窗"), QStringLiteral("確定"));
+    });
+}
+
+} // namespace zpx

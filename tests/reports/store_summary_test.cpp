@@ -1,0 +1,273 @@
+#include "base/globals.h"
+#include "base/program_paths.h"
+#include "base/sql_literals.h"
+#include "base/text_encoding.h"
+#include "data/connection.h"
+#include "data/connection_string.h"
+#include "data/encrypt.h"
+#include "data/store_connection.h"
+#include "params/report_request.h"
+#include "recording_host.h"
+#include "reports/store_summary.h"
+#include "test_support.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+namespace zpx {
+namespace {
+
+using test::RecordingHost;
+
+QStringList lines(std::initializer_list<const char*> texts) {
+    QStringList list;
+    for (const char* t : texts)
+        list << QString::fromUtf8(t);
+    return list;
+}
+
+// A head office with stores S01 and S02 whose own databases hold order lines; S03's
+// database does not exist and S09 is not in Store.
+class StoreSummary : public test::HeadOfficeOfKind {
+protected:
+    void SetUp() override {
+        HeadOfficeOfKind::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        headConnection = gCNT->connectionString();
+        test::loadSqlFixture(QStringLiteral("store_summary.sql"));
+        if (isPostgres()) {
+            prefix = QStringLiteral("zpxs_") + QUuid::createUuid().toString(QUuid::Id128).left(10);
+            const QString admin = test::postgresAdminConnectionString();
+            storeTemplate = QString(admin).replace(
+                QStringLiteral("Database=") +
+                    connectionStringValue(admin, QStringLiteral("Database")),
+                QStringLiteral("Database=") + prefix + QStringLiteral("_[DBNAME]"));
+        } else {
+            storeTemplate = QStringLiteral("Provider=SQLite;Data Source=") + install.datDir() +
+                            QStringLiteral("/store_[DBNAME].db");
+        }
+        for (const char* company : {"01", "02"})
+            makeStoreDatabase(QString::fromLatin1(company));
+        ASSERT_TRUE(test::openHeadOffice(headConnection));
+        setStoreSystem(storeTemplate, QString());
+    }
+    void TearDown() override {
+        closeStoreDB();
+        if (!prefix.isEmpty()) {
+            Connection admin(test::postgresAdminConnectionString(), 0);
+            for (const char* company : {"01", "02"})
+                admin.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + prefix + u'_' +
+                              QString::fromLatin1(company));
+        }
+        HeadOfficeOfKind::TearDown();
+    }
+
+    QString storeConnection(const QString& company) const {
+        return QString(storeTemplate).replace(QStringLiteral("[DBNAME]"), company);
+    }
+    void makeStoreDatabase(const QString& company) {
+        if (isPostgres()) {
+            Connection admin(test::postgresAdminConnectionString(), 0);
+            admin.execute(QStringLiteral("CREATE DATABASE ") + prefix + u'_' + company);
+        } else {
+            test::createSqliteDatabase(
+                connectionStringValue(storeConnection(company), QStringLiteral("Data Source")));
+        }
+        ASSERT_TRUE(test::openHeadOffice(storeConnection(company)));
+        test::loadSqlFixture(QStringLiteral("store_orders_%1.sql").arg(company));
+    }
+    void setStoreSystem(const QString& connection, const QString& password) {
+        headOffice().execute(QStringLiteral("delete from id_apsys"));
+        headOffice().execute(QStringLiteral("insert into id_apsys values ('QJ', ") +
+                             QuotStr(connection) + u',' +
+                             QuotStr(Encrypt(password, passwordKey())) + u')');
+    }
+
+    static ReportRequest request() {
+        ReportRequest r;
+        r.txtDateB = QStringLiteral("2024/03/01");
+        r.txtDateE = QStringLiteral("2024/03/02");
+        r.fgStore = {QStringLiteral("S01"), QStringLiteral("S02")};
+        r.fgGroup = {{QStringLiteral("1"), QStringLiteral("麵食"), true},
+                     {QStringLiteral("2"), QStringLiteral("點心"), true},
+                     {QStringLiteral("3"), QStringLiteral("飲料"), true},
+                     {QStringLiteral("901"), QStringLiteral("訂金"), true}};
+        return r;
+    }
+
+    test::RecordingUi ui;
+    QString headConnection;
+    QString storeTemplate;
+    QString prefix;
+};
+
+TEST_P(StoreSummary, BlocksPerStoreWorkedOutByHand) {
+    ReportRequest r = request();
+    r.fgStore << QStringLiteral("S03") << QStringLiteral("S09");
+    RecordingHost host;
+    storeSummary(r, host);
+    ASSERT_EQ(host.preview.shows.size(), 1u) << host.messages.join(u'\n').toStdString();
+    EXPECT_TRUE(host.preview.shows[0].modal);
+    EXPECT_EQ(host.newPreviews, 1);
+    EXPECT_EQ(host.preview.fvHeader, QString());
+    const QStringList captions = lines({"|店賣||訂單", "品名|數量|金額|數量|金額"});
+    const QString dates = QStringLiteral("統計日期: 2024/03/01 至 2024/03/02");
+    QStringList expected{dates, QStringLiteral("分店別: S01")};
+    expected << captions
+             << lines({"麵食", "牛肉麵|3|750|3|450", "小計|3|750|3|450", "", "點心", "水餃|10|60",
+                       "燒賣|||2|160", "小計|10|60|2|160", "", "合計|13|810|5|610", ""});
+    expected << dates << QStringLiteral("分店別: S02") << captions
+             << lines({"麵食", "乾麵|||1|60", "小計|0|0|1|60", "", "點心", "水餃|4|24",
+                       "小計|4|24|0|0", "", "合計|4|24|1|60", ""});
+    expected << dates << QStringLiteral("分店別: S03") << captions << QStringLiteral("合計|0|0|0|0")
+             << QString() << dates << QStringLiteral("分店別: S09") << captions
+             << QStringLiteral("合計|0|0|0|0");
+    EXPECT_EQ(host.gridLines(), expected);
+    EXPECT_EQ(host.preview.vsp.PageCount(), 4);
+    EXPECT_EQ(host.busyChanges, QList<bool>({true, false}));
+
+    // The stores whose sales could not be read are named, not silently left out.
+    const QString s03 = QStringLiteral("S03: 連接S03資料庫失敗");
+    const QString s09 = QStringLiteral("S09: 該分店未建檔");
+    EXPECT_TRUE(host.messages.contains(s03));
+    EXPECT_TRUE(host.messages.contains(s09));
+    ASSERT_EQ(ui.windows.size(), 1u);
+    EXPECT_TRUE(ui.windows[0].text.contains(s03) && ui.windows[0].text.contains(s09));
+    const QString trace = fromCp950(install.readTraceLog());
+    EXPECT_TRUE(trace.contains(s03) && trace.contains(s09));
+    EXPECT_TRUE(ui.boxes.empty());
+    // Each check is asked about its pick-up lines on the store's own database.
+    EXPECT_TRUE(host.storeStatements.contains(
+        QStringLiteral("select * from orderi  where refcheckno =  'C2'   and ( itemname = "
+                       "'訂單提貨' or itemname = '訂金提貨' ) ")));
+}
+
+TEST_P(StoreSummary, TkSiteWritesEveryStoreSideBySide) {
+    ReportRequest r = request();
+    r.mCustApp = QStringLiteral("TK");
+    r.fgGroup.resize(2);
+    RecordingHost host;
+    storeSummary(r, host);
+    ASSERT_EQ(host.preview.shows.size(), 1u);
+    const QString path = dataFolder() + QStringLiteral("ZPX") +
+                         QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) +
+                         QStringLiteral(".CSV");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    const QStringList rows =
+        fromCp950(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const QString empty = QStringLiteral(",,,,,,,,,,,");
+    EXPECT_EQ(rows,
+              QStringList({empty,
+                           QStringLiteral("統計日期: 2024/03/01 至 2024/03/02,,,,,,"
+                                          "統計日期: 2024/03/01 至 2024/03/02,,,,,"),
+                           QStringLiteral("分店別: S01,,,,,,分店別: S02,,,,,"),
+                           QStringLiteral(",店賣,,訂單,,,,店賣,,訂單,,"),
+                           QStringLiteral("品名,數量,金額,數量,金額,,品名,數量,金額,數量,金額,"),
+                           QStringLiteral("麵食,,,,,,麵食,,,,,"),
+                           QStringLiteral("牛肉麵,5,750,3,450,,牛肉麵,,,,,"),
+                           QStringLiteral("乾麵,,,,,,乾麵,,,1,60,"),
+                           QStringLiteral("麵食小計,5,750,3,450,,麵食小計,0,0,1,60,"), empty,
+                           QStringLiteral("點心,,,,,,點心,,,,,"),
+                           QStringLiteral("水餃,10,60,,,,水餃,4,24,,,"),
+                           QStringLiteral("燒賣,,,2,160,,燒賣,,,,,"),
+                           QStringLiteral("牛肉麵,,,,,,牛肉麵,,,,,"),
+                           QStringLiteral("點心小計,10,60,2,160,,點心小計,4,24,0,0,"), empty,
+                           QStringLiteral("S01合計,15,810,5,610,,S02合計,4,24,1,60,")}));
+    ASSERT_EQ(ui.windows.size(), 1u);
+    EXPECT_EQ(ui.windows[0].text, QStringLiteral("檔案已產生在:") + path);
+}
+
+TEST_P(StoreSummary, FaultsLeaveTheOtherStoresAndNoPartialFile) {
+    // A store database that lost its table fails that store only.
+    {
+        Connection store(storeConnection(QStringLiteral("02")), 0);
+        store.execute(QStringLiteral("drop table orderi"));
+    }
+    ReportRequest r = request();
+    r.mCustApp = QStringLiteral("TK");
+    // The day's summary file cannot be written: a folder stands in its place.
+    const QString target = dataFolder() + QStringLiteral("ZPX") +
+                           QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) +
+                           QStringLiteral(".CSV");
+    ASSERT_TRUE(QDir().mkpath(target));
+    RecordingHost host;
+    storeSummary(r, host);
+    ASSERT_EQ(host.preview.shows.size(), 1u);
+    EXPECT_TRUE(host.gridLines().contains(QStringLiteral("合計|13|810|5|610")));
+    ASSERT_EQ(ui.boxes.size(), 2u);
+    EXPECT_TRUE(
+        ui.boxes[0].text.startsWith(QStringLiteral("處理程序: (fmZPX0417_PrintPO_OrderI)")));
+    EXPECT_TRUE(
+        ui.boxes[1].text.startsWith(QStringLiteral("處理程序: (fmZPX0417_PrintPO_OrderI_CSV)")));
+    EXPECT_TRUE(ui.windows.empty()) << "no file, so no message naming one";
+    EXPECT_TRUE(QFileInfo(target).isDir());
+    EXPECT_TRUE(QDir(install.datDir()).entryList({QStringLiteral("*.CSV.*")}).isEmpty())
+        << "no temporary file left behind";
+    EXPECT_FALSE(host.busy);
+
+    // No store system, or a store server that refuses the login: orders only, and said.
+    ui.boxes.clear();
+    const std::pair<QString, QString> systems[] = {
+        {QString(), QStringLiteral("S01: 未定義分店系統別")},
+        {QStringLiteral("login"), QStringLiteral("S01: 連接S01資料庫失敗")}};
+    for (const auto& [system, reason] : systems) {
+        if (system.isEmpty()) {
+            headOffice().execute(QStringLiteral("delete from id_apsys"));
+        } else {
+            if (!isPostgres())
+                continue;
+            Connection admin(test::postgresAdminConnectionString(), 0);
+            admin.execute(QStringLiteral("DO $$ BEGIN CREATE ROLE pwlogin NOLOGIN; EXCEPTION WHEN "
+                                         "duplicate_object THEN NULL; END $$"));
+            admin.execute(QStringLiteral("DROP ROLE IF EXISTS zpx_store_login"));
+            admin.execute(QStringLiteral(
+                "CREATE ROLE zpx_store_login LOGIN IN ROLE pwlogin PASSWORD 'right;one'"));
+            setStoreSystem(QString(storeTemplate)
+                               .replace(QStringLiteral("User ID=postgres"),
+                                        QStringLiteral("User ID=zpx_store_login"))
+                               .remove(QStringLiteral("Password=;")),
+                           QStringLiteral("wrong;one"));
+        }
+        ReportRequest one = request();
+        one.fgStore = {QStringLiteral("S01")};
+        RecordingHost refused;
+        storeSummary(one, refused);
+        ASSERT_EQ(refused.preview.shows.size(), 1u);
+        EXPECT_TRUE(refused.messages.contains(reason)) << refused.messages.join(u'|').toStdString();
+        EXPECT_TRUE(refused.gridLines().contains(QStringLiteral("合計|0|0|5|610")));
+        EXPECT_FALSE(fromCp950(install.readErrLog() + install.readTraceLog()).contains(u"one"));
+    }
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST_P(StoreSummary, RefusalsEndTheRunBeforeThePreview) {
+    const std::pair<std::function<void(ReportRequest&)>, const char*> cases[] = {
+        {[](ReportRequest& r) { r.fgStore.clear(); }, "請選擇要列印的分店"},
+        {[](ReportRequest& r) { r.txtDateE = QStringLiteral("2024/02/30"); }, "請輸入交貨日期"},
+        {[](ReportRequest& r) {
+             for (CategoryRow& row : r.fgGroup)
+                 row.selected = false;
+         },
+         "請選擇要列印的類別"},
+    };
+    for (const auto& [setUp, message] : cases) {
+        ReportRequest r = request();
+        setUp(r);
+        RecordingHost host;
+        storeSummary(r, host);
+        EXPECT_EQ(host.messages, QStringList{QString::fromUtf8(message)});
+        EXPECT_TRUE(host.preview.shows.empty());
+        EXPECT_TRUE(host.busyChanges.isEmpty());
+    }
+}
+
+ZPX_ON_BOTH_DATABASE_KINDS(StoreSummary);
+
+} // namespace
+} // namespace zpx
