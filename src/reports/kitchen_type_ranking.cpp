@@ -2,6 +2,7 @@
 
 #include "base/sql_literals.h"
 #include "data/recordset.h"
+#include "kitchen_type_file.h"
 #include "output/report_preview.h"
 #include "params/report_request.h"
 #include "ranking_document.h"
@@ -163,9 +164,7 @@ void kitchenTypeRanking(const ReportRequest& screen, ReportHost& host) {
     rankingFrame(screen, host, QString::fromLatin1(kKitchenTypeRankingLogName),
                  [](const ReportRun& run) {
                      if (run.screen.mCustApp == u"WVD") {
-                         // The kitchen-type file by store and period needs each store's
-                         // own database, which this version cannot open yet.
-                         showStatus(run.host, QStringLiteral("WVD 廚別報表尚未提供"));
+                         kitchenTypeFile(run);
                          return;
                      }
                      printReport(run);

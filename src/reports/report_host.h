@@ -34,6 +34,12 @@ public:
     // with the reason when it cannot; statements then run on it.
     virtual bool connectStore(const QString& storeID, QString& reason);
     virtual Recordset storeQuery(const QString& sql);
+
+    // The save dialog with a default name and a filter ("csv檔案 (*.csv);;所有檔案 (*)");
+    // "" when the user cancels.
+    virtual QString askSaveFileName(const QString& defaultName, const QString& filter) = 0;
+    // Opens a written file with the program the desktop associates with it.
+    virtual void openWithAssociatedProgram(const QString& path) = 0;
 };
 
 // Keeps the screen disabled for as long as it lives, so that every way out of a

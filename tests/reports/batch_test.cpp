@@ -3,6 +3,7 @@
 #include "batch_command.h"
 #include "data/connection.h"
 #include "data/connection_string.h"
+#include "reports/report_catalogue.h"
 #include "test_support.h"
 
 #include <QFile>
@@ -125,16 +126,22 @@ TEST_F(BatchCommand, ExitStatusTellsStoppedFailedAndUsage) {
     EXPECT_EQ(run({QStringLiteral("report"), QStringLiteral("no-such-report"),
                    QStringLiteral("--connect"), cnt}),
               kExitUsage);
-    EXPECT_EQ(run({QStringLiteral("report"), QStringLiteral("store-summary"),
-                   QStringLiteral("--connect"), cnt}),
-              kExitUsage);
-    EXPECT_EQ(lastErrLine(),
-              QStringLiteral("report store-summary is not available in this version"));
+    // The usage names every report of the catalogue; one this version lacks is
+    // refused by name, not as unknown.
     EXPECT_EQ(run({QStringLiteral("report"), QStringLiteral("--help")}), kExitOk);
-    EXPECT_TRUE(out.contains(
-        QStringLiteral("Reports: sales-ranking, kitchen-type, category-by-store, category\n"
-                       "Not in this version: store-summary, item-query, category-item-query,\n"
-                       "  item-statistics, two-column\n")));
+    QString missing;
+    for (const ReportEntry& entry : reportCatalogue()) {
+        EXPECT_TRUE(out.contains(entry.commandName())) << entry.batchName;
+        if (!entry.run && missing.isEmpty())
+            missing = entry.commandName();
+    }
+    EXPECT_TRUE(out.contains(QStringLiteral("Reports: sales-ranking, kitchen-type,")));
+    if (!missing.isEmpty()) {
+        EXPECT_EQ(run({QStringLiteral("report"), missing, QStringLiteral("--connect"), cnt}),
+                  kExitUsage);
+        EXPECT_EQ(lastErrLine(),
+                  QStringLiteral("report %1 is not available in this version").arg(missing));
+    }
 }
 
 TEST_F(BatchCommand, CategoriesAreThoseOfTheHeadOffice) {
@@ -323,6 +330,65 @@ TEST(BatchPassword, SeparatorsInThePasswordNeitherBreakTheLoginNorLeak) {
         EXPECT_FALSE(logs.contains(QStringLiteral("Wr0ng")));
     }
     qunsetenv("ZPX_DB_PASSWORD");
+    gDBType.clear();
+}
+
+// The reports that read the stores' own databases, from the command line: the
+// summary into CSV, and the WVD kitchen-type file into --out.
+TEST(BatchStoreReports, SummaryAndKitchenTypeFileFromTheCommandLine) {
+    test::TempInstall install;
+    const QString head = test::createSqliteDatabase(install.datDir() + QStringLiteral("/hq.db"));
+    for (const char* company : {"01", "02"}) {
+        ASSERT_TRUE(test::openHeadOffice(test::createSqliteDatabase(
+            install.datDir() + QStringLiteral("/store_%1.db").arg(QString::fromLatin1(company)))));
+        test::loadSqlFixture(
+            QStringLiteral("store_orders_%1.sql").arg(QString::fromLatin1(company)));
+    }
+    ASSERT_TRUE(test::openHeadOffice(head));
+    test::loadSqlFixture(QStringLiteral("store_summary.sql"));
+    headOffice().execute(QStringLiteral("insert into id_apsys values ('QJ', 'Provider=SQLite;Data "
+                                        "Source=") +
+                         install.datDir() + QStringLiteral("/store_[DBNAME].db', '')"));
+    gCNT.reset();
+    const QString csv = install.root() + QStringLiteral("/summary.csv");
+    const QString out = install.root() + QStringLiteral("/kitchen.csv");
+    const QStringList common{QStringLiteral("--connect"),    head,
+                             QStringLiteral("--from"),       QStringLiteral("2024/03/01"),
+                             QStringLiteral("--to"),         QStringLiteral("2024/03/02"),
+                             QStringLiteral("--stores"),     QStringLiteral("S01,S02"),
+                             QStringLiteral("--categories"), QStringLiteral("1,2")};
+    const struct {
+        QStringList args;
+        int status;
+        QString file;
+        QString contains;
+    } cases[] = {
+        {QStringList{QStringLiteral("report"), QStringLiteral("store-summary")} + common +
+             QStringList{QStringLiteral("--csv"), csv},
+         kExitOk, csv, QStringLiteral("合計,13,810,5,610")},
+        {QStringList{QStringLiteral("report"), QStringLiteral("kitchen-type")} + common +
+             QStringList{QStringLiteral("--cust-app"), QStringLiteral("WVD"),
+                         QStringLiteral("--out"), out},
+         kExitOk, out, QStringLiteral("2,,牛肉麵,6,900,0,0,0%,0,0,0%,0,0,0%")},
+        {QStringList{QStringLiteral("report"), QStringLiteral("kitchen-type")} + common +
+             QStringList{QStringLiteral("--cust-app"), QStringLiteral("WVD")},
+         kExitStopped, QString(), QString()},
+    };
+    for (const auto& c : cases) {
+        QString stdOut;
+        QString err;
+        QTextStream o(&stdOut);
+        QTextStream e(&err);
+        EXPECT_EQ(runBatchCommand(c.args, o, e), c.status) << err.toStdString();
+        gCNT.reset();
+        if (c.file.isEmpty()) {
+            EXPECT_TRUE(err.contains(QStringLiteral("--out FILE"))) << err.toStdString();
+            continue;
+        }
+        QFile file(c.file);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.file.toStdString();
+        EXPECT_TRUE(fromCp950(file.readAll()).contains(c.contains)) << c.file.toStdString();
+    }
     gDBType.clear();
 }
 

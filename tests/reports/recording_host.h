@@ -41,6 +41,11 @@ public:
         ++newPreviews;
         return preview;
     }
+    QString askSaveFileName(const QString& defaultName, const QString& filter) override {
+        dialogs << defaultName + u'|' + filter;
+        return saveAnswer;
+    }
+    void openWithAssociatedProgram(const QString& path) override { opened << path; }
     Recordset storeQuery(const QString& sql) override {
         storeStatements << sql;
         return ReportHost::storeQuery(sql);
@@ -52,6 +57,9 @@ public:
     QStringList statements;
     QStringList storeStatements;
     int newPreviews = 0;
+    QString saveAnswer; // what the save dialog answers ("" = cancelled)
+    QStringList dialogs;
+    QStringList opened;
     QList<bool> busyChanges;
     bool busy = false;
     RecordingPreview preview;

@@ -216,11 +216,12 @@ int runReport(const QString& name, const Options& options, const RunSettings& se
         }
         const ReportRequest request = requestFrom(options, categories, selected);
         BatchHost host(err);
+        host.saveAnswer = settings.outputs.out;
         report->run(request, host);
         if (hooks.failureReported)
             return kExitFailure;
         if (!host.preview.shown)
-            return kExitStopped;
+            return host.fileWritten ? kExitOk : kExitStopped;
         return settings.outputs.write(host.preview, err) ? kExitOk : kExitFailure;
     } catch (const ProgramExit&) {
         return kExitFailure;

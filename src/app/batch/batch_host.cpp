@@ -43,6 +43,17 @@ void BatchHost::reportTime(qint64 nanoseconds, const QString& sql) {
           << sql.left(48).simplified() << Qt::endl;
 }
 
+QString BatchHost::askSaveFileName(const QString&, const QString&) {
+    if (saveAnswer.isEmpty())
+        m_err << "this report writes a file: give its name with --out FILE" << Qt::endl;
+    return saveAnswer;
+}
+
+void BatchHost::openWithAssociatedProgram(const QString& path) {
+    fileWritten = true;
+    m_err << "FILE: " << path << Qt::endl;
+}
+
 void BatchHost::setText(const QString& text) {
     m_err << asLines(text) << Qt::endl;
 }

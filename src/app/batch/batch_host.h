@@ -31,6 +31,13 @@ public:
     ReportPreview& sharedPrintPreview() override { return preview; }
     // One report runs per command: its own preview is the one the files are made from.
     ReportPreview& newPrintPreview() override { return preview; }
+    // The dialog's answer is --out; without it the report stops as if cancelled.
+    QString askSaveFileName(const QString& defaultName, const QString& filter) override;
+    // A scheduled run writes the file and opens nothing: it names it.
+    void openWithAssociatedProgram(const QString& path) override;
+
+    QString saveAnswer; // --out, absolute
+    bool fileWritten = false;
 
     BatchPreview preview;
 

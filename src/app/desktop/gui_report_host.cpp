@@ -1,8 +1,14 @@
 #include "gui_report_host.h"
 
+#include "base/program_paths.h"
 #include "output/preview_window.h"
 #include "params/fm_zpx0417.h"
 #include "reports/report_catalogue.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QUrl>
 
 namespace zpx {
 
@@ -23,6 +29,21 @@ ReportPreview& GuiReportHost::sharedPrintPreview() {
 ReportPreview& GuiReportHost::newPrintPreview() {
     m_ownPreviews.push_back(std::make_unique<PreviewWindow>(PreviewKind::Print));
     return *m_ownPreviews.back();
+}
+
+QString GuiReportHost::askSaveFileName(const QString& defaultName, const QString& filter) {
+    QString selectedFilter;
+    QString path = QFileDialog::getSaveFileName(
+        &m_screen, QString(), programFolder() + u'/' + defaultName, filter, &selectedFilter);
+    // A name typed without suffix gets the one of the chosen filter.
+    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty() &&
+        selectedFilter.contains(QStringLiteral("*.csv")))
+        path += QStringLiteral(".csv");
+    return path;
+}
+
+void GuiReportHost::openWithAssociatedProgram(const QString& path) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 GuiReportHost::GuiReportHost(FmZPX0417& screen)

@@ -22,6 +22,8 @@ public:
     void setBusy(bool busy) override;
     ReportPreview& sharedPrintPreview() override;
     ReportPreview& newPrintPreview() override;
+    QString askSaveFileName(const QString& defaultName, const QString& filter) override;
+    void openWithAssociatedProgram(const QString& path) override;
 
 private:
     FmZPX0417& m_screen;
