@@ -1,5 +1,6 @@
 #include "batch_command.h"
 
+#include "base/dates.h"
 #include "base/globals.h"
 #include "base/logs.h"
 #include "base/numbers.h"
@@ -11,6 +12,7 @@
 #include "data/connection_string.h"
 #include "data/dialect.h"
 #include "data/head_office.h"
+#include "data/msg_catalog.h"
 #include "output/csv_export.h"
 #include "output/page_painter.h"
 #include "params/picker_lists.h"
@@ -24,6 +26,7 @@
 #include <QGuiApplication>
 #include <QScopeGuard>
 #include <algorithm>
+#include <optional>
 #include <unistd.h>
 
 namespace zpx {
@@ -140,11 +143,36 @@ QStringList selectedCategories(const Options& options, const std::vector<Categor
     return selected;
 }
 
-ReportRequest requestFrom(const Options& options, const std::vector<CategoryRow>& categories,
-                          const QStringList& selected) {
+struct DateTexts {
+    QString begin;
+    QString end;
+};
+
+// --from and --to as the date boxes take them: converted as a box converts them, or
+// refused with the catalogue's ErrorDate message as the last standard-error line.
+std::optional<DateTexts> typedDates(const Options& options, QTextStream& err) {
+    DateTexts texts;
+    for (const auto& [name, text] :
+         {std::pair{"from", &texts.begin}, std::pair{"to", &texts.end}}) {
+        const QString given = options.value(name);
+        const auto shown = checkTypedDate(given);
+        if (!shown) {
+            err << "--" << name << ' ' << given << Qt::endl;
+            InitMsgDB();
+            const QString message = LocalMsg(QStringLiteral("ErrorDate"));
+            err << (message.isEmpty() ? QStringLiteral("ErrorDate") : message) << Qt::endl;
+            return std::nullopt;
+        }
+        *text = *shown;
+    }
+    return texts;
+}
+
+ReportRequest requestFrom(const Options& options, const DateTexts& dates,
+                          const std::vector<CategoryRow>& categories, const QStringList& selected) {
     ReportRequest r;
-    r.txtDateB = options.value("from");
-    r.txtDateE = options.value("to");
+    r.txtDateB = dates.begin;
+    r.txtDateE = dates.end;
     r.txtRankCount = options.isSet("rank")
                          ? options.value("rank")
                          : GetSetting(QStringLiteral("ZPX"), programName(),
@@ -206,6 +234,9 @@ int runReport(const QString& name, const Options& options, QTextStream& err) {
     setUiHooks(&hooks);
     const auto restoreHooks = qScopeGuard([] { setUiHooks(nullptr); });
     try {
+        const auto dates = typedDates(options, err);
+        if (!dates)
+            return kExitStopped;
         if (!connectHeadOffice(options, err))
             return kExitFailure;
         InitZPX();
@@ -224,7 +255,7 @@ int runReport(const QString& name, const Options& options, QTextStream& err) {
                 << Qt::endl;
             return kExitUsage;
         }
-        const ReportRequest request = requestFrom(options, categories, selected);
+        const ReportRequest request = requestFrom(options, *dates, categories, selected);
         BatchHost host(err);
         report->run(request, host);
         if (hooks.failureReported)
