@@ -3,6 +3,8 @@
 // scripts/screenshots; the program folder and the output folder are its arguments.
 #include "base/program_paths.h"
 #include "base/ui_hooks.h"
+#include "data/connection.h"
+#include "data/msg_catalog.h"
 #include "output/preview_window.h"
 #include "output/save_dialog.h"
 #include "params/fm_zpx0417.h"
@@ -15,6 +17,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -54,6 +57,7 @@ void shootPreview(const QString& outDir) {
     zpx::PreviewWindow preview(zpx::PreviewKind::Print);
     preview.ResetPage(4);
     preview.fvHeader = QStringLiteral("銷售排行表");
+    preview.vsp.TableSep = QStringLiteral("|;");
     preview.vsp.StartDoc();
     preview.vsp.FontSize = 14;
     preview.vsp.TextAlign = 7;
@@ -69,6 +73,7 @@ void shootPreview(const QString& outDir) {
                          QStringLiteral("排行|品項|數量|金額;"), body);
     preview.vsp.EndDoc();
     preview.Show();
+    preview.setGeometry(40, 20, 1200, 860); // the virtual display has no window manager to maximise
     QTest::qWait(800);
     saveScreen(outDir + QStringLiteral("/preview-fit-page.png"));
     auto* zoom = preview.findChild<QComboBox*>(QStringLiteral("cboZoom"));
@@ -139,10 +144,21 @@ int main(int argc, char** argv) {
                                QStringLiteral("銷售排行表"));
 
         // The exit question: answered 否 so the run ends here on its own.
-        shootModal(&app, outDir + QStringLiteral("/exit-question.png"),
-                   [](QWidget& modal) { QTest::keyClick(&modal, Qt::Key_Escape); });
+        shootModal(&app, outDir + QStringLiteral("/exit-question.png"), [](QWidget& modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(&modal); box && box->button(QMessageBox::No))
+                box->button(QMessageBox::No)->click();
+            else
+                QMetaObject::invokeMethod(&modal, "reject");
+        });
         form->close();
-        QTimer::singleShot(300, &app, &QApplication::quit);
+        // exit, not quit: quit would ask every window to close, and the screen asks first.
+        QTimer::singleShot(300, &app, [] { QCoreApplication::exit(0); });
     });
-    return app.exec();
+    const int rc = app.exec();
+    // As the program does: windows and connections go while Qt is still there.
+    form.reset();
+    zpx::closeMsgDB();
+    zpx::gCNT.reset();
+    zpx::setUiHooks(nullptr);
+    return rc;
 }
