@@ -20,6 +20,15 @@ QString DBDateDisp(const QDate& date);
 QString DBDateDisp(const QString& dateText); // "" when the text is no valid date
 QString dateAddSep(const QString& text);
 
+// What a date box shows for a date: the display form, or the full date
+// "YYYY/MM/DD" when the display form names no day (YYYY/MM), since a box holds a day.
+QString dateBoxDisp(const QDate& date);
+
+// The date box's check of a typed text, shared by the screen and the batch
+// command's --from/--to: the text the box then shows (separators inserted by
+// dateAddSep; blank text stays as it is), or nullopt when DBDateSave refuses it.
+std::optional<QString> checkTypedDate(const QString& typed);
+
 // The ROC year of a calendar year (2003 -> 92).
 inline int rocYear(int year) {
     return year - 1911;

@@ -18,6 +18,13 @@ bool printPages(QPrinter& printer, const PageSurface& surface, int from, int to,
     // for: complete in a temporary file first, so a failure keeps the old file.
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
         return writePdf(surface, printer.outputFileName(), error, from, to);
+    // Neither a printer nor a file (without a print system Qt falls back to PDF output).
+    if (printer.outputFileName().isEmpty() && printer.printerName().isEmpty()) {
+        if (error)
+            *error = QStringLiteral("無法開始列印: 尚未設定印表機。"
+                                    "可按「指定印表機」選擇印表機,或列印到 PDF 檔案。");
+        return false;
+    }
     const QSizeF paper = surface.page(from).paper;
     printer.setFullPage(true);
     printer.setPageLayout(

@@ -1,6 +1,7 @@
 #include "page_surface.h"
 
 #include "base/failure.h"
+#include "output/cell_fit.h"
 
 #include <algorithm>
 
@@ -13,8 +14,7 @@ constexpr double kPaperWidth = 11906;
 constexpr double kPaperHeight = 16838;
 // Space between newspaper columns.
 constexpr double kGutter = 360;
-// Space between a table cell's text and its lines.
-constexpr double kCellPadX = 60;
+// Space between a table cell's text and its top and bottom lines.
 constexpr double kCellPadY = 30;
 // Rounding slack when comparing positions.
 constexpr double kEpsilon = 0.5;
@@ -198,8 +198,9 @@ PageSurface::PlacedRow PageSurface::measureRow(const QStringList& cells,
     qsizetype maxLines = 1;
     for (size_t i = 0; i < columns.size(); ++i) {
         const QString cell = static_cast<qsizetype>(i) < cells.size() ? cells[i] : QString();
-        row.lines.push_back(wrapText(*m_measurer, font, cell, columns[i].width - 2 * kCellPadX));
-        maxLines = std::max(maxLines, row.lines.back().size());
+        row.texts.push_back(
+            fitCellText(*m_measurer, font, cell, columns[i].width, columns[i].align));
+        maxLines = std::max(maxLines, row.texts.back().lines.size());
     }
     row.height = maxLines * lineHeight + 2 * kCellPadY;
     return row;
@@ -216,12 +217,12 @@ void PageSurface::drawRow(const PlacedRow& row, const std::vector<TableColumn>& 
         add(FillItem{QRectF(left, top, tableWidth, row.height), shadeColor(*shade)});
     double x = left;
     for (size_t i = 0; i < columns.size(); ++i) {
-        const QStringList& lines = row.lines[i];
-        if (!(lines.size() == 1 && lines.front().isEmpty())) {
-            add(TextItem{QRectF(x + kCellPadX, top + kCellPadY,
-                                std::max(0.0, columns[i].width - 2 * kCellPadX),
-                                lines.size() * lineHeight),
-                         lines, font, columns[i].align, lineHeight});
+        const CellText& text = row.texts[i];
+        if (!(text.lines.size() == 1 && text.lines.front().isEmpty())) {
+            const double width = columns[i].width - text.insetLeft - text.insetRight;
+            add(TextItem{QRectF(x + text.insetLeft, top + kCellPadY, std::max(0.0, width),
+                                text.lines.size() * lineHeight),
+                         text.lines, text.font, columns[i].align, lineHeight});
         }
         x += columns[i].width;
     }

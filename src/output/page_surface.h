@@ -1,5 +1,6 @@
 #pragma once
 
+#include "output/cell_fit.h"
 #include "output/surface_types.h"
 #include "output/table_format.h"
 #include "output/text_measure.h"
@@ -80,7 +81,7 @@ public:
 private:
     struct PlacedRow {
         QStringList cells;
-        std::vector<QStringList> lines; // wrapped lines per cell
+        std::vector<CellText> texts; // lines, font and insets per cell
         double height = 0;
     };
 

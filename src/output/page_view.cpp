@@ -5,6 +5,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollArea>
 
 namespace zpx {
@@ -40,11 +41,18 @@ double PageView::scale() const {
     if (m_surface.ZoomMode == 0)
         return logicalDpiX() / kTwipsPerInch * m_surface.Zoom / 100.0;
     const QSize area = fittingArea() - QSize(2 * kPaperMargin, 2 * kPaperMargin);
+    if (m_surface.ZoomMode == 1) // the page's width fills the window; scroll down the rest
+        return std::max(0.01, area.width() / paper.width());
     return std::max(0.01, std::min(area.width() / paper.width(), area.height() / paper.height()));
 }
 
 void PageView::refresh() {
-    if (m_surface.ZoomMode == 0) {
+    if (m_surface.ZoomMode == 1) {
+        const QSizeF paper = m_surface.PageCount() > 0
+                                 ? m_surface.pages().front().paper
+                                 : QSizeF(kDefaultPaperWidth, kDefaultPaperHeight);
+        setMinimumSize(0, qCeil(paper.height() * scale()) + 2 * kPaperMargin);
+    } else if (m_surface.ZoomMode == 0) {
         const QSizeF paper = m_surface.PageCount() > 0
                                  ? m_surface.pages().front().paper
                                  : QSizeF(kDefaultPaperWidth, kDefaultPaperHeight);
@@ -56,6 +64,12 @@ void PageView::refresh() {
     }
     updateGeometry();
     update();
+}
+
+void PageView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (m_surface.ZoomMode == 1 && event->size().width() != event->oldSize().width())
+        refresh(); // the fitted width sets the height to scroll through
 }
 
 void PageView::paintEvent(QPaintEvent* /*event*/) {

@@ -7,7 +7,8 @@ namespace zpx {
 class PageSurface;
 
 // Shows one page of a surface: the whole page fitted into the visible area
-// (ZoomMode 3) or at Zoom per cent of its real size (ZoomMode 0).
+// (ZoomMode 3), its width fitted (ZoomMode 1) or at Zoom per cent of its real size
+// (ZoomMode 0).
 class PageView : public QWidget {
     Q_OBJECT
 public:
@@ -20,6 +21,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QSize fittingArea() const;

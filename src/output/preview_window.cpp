@@ -6,12 +6,14 @@
 #include "output/csv_export.h"
 #include "output/page_printing.h"
 #include "output/page_view.h"
+#include "output/preview_zoom.h"
+#include "output/save_dialog.h"
 #include "output/workbook_export.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QEvent>
-#include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QPrintDialog>
@@ -28,21 +30,6 @@ namespace {
 
 constexpr double kToolbarTwips = 600;
 const QColor kDarkBlue(0, 0, 128);
-
-QString defaultSaveDialog(QWidget* parent, const QString& filter, const QString& defaultName) {
-    QFileDialog dialog(parent, QString(), defaultName, filter);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    if (filter == PreviewWindow::xlsFilter()) {
-        // A name typed without a suffix gets the one of the file type chosen.
-        const auto followType = [&dialog](const QString& type) {
-            dialog.setDefaultSuffix(type.contains(QLatin1String("*.xlsx")) ? QStringLiteral("xlsx")
-                                                                           : QStringLiteral("xls"));
-        };
-        followType(dialog.selectedNameFilter());
-        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, followType);
-    }
-    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
-}
 
 bool defaultPrintDialog(QWidget* parent, QPrinter& printer, int pageCount) {
     QPrintDialog dialog(&printer, parent);
@@ -61,7 +48,7 @@ std::unique_ptr<PreviewWindow>& sharedSlot() {
 PreviewWindow::PreviewWindow(PreviewKind kind, QWidget* parent)
     : QDialog(parent)
     , ReportPreview(kind)
-    , m_saveDialog(defaultSaveDialog)
+    , m_saveDialog(askExportFileName)
     , m_printDialog(defaultPrintDialog) {
     setObjectName(formName());
     setWindowTitle(QStringLiteral("報表預覽畫面"));
@@ -159,7 +146,10 @@ void PreviewWindow::buildToolbar() {
     connect(m_cmdPrint, &QPushButton::clicked, this, &PreviewWindow::cmdPrint_Click);
     connect(addButton(QStringLiteral("cmdExit"), QStringLiteral("離開")), &QPushButton::clicked,
             this, &PreviewWindow::cmdExit_Click);
+    m_zoom = new PreviewZoom(vsp, *m_view, *m_scroll, *this, [this] { refreshView(); });
+    bar->addWidget(m_zoom->choice());
     bar->addStretch(1);
+    m_vsFrame->setToolTip(QStringLiteral("在工具列空白處按兩下:整頁與 80% 互換"));
 }
 
 // Esc is the dialog's own reject (cmdExit). Paging keys as in other previews.
@@ -213,6 +203,8 @@ void PreviewWindow::Show(int modal) {
 
 void PreviewWindow::refreshView() {
     m_view->refresh();
+    if (m_zoom)
+        m_zoom->syncChoice();
 }
 
 void PreviewWindow::toggleView() {
@@ -296,6 +288,16 @@ void PreviewWindow::cmdSetupPrinter_Click() {
         const int count = vsp.PageCount();
         if (count == 0)
             return;
+        const QString printerBefore = m_printer.printerName();
+        // A file chosen in the dialog is for this print only: 列印本頁 and &P 列印 go
+        // to the printer again afterwards, never over that file.
+        const auto dropFileTarget = qScopeGuard([this, printerBefore] {
+            if (m_printer.outputFileName().isEmpty())
+                return;
+            m_printer.setOutputFileName(QString());
+            m_printer.setOutputFormat(QPrinter::NativeFormat);
+            m_printer.setPrinterName(printerBefore);
+        });
         if (!m_printDialog(this, m_printer, count))
             return;
         if (m_printer.printRange() == QPrinter::PageRange && m_printer.fromPage() > 0)

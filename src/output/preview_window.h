@@ -14,6 +14,7 @@ class QScrollArea;
 namespace zpx {
 
 class PageView;
+class PreviewZoom;
 
 // The preview window `frmPrint` / `frmVSPBlank`: the toolbar strip `vsFrame` with its
 // buttons, the page area `elaMin` showing the surface `vsp` page by page, printing
@@ -31,7 +32,7 @@ public:
     QPrinter& printer() { return m_printer; }
 
     // The save dialog: gets the Qt filter and the default name, gives back the chosen
-    // path ("" when cancelled). The default is a QFileDialog save dialog.
+    // path ("" when cancelled). The default is askExportFileName.
     using SaveDialog =
         std::function<QString(QWidget* parent, const QString& filter, const QString& defaultName)>;
     void setSaveDialog(SaveDialog dialog) { m_saveDialog = std::move(dialog); }
@@ -39,7 +40,8 @@ public:
     using PrintDialog = std::function<bool(QWidget* parent, QPrinter& printer, int pageCount)>;
     void setPrintDialog(PrintDialog dialog) { m_printDialog = std::move(dialog); }
 
-    // Repaints the page being viewed after PreviewPage, Zoom or ZoomMode changed.
+    // Repaints the page being viewed after PreviewPage, Zoom or ZoomMode changed;
+    // ZoomMode 1 (fit width) and the zoom choice are this program's additions.
     void refreshView();
     // The toolbar strip's view toggle: fit-to-page <-> 80 %.
     void toggleView();
@@ -80,6 +82,7 @@ private:
     QFrame* m_elaMin = nullptr;
     QScrollArea* m_scroll = nullptr;
     PageView* m_view = nullptr;
+    PreviewZoom* m_zoom = nullptr;
     QPushButton* m_cmdSaveXLS = nullptr;
     QPushButton* m_cmdSaveDoc = nullptr;
     QPushButton* m_cmdPrint = nullptr;

@@ -3,10 +3,10 @@
 #include "base/globals.h"
 #include "base/logs.h"
 #include "base/program_paths.h"
+#include "base/taiwan_locale.h"
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QLocale>
 #include <QPainter>
 
 namespace zpx {
@@ -27,9 +27,9 @@ QSizeF twipsSize(const QImage& picture) {
             picture.height() * kTwipsPerInch / dpi(picture.dotsPerMeterY())};
 }
 
-// The system's general date form: date, a space, time.
+// The general date form of the Taiwan locale: date (year first), a space, time.
 QString generalDateTime(const QDateTime& when) {
-    const QLocale locale = QLocale::system();
+    const QLocale locale = taiwanLocale();
     return locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
            locale.toString(when.time(), QStringLiteral("HH:mm:ss"));
 }

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -35,7 +36,7 @@ FmStoreDisp::FmStoreDisp(QWidget* parent)
     , m_ok(new QPushButton(QStringLiteral("確定"), this))
     , m_cancel(new QPushButton(QStringLiteral("&X取消"), this)) {
     setObjectName(QStringLiteral("fmStoreDisp"));
-    setWindowTitle(QStringLiteral("fmStoreDisp"));
+    setWindowTitle(QStringLiteral("選擇分店"));
     setModal(true);
     setFont(mingFont(12));
     m_list->setObjectName(QStringLiteral("fgList"));
@@ -48,6 +49,8 @@ FmStoreDisp::FmStoreDisp(QWidget* parent)
     m_cancel->setObjectName(QStringLiteral("cmdCancel"));
     for (QPushButton* b : {m_ok, m_cancel})
         b->setAutoDefault(false);
+    m_ok->setDefault(true);           // Enter presses 確定
+    m_list->installEventFilter(this); // Space ticks the current row
 
     auto* bar = new QHBoxLayout;
     bar->addWidget(m_all);
@@ -65,6 +68,21 @@ FmStoreDisp::FmStoreDisp(QWidget* parent)
     connect(m_all, &QCheckBox::clicked, this, &FmStoreDisp::selectAllClicked);
     connect(m_ok, &QPushButton::clicked, this, &FmStoreDisp::okClicked);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool FmStoreDisp::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_list && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
+        rowClicked(m_list->currentItem());
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void FmStoreDisp::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Placed again once shown, when its final size is known: the same corner every time.
+    FormBottomRight(*this);
 }
 
 void FmStoreDisp::formLoad() {

@@ -34,6 +34,10 @@ public:
     QString zoneNo() const { return m_zoneNo; }
     QString storeID() const { return m_storeID; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
     void formLoad();
     void rowClicked(QTreeWidgetItem* item);

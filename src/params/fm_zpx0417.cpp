@@ -375,8 +375,8 @@ void FmZPX0417::initForm() {
         m_fgStore->setRowCount(0);
         m_head[2]->setText(QStringLiteral("營業日:") + gYesterday);
         const QDate today = QDate::currentDate();
-        m_dateB->setText(DBDateDisp(QDate(today.year(), today.month(), 1)));
-        m_dateE->setText(DBDateDisp(today.addDays(-1)));
+        m_dateB->setText(dateBoxDisp(QDate(today.year(), today.month(), 1)));
+        m_dateE->setText(dateBoxDisp(today.addDays(-1)));
 
         const QString section = programName();
         const auto option = [&](const char* key, const QString& fallback = QString()) {
@@ -451,12 +451,9 @@ bool FmZPX0417::checkRankCount() {
 
 bool FmZPX0417::checkDate(QLineEdit* box, const QString& logName) {
     try {
-        const QString text = box->text();
-        if (text.trimmed().isEmpty())
-            return true;
-        const QString withSeparators = dateAddSep(text);
-        if (!DBDateSave(withSeparators).isEmpty()) {
-            box->setText(withSeparators);
+        if (const auto shown = checkTypedDate(box->text())) {
+            if (*shown != box->text())
+                box->setText(*shown);
             return true;
         }
         gMsg = LocalMsg(QStringLiteral("ErrorDate"));

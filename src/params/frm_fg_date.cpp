@@ -3,6 +3,7 @@
 #include "base/dates.h"
 #include "base/globals.h"
 #include "base/logs.h"
+#include "base/taiwan_locale.h"
 #include "dialog_owner.h"
 #include "gui_fonts.h"
 
@@ -10,7 +11,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
@@ -23,10 +23,36 @@ namespace {
 constexpr int kWeekRows = 6;
 constexpr int kDays = 7;
 
-// Enter in the grid picks the current cell, as a click does.
+QString headingYear(int year) {
+    return gCalendar.startsWith(u'C', Qt::CaseInsensitive) ? QString::number(rocYear(year))
+                                                           : QString::number(year);
+}
+
+} // namespace
+
+// The month grid. Enter picks the current cell, as a click does. Its week rows share
+// the viewport's height whenever that changes, so the days are visible from the first
+// opening on, when the dialog gets its size only as it is shown.
 class CalendarGrid : public QTableWidget {
 public:
     using QTableWidget::QTableWidget;
+
+    // n = 6 when the month reaches the sixth week row, else 5: the sixth row is then
+    // empty and lies below the visible five.
+    void setVisibleWeekRows(int n) {
+        m_visibleRows = n;
+        fitCells();
+    }
+
+    void fitCells() {
+        const int height = viewport()->height();
+        for (int r = 0; r < rowCount(); ++r)
+            setRowHeight(r, height / m_visibleRows);
+        const int width = viewport()->width();
+        for (int c = 0; c < columnCount(); ++c)
+            setColumnWidth(c, width / kDays);
+        scrollToTop(); // a current cell chosen before the fit may have scrolled the view
+    }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override {
@@ -36,14 +62,18 @@ protected:
         }
         QTableWidget::keyPressEvent(event);
     }
+    void resizeEvent(QResizeEvent* event) override {
+        QTableWidget::resizeEvent(event);
+        fitCells();
+    }
+    void showEvent(QShowEvent* event) override {
+        QTableWidget::showEvent(event);
+        fitCells();
+    }
+
+private:
+    int m_visibleRows = 5;
 };
-
-QString headingYear(int year) {
-    return gCalendar.startsWith(u'C', Qt::CaseInsensitive) ? QString::number(rocYear(year))
-                                                           : QString::number(year);
-}
-
-} // namespace
 
 FrmFgDate::FrmFgDate(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -110,7 +140,7 @@ bool FrmFgDate::PickDate() {
     exec();
     if (m_tag.isEmpty())
         return false;
-    DATEPICKED = DBDateDisp(m_tag);
+    DATEPICKED = dateBoxDisp(QDate::fromString(m_tag, QStringLiteral("yyyy/MM/dd")));
     return true;
 }
 
@@ -118,7 +148,7 @@ void FrmFgDate::DoCalendar(const QDate& date) {
     try {
         m_drawn = true;
         m_reference = date;
-        m_lblDate->setText(QLocale::system().toString(date, QLocale::ShortFormat));
+        m_lblDate->setText(taiwanLocale().toString(date, QLocale::ShortFormat));
         const QDate first(date.year(), date.month(), 1);
         const int days = first.daysInMonth();
         const int startColumn = first.dayOfWeek() % 7; // Sunday = 0
@@ -141,26 +171,11 @@ void FrmFgDate::DoCalendar(const QDate& date) {
         }
         m_heading->setText(headingYear(date.year()) + QStringLiteral("年 ") +
                            QString::number(date.month()) + u'月');
-        m_weekRows = row == kWeekRows - 1 ? 6 : 5;
-        fitRows();
         m_grid->setCurrentCell(markRow, markColumn);
+        m_grid->setVisibleWeekRows(row == kWeekRows - 1 ? 6 : 5);
     } catch (...) {
         ShowErrMsg(QStringLiteral("DoCalendar"));
     }
-}
-
-void FrmFgDate::fitRows() {
-    const int height = m_grid->viewport()->height();
-    for (int r = 0; r < kWeekRows; ++r)
-        m_grid->setRowHeight(r, height / m_weekRows);
-    const int width = m_grid->viewport()->width();
-    for (int c = 0; c < kDays; ++c)
-        m_grid->setColumnWidth(c, width / kDays);
-}
-
-void FrmFgDate::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    fitRows();
 }
 
 void FrmFgDate::pickCell(int row, int column) {

@@ -10,6 +10,8 @@ class QToolButton;
 
 namespace zpx {
 
+class CalendarGrid;
+
 // The calendar picker: one month as a grid of days with a heading, arrows to the
 // previous and next month and 離開. Modal; it keeps the month it showed last.
 class FrmFgDate : public QDialog {
@@ -27,24 +29,19 @@ public:
     // The shown month as "YYYY/MM".
     const QString& monthText() const { return m_month; }
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     void pickCell(int row, int column);
     void stepMonth(int months);
-    void fitRows();
 
     QLabel* m_heading;
     QLabel* m_lblDate;
     QToolButton* m_prev;
     QToolButton* m_next;
-    QTableWidget* m_grid;
+    CalendarGrid* m_grid;
     QPushButton* m_exit;
     QString m_month;
     QString m_tag;     // the picked date "YYYY/MM/DD", empty without a pick
     QDate m_reference; // the date lblDate shows
-    int m_weekRows = 5;
     bool m_drawn = false;
 };
 

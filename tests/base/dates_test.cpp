@@ -1,6 +1,7 @@
 #include "base/dates.h"
 #include "base/globals.h"
 #include "base/sql_literals.h"
+#include "date_entry_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,7 @@ TEST_F(DateGlobals, DisplayFormOfEveryCalendar) {
         {"YYMMDD", "/", "231106"},         {"YYYY/MM", "-", "2023/11"},
         {"DD.MM.YYYY", "/", "06.11.2023"}, {"MM/DD/YY", "-", "11/06/23"},
         {"yyyy/mm/dd", "/", "yyyy/mm/dd"}, // compared with case: an unknown pattern
+        {"CC.MM.DD", "/", "112.11.06"},
     };
     for (const auto& [calendar, sep, shown] : cases) {
         gCalendar = QString::fromUtf8(calendar);
@@ -46,7 +48,7 @@ using SaveCase = std::tuple<const char*, const char*, const char*>; // calendar,
 TEST_F(DateGlobals, CanonicalFormFromTypedText) {
     const SaveCase cases[] = {
         {"YYYY/MM/DD", "2023/11/06", "2023/11/06"},
-        {"YYYY/MM/DD", "2023-11-06", "2023-11-06"}, // a valid date is handed on unchanged
+        {"YYYY/MM/DD", "2023-11-06", "2023/11/06"}, // always the canonical form
         {"YYYY/MM/DD", "2023/11/6", ""},            // nine characters
         {"YYYY/MM/DD", "2023/13/01", ""},
         {"YYYY/MM/DD", "2023/02/29", ""},
@@ -54,6 +56,12 @@ TEST_F(DateGlobals, CanonicalFormFromTypedText) {
         {"CC/MM/DD", "92/11/06", "2003/11/06"},
         {"CC/MM/DD", "92/02/30", ""},
         {"CC/MM/DD", "921106", ""},
+        {"CC/MM/DD", "115/12/01", "2026/12/01"},
+        {"CC/MM/DD", "115/1/01", ""},
+        {"CCMMDD", "1151201", "2026/12/01"}, // the display form itself, as a box starts
+        {"CCMMDD", "921106", "2003/11/06"},
+        {"YYMMDD", "261201", "2026/12/01"},
+        {"YY/MM/DD", "26/9/20", "2026/09/20"},
         {"YY/MM/DD", "23/11/06", "2023/11/06"},
         {"YY/MM/DD", " 23/11/06 ", "2023/11/06"}, // trimmed for the date test
         {"YY/MM/DD", "23/11/31", ""},
@@ -66,6 +74,45 @@ TEST_F(DateGlobals, CanonicalFormFromTypedText) {
     }
 }
 
+// Every form's own display text, as the boxes start, is read back as its date.
+TEST_F(DateGlobals, DisplayFormIsReadBackByEveryCalendar) {
+    const char* calendars[] = {"YYYY/MM/DD", "YY/MM/DD", "CC/MM/DD", "CCMMDD",
+                               "YYMMDD",     "YYYY/MM",  "CC.MM.DD", "DD.MM.YYYY"};
+    const QDate days[] = {QDate(2003, 11, 6), QDate(2026, 12, 31), QDate(2024, 2, 29)};
+    for (const char* sep : {"/", "-"}) {
+        gDateSep = QString::fromUtf8(sep);
+        for (const char* calendar : calendars) {
+            gCalendar = QString::fromUtf8(calendar);
+            for (const QDate& day : days) {
+                const QString canonical = day.toString(QStringLiteral("yyyy/MM/dd"));
+                const QString shown = dateBoxDisp(day);
+                EXPECT_EQ(DBDateSave(shown), canonical) << calendar << ' ' << shown.toStdString();
+                const auto checked = checkTypedDate(shown);
+                ASSERT_TRUE(checked) << calendar << ' ' << shown.toStdString();
+                EXPECT_EQ(DBDateSave(*checked), canonical)
+                    << calendar << ' ' << shown.toStdString();
+            }
+        }
+    }
+}
+
+TEST_F(DateGlobals, DateBoxCheckOfTypedTextUnderEveryCalendar) {
+    for (const test::DateEntryCase& c : test::kDateEntryCases) {
+        gCalendar = QString::fromUtf8(c.calendar);
+        const auto shown = checkTypedDate(QString::fromUtf8(c.typed));
+        if (!c.shown) {
+            EXPECT_FALSE(shown) << c.calendar << " typed " << c.typed;
+            continue;
+        }
+        ASSERT_TRUE(shown) << c.calendar << " typed " << c.typed;
+        EXPECT_EQ(*shown, QString::fromUtf8(c.shown)) << c.calendar << " typed " << c.typed;
+        EXPECT_EQ(DBDateSave(*shown), QString::fromUtf8(c.canonical))
+            << c.calendar << ' ' << c.typed;
+    }
+    // Blank text is left to the parameter check, which asks for a date range.
+    EXPECT_EQ(checkTypedDate(QStringLiteral("  ")), QStringLiteral("  "));
+}
+
 TEST_F(DateGlobals, SeparatorsInsertedIntoTypedDigits) {
     const std::pair<const char*, const char*> cases[] = {
         {"921106", "92/11/06"},
@@ -76,6 +123,8 @@ TEST_F(DateGlobals, SeparatorsInsertedIntoTypedDigits) {
     };
     for (const auto& [typed, shown] : cases)
         EXPECT_EQ(dateAddSep(QString::fromUtf8(typed)), QString::fromUtf8(shown)) << typed;
+    gCalendar = QStringLiteral("CCMMDD"); // seven digits only under a ROC form
+    EXPECT_EQ(dateAddSep(QStringLiteral("1151201")), QStringLiteral("115/12/01"));
 
     // The chain from typed digits to an SQL literal under the ROC calendar.
     gCalendar = QStringLiteral("CC/MM/DD");

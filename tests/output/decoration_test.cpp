@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace zpx {
@@ -54,6 +55,11 @@ TEST_F(Decoration, EveryPageGetsHeaderFooterAndPageNumberOfCount) {
             << texts.join(" | ").toStdString();
         EXPECT_EQ(texts.filter(QStringLiteral("列印時間: ")).size(), 1);
     }
+    // The print time in the Taiwan form, year first, whatever the machine's locale.
+    const QStringList time = pageTextsOf(preview, 1).filter(QStringLiteral("列印時間: "));
+    static const QRegularExpression taiwanForm(
+        QStringLiteral(R"(^列印時間: \d{4}/\d{1,2}/\d{1,2} \d{2}:\d{2}:\d{2}$)"));
+    EXPECT_TRUE(taiwanForm.match(time.value(0)).hasMatch()) << time.value(0).toStdString();
 }
 
 TEST_F(Decoration, FooterItemsSitOnOneLineBelowTheMarginWithoutOverlapping) {

@@ -1,4 +1,5 @@
 #include "fixed_measurer.h"
+#include "output/cell_fit.h"
 #include "output/page_surface.h"
 
 #include <gtest/gtest.h>
@@ -186,6 +187,53 @@ TEST_F(RankingLayout, NewPageAndStartDoc) {
     EXPECT_EQ(vsp.PageCount(), 1);
     EXPECT_TRUE(vsp.page(1).items.empty());
     EXPECT_GT(vsp.PageWidth(), vsp.PageHeight());
+}
+
+// FixedMeasurer: at 10 pt a character is 200 twips; the padded 1,100-twip column holds 980.
+TEST(CellFit, NumbersStayOnOneLineUsingThePaddingThenASmallerFont) {
+    const test::FixedMeasurer m;
+    const FontSpec font{QStringLiteral("細明體"), 10, false};
+    struct Case {
+        const char* text;
+        HAlign align;
+        double insetLeft, insetRight, size;
+    };
+    const Case cases[] = {
+        {"9175", HAlign::Right, 60, 60, 10},  // 800: fits the padded cell
+        {"9,175", HAlign::Right, 15, 60, 10}, // 1,000: the padding away from the edge
+        {"9,175", HAlign::Left, 60, 15, 10},
+        {"100.39%", HAlign::Centre, 15, 15, 10 * 1070.0 / 1400},
+        {"37,459,175", HAlign::Right, 15, 15, 10 * 1070.0 / 2000},
+        {"-1,234.5", HAlign::Right, 15, 15, 10 * 1070.0 / 1600},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        const CellText cell = fitCellText(m, font, text, 1100, c.align);
+        EXPECT_EQ(cell.lines, QStringList{text}) << c.text;
+        EXPECT_EQ(cell.insetLeft, c.insetLeft) << c.text;
+        EXPECT_EQ(cell.insetRight, c.insetRight) << c.text;
+        EXPECT_NEAR(cell.font.size, c.size, 0.06) << c.text;
+        EXPECT_LE(m.width(cell.font, text), 1100 - cell.insetLeft - cell.insetRight) << c.text;
+    }
+    // Words and codes still wrap inside the padding.
+    for (const char* text : {"牛肉麵大碗", "A-12345", "1 2 3 4 5 6"}) {
+        const CellText cell = fitCellText(m, font, QString::fromUtf8(text), 1100, HAlign::Right);
+        EXPECT_GT(cell.lines.size(), 1) << text;
+        EXPECT_EQ(cell.font.size, 10) << text;
+    }
+}
+
+// A table row whose total is too wide keeps it on one line, in its own cell.
+TEST_F(RankingLayout, TotalTooWideForItsColumnIsDrawnSmallerOnOneLine) {
+    vsp.StartDoc();
+    vsp.AddTable(QStringLiteral(">600#<2500#>1100;"), QString(),
+                 QStringLiteral("#合計#37,459,175;"));
+    vsp.EndDoc();
+    const auto texts = allTexts(vsp);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[1].text, QStringLiteral("37,459,175"));
+    EXPECT_EQ(texts[1].rect.left(), vsp.MarginLeft + 3100 + 15); // table at the left margin
+    EXPECT_EQ(texts[1].rect.width(), 1070);
 }
 
 } // namespace

@@ -217,9 +217,9 @@ TEST_F(PreviewWindowTest, SetupPrinterAsksOnlyWhenThereArePagesAndPrintsOnlyWhen
     bool confirm = false;
     preview.setPrintDialog([&](QWidget*, QPrinter&, int) {
         ++asked;
+        printToPdf(preview, "setup.pdf"); // the file the user picks in the dialog
         return confirm;
     });
-    printToPdf(preview, "setup.pdf");
     QTest::mouseClick(button(preview, "cmdSetupPrinter"), Qt::LeftButton);
     EXPECT_EQ(asked, 0); // no pages yet
 

@@ -5,9 +5,12 @@
 #include "params/frm_fg_date.h"
 #include "params/frm_input_box.h"
 #include "params/frm_sure.h"
+#include "params/gui_locale.h"
 #include "test_support.h"
 
+#include <QFileDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -153,6 +156,65 @@ TEST_F(Dialogs, CalendarMonthsHeadingAndMonthSteps) {
     QTest::mouseClick(&child<QWidget>(picker, "imgPrev"), Qt::LeftButton);
     EXPECT_EQ(picker.monthText(), QStringLiteral("2022/12"));
     picker.hide();
+}
+
+// Every day of the shown month lies wholly inside the grid's visible area.
+void expectEveryDayVisible(const QTableWidget& grid, const char* when) {
+    int days = 0;
+    for (int r = 0; r < grid.rowCount(); ++r)
+        for (int c = 0; c < grid.columnCount(); ++c)
+            if (const QTableWidgetItem* day = grid.item(r, c); day && !day->text().isEmpty()) {
+                ++days;
+                const QRect rect = grid.visualItemRect(day);
+                EXPECT_TRUE(!rect.isEmpty() && grid.viewport()->rect().contains(rect))
+                    << when << ": day " << day->text().toStdString();
+            }
+    EXPECT_GE(days, 28) << when;
+}
+
+// Clicks day `day` in the open picker; Escape when that did not close it.
+void clickDay(QWidget& modal, int day, const char* when) {
+    auto& grid = child<QTableWidget>(modal, "fgCal");
+    expectEveryDayVisible(grid, when);
+    const auto found = grid.findItems(QString::number(day), Qt::MatchExactly);
+    if (!found.isEmpty())
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                          grid.visualItemRect(found.first()).center());
+    if (modal.isVisible())
+        QTest::keyClick(&modal, Qt::Key_Escape);
+}
+
+TEST_F(Dialogs, CalendarShowsEveryDayFromItsFirstOpeningAndAClickPicksIt) {
+    FrmFgDate picker(&owner); // never shown before, as at the first F8 of a run
+    const QDate today = QDate::currentDate();
+    test::whenModal([&](QWidget& modal) { clickDay(modal, today.daysInMonth(), "first opening"); });
+    ASSERT_TRUE(picker.PickDate());
+    EXPECT_EQ(picker.DATEPICKED, QDate(today.year(), today.month(), today.daysInMonth())
+                                     .toString(QStringLiteral("yyyy/MM/dd")));
+
+    // A six-week month keeps its last row: July 2023 ends on Monday of the sixth week.
+    picker.DoCalendar(QDate(2023, 7, 1));
+    test::whenModal([&](QWidget& modal) { clickDay(modal, 31, "six-week month"); });
+    ASSERT_TRUE(picker.PickDate());
+    EXPECT_EQ(picker.DATEPICKED, QStringLiteral("2023/07/31"));
+}
+
+// Qt's own buttons and dialogs in Traditional Chinese, dates in the Taiwan form, also
+// on a machine whose locale is C or English.
+TEST_F(Dialogs, QtDialogsAndDatesSpeakTraditionalChinese) {
+    installTaiwanLocale(*QCoreApplication::instance());
+    QMessageBox question(QMessageBox::Question, kProgramTitle, QStringLiteral("確定要離開嗎?"),
+                         QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(question.button(QMessageBox::Yes)->text(), QStringLiteral("是(&Y)"));
+    EXPECT_EQ(question.button(QMessageBox::No)->text(), QStringLiteral("否(&N)"));
+    QFileDialog save;
+    save.setOption(QFileDialog::DontUseNativeDialog);
+    save.setAcceptMode(QFileDialog::AcceptSave);
+    save.show();
+    EXPECT_EQ(save.windowTitle(), QStringLiteral("另存新檔"));
+    save.hide();
+    EXPECT_EQ(QLocale().toString(QDate(2026, 12, 13), QLocale::ShortFormat),
+              QStringLiteral("2026/12/13"));
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 #include "test_support.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -129,6 +131,38 @@ TEST_P(StorePicker, ConfirmRules) {
         press(picker, "cmdOK");
     }));
     EXPECT_TRUE(gridRows().isEmpty());
+}
+
+TEST_P(StorePicker, KeyboardCaptionAndTheSamePlaceEveryTime) {
+    QString caption;
+    QRect firstPlace;
+    EXPECT_TRUE(pick([&](QWidget& picker, QTreeWidget& list) {
+        caption = picker.windowTitle();
+        firstPlace = picker.frameGeometry();
+        list.setFocus();
+        list.setCurrentItem(store(list, "S06"));
+        QTest::keyClick(&list, Qt::Key_Space); // ticks S06
+        list.setCurrentItem(store(list, "S01"));
+        QTest::keyClick(&list, Qt::Key_Space); // ticks S01
+        list.setCurrentItem(store(list, "S06"));
+        QTest::keyClick(&list, Qt::Key_Space);  // unticks S06
+        QTest::keyClick(&list, Qt::Key_Return); // presses 確定
+        if (picker.isVisible())
+            press(picker, "cmdCancel");
+    }));
+    EXPECT_EQ(caption, QStringLiteral("選擇分店"));
+    EXPECT_EQ(gridRows(), QStringList{QStringLiteral("S01")});
+
+    QRect secondPlace;
+    pick([&](QWidget& picker, QTreeWidget& list) {
+        secondPlace = picker.frameGeometry();
+        list.setCurrentItem(list.topLevelItem(0));
+        QTest::keyClick(&list, Qt::Key_Space); // a zone row folds, nothing is ticked
+        press(picker, "cmdCancel");
+    });
+    EXPECT_EQ(secondPlace, firstPlace);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(firstPlace.right(), screen.right());
 }
 
 ZPX_ON_BOTH_DATABASE_KINDS(StorePicker);

@@ -3,6 +3,7 @@
 #include "base/settings_store.h"
 #include "data/connection.h"
 #include "data/msg_catalog.h"
+#include "date_entry_cases.h"
 #include "gui_test_support.h"
 #include "params/ela_msg.h"
 #include "params/fm_zpx0417.h"
@@ -240,30 +241,49 @@ TEST_P(Screen, YesOnTheExitQuestionEndsTheProgramWithStatusZero) {
 }
 
 TEST_P(Screen, DatesAreTypedAsDigitsOrInDisplayForm) {
-    struct Case {
-        const char* calendar;
-        const char* typed;
-        const char* shown; // "" when refused
-    };
-    const Case cases[] = {
-        {"YYYY/MM/DD", "20231106", "2023/11/06"},
-        {"YYYY/MM/DD", "2023/11/06", "2023/11/06"},
-        {"YYYY/MM/DD", "2023116", ""},
-        {"YYYY/MM/DD", "20230231", ""},
-        {"YYYY/MM/DD", "", ""},
-        {"CC/MM/DD", "921106", "92/11/06"},
-        {"CC/MM/DD", "92/11/06", "92/11/06"},
-    };
-    for (const Case& c : cases) {
+    auto& box = w<QLineEdit>("txtDateE");
+    for (const test::DateEntryCase& c : test::kDateEntryCases) {
         gCalendar = QString::fromUtf8(c.calendar);
         w<ElaMsg>("elaMsg").setText(QString());
         typeAndLeave("txtDateE", QString::fromUtf8(c.typed));
-        const bool refused = *c.shown == 0 && *c.typed != 0;
-        auto& box = w<QLineEdit>("txtDateE");
-        EXPECT_EQ(box.text(), refused ? QString::fromUtf8(c.typed) : QString::fromUtf8(c.shown))
-            << c.typed;
+        const bool refused = c.shown == nullptr;
+        EXPECT_EQ(box.text(), QString::fromUtf8(refused ? c.typed : c.shown)) << c.typed;
         EXPECT_EQ(status(), refused ? QStringLiteral("日期錯誤") : QString()) << c.typed;
         EXPECT_EQ(QApplication::focusWidget() == &box, refused) << c.typed;
+        if (refused) // the focus stays with the whole text selected
+            EXPECT_EQ(box.selectedText(), QString::fromUtf8(c.typed)) << c.typed;
+        else
+            EXPECT_EQ(DBDateSave(form->reportRequest().txtDateE), QString::fromUtf8(c.canonical));
+    }
+}
+
+// The boxes start with dates they accept, under the ROC calendar from 2011 on too.
+TEST_P(Screen, StartDatesAndPickedDatesPassTheirOwnCheck) {
+    for (const char* calendar : {"CC/MM/DD", "CCMMDD", "YYYY/MM"}) {
+        gCalendar = QString::fromUtf8(calendar);
+        open();
+        auto& begin = w<QLineEdit>("txtDateB");
+        const QDate first(QDate::currentDate().year(), QDate::currentDate().month(), 1);
+        EXPECT_EQ(DBDateSave(begin.text()), first.toString(QStringLiteral("yyyy/MM/dd")))
+            << calendar;
+        begin.setFocus();
+        QTest::keyClick(&begin, Qt::Key_Tab);
+        QTest::keyClick(&w<QLineEdit>("txtDateE"), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), &w<QLineEdit>("txtRankCount")) << calendar;
+        EXPECT_EQ(status(), QStringLiteral("V10版")) << calendar;
+
+        frmFgDate().DoCalendar(QDate(2026, 12, 20));
+        test::whenModal([&](QWidget& modal) {
+            auto& grid = child<QTableWidget>(modal, "fgCal");
+            QTableWidgetItem* one = grid.findItems(QStringLiteral("1"), Qt::MatchExactly).value(0);
+            ASSERT_NE(one, nullptr);
+            QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                              grid.visualItemRect(one).center());
+        });
+        QTest::mouseDClick(&begin, Qt::LeftButton);
+        EXPECT_EQ(DBDateSave(begin.text()), QStringLiteral("2026/12/01")) << calendar;
+        QTest::keyClick(&begin, Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), &begin) << calendar;
     }
 }
 

@@ -3,17 +3,28 @@
 // scripts/screenshots; the program folder and the output folder are its arguments.
 #include "base/program_paths.h"
 #include "base/ui_hooks.h"
+#include "data/connection.h"
+#include "data/msg_catalog.h"
+#include "output/preview_window.h"
+#include "output/save_dialog.h"
 #include "params/fm_zpx0417.h"
+#include "params/frm_fg_date.h"
 #include "params/gui_fonts.h"
+#include "params/gui_locale.h"
 #include "params/gui_ui_hooks.h"
 #include "startup/main_sequence.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -22,6 +33,55 @@ void saveScreen(const QString& file) {
     const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
     if (!shot.save(file))
         std::fprintf(stderr, "cannot save %s\n", qPrintable(file));
+}
+
+// Once a modal window is up, saves the screen as `name`.png, then lets `close` end it.
+void shootModal(QObject* owner, const QString& file, std::function<void(QWidget&)> close) {
+    auto* timer = new QTimer(owner);
+    QObject::connect(timer, &QTimer::timeout, [timer, file, close] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        QTimer::singleShot(600, [modal, file, close] {
+            saveScreen(file);
+            close(*modal);
+        });
+    });
+    timer->start(50);
+}
+
+// A preview of a few ranking rows, at the whole page and at 100 %.
+void shootPreview(const QString& outDir) {
+    zpx::PreviewWindow preview(zpx::PreviewKind::Print);
+    preview.ResetPage(4);
+    preview.fvHeader = QStringLiteral("銷售排行表");
+    preview.vsp.TableSep = QStringLiteral("|;");
+    preview.vsp.StartDoc();
+    preview.vsp.FontSize = 14;
+    preview.vsp.TextAlign = 7;
+    preview.vsp.Paragraph(QStringLiteral("銷售排行表"));
+    preview.vsp.FontSize = 10;
+    QString body;
+    for (int rank = 1; rank <= 40; ++rank)
+        body += QStringLiteral("%1|品項%1|%2|%3;")
+                    .arg(rank)
+                    .arg(99000 - rank * 17)
+                    .arg(QStringLiteral("37,459,175"));
+    preview.vsp.AddTable(QStringLiteral(">600|<2500|>800|>1100;"),
+                         QStringLiteral("排行|品項|數量|金額;"), body);
+    preview.vsp.EndDoc();
+    preview.Show();
+    preview.setGeometry(40, 20, 1200, 860); // the virtual display has no window manager to maximise
+    QTest::qWait(800);
+    saveScreen(outDir + QStringLiteral("/preview-fit-page.png"));
+    auto* zoom = preview.findChild<QComboBox*>(QStringLiteral("cboZoom"));
+    zoom->setCurrentIndex(2);
+    emit zoom->activated(2);
+    QTest::qWait(500);
+    saveScreen(outDir + QStringLiteral("/preview-100.png"));
+    preview.hide();
 }
 
 } // namespace
@@ -35,6 +95,7 @@ int main(int argc, char** argv) {
     const QString outDir = QString::fromLocal8Bit(argv[2]);
     zpx::setProgramLocation(QString::fromLocal8Bit(argv[1]), QStringLiteral("ZPX0417"));
     zpx::installFontSubstitutions();
+    zpx::installTaiwanLocale(app);
     zpx::GuiUiHooks hooks;
     zpx::setUiHooks(&hooks);
 
@@ -68,7 +129,36 @@ int main(int argc, char** argv) {
         form->grab().save(outDir + QStringLiteral("/main-screen-window.png"));
         pickerShot->start(50);
         form->findChild<QPushButton*>(QStringLiteral("cmdSelectStore"))->click();
-        QTimer::singleShot(300, &app, &QApplication::quit);
+        // The calendar at its first opening (F8 in the begin date).
+        shootModal(&app, outDir + QStringLiteral("/calendar-first-opening.png"),
+                   [](QWidget& modal) { QTest::keyClick(&modal, Qt::Key_Escape); });
+        auto* begin = form->findChild<QLineEdit*>(QStringLiteral("txtDateB"));
+        begin->setFocus();
+        QTest::keyClick(begin, Qt::Key_F8);
+
+        shootPreview(outDir);
+
+        shootModal(&app, outDir + QStringLiteral("/save-dialog.png"),
+                   [](QWidget& modal) { QMetaObject::invokeMethod(&modal, "reject"); });
+        zpx::askExportFileName(form.get(), zpx::PreviewWindow::csvFilter(),
+                               QStringLiteral("銷售排行表"));
+
+        // The exit question: answered 否 so the run ends here on its own.
+        shootModal(&app, outDir + QStringLiteral("/exit-question.png"), [](QWidget& modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(&modal); box && box->button(QMessageBox::No))
+                box->button(QMessageBox::No)->click();
+            else
+                QMetaObject::invokeMethod(&modal, "reject");
+        });
+        form->close();
+        // exit, not quit: quit would ask every window to close, and the screen asks first.
+        QTimer::singleShot(300, &app, [] { QCoreApplication::exit(0); });
     });
-    return app.exec();
+    const int rc = app.exec();
+    // As the program does: windows and connections go while Qt is still there.
+    form.reset();
+    zpx::closeMsgDB();
+    zpx::gCNT.reset();
+    zpx::setUiHooks(nullptr);
+    return rc;
 }

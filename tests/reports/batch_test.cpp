@@ -3,6 +3,8 @@
 #include "batch_command.h"
 #include "data/connection.h"
 #include "data/connection_string.h"
+#include "data/msg_catalog.h"
+#include "date_entry_cases.h"
 #include "reports/report_catalogue.h"
 #include "test_support.h"
 
@@ -30,6 +32,8 @@ protected:
         gCNT.reset();
         gDBType.clear();
         gFileEncoding = FileEncoding::CP950;
+        gCalendar = QStringLiteral("YYYY/MM/DD");
+        closeMsgDB();
     }
     int run(QStringList args) {
         out.clear();
@@ -141,6 +145,44 @@ TEST_F(BatchCommand, ExitStatusTellsStoppedFailedAndUsage) {
                   kExitUsage);
         EXPECT_EQ(lastErrLine(),
                   QStringLiteral("report %1 is not available in this version").arg(missing));
+    }
+}
+
+// --from and --to are taken as the date boxes take them: the same table of typed
+// texts; a refused text stops with the catalogue's ErrorDate message, not "no data".
+TEST_F(BatchCommand, DatesAreCheckedAsTheDateBoxesCheckThem) {
+    {
+        Connection cat(test::createSqliteDatabase(install.binDir() + QStringLiteral("/IDMSG.MDB")),
+                       0);
+        cat.execute(QStringLiteral("create table Msg (MsgID varchar(30), MsgText varchar(255))"));
+        cat.execute(QStringLiteral("insert into Msg values ('ErrorDate', '日期錯誤,請重新輸入')"));
+    }
+    const QString csv = install.root() + QStringLiteral("/rank.csv");
+    for (const test::DateEntryCase& c : test::kDateEntryCases) {
+        gCalendar = QString::fromUtf8(c.calendar);
+        QStringList args = reportArgs() << QStringLiteral("--csv") << csv;
+        args[args.indexOf(QStringLiteral("--from")) + 1] = QString::fromUtf8(c.typed);
+        args[args.indexOf(QStringLiteral("--to")) + 1] = QString::fromUtf8(c.typed);
+        QFile::remove(csv);
+        const int status = run(args);
+        if (!c.shown) {
+            EXPECT_EQ(status, kExitStopped) << c.calendar << ' ' << c.typed;
+            EXPECT_EQ(lastErrLine(), QStringLiteral("日期錯誤,請重新輸入")) << c.typed;
+            continue;
+        }
+        if (QLatin1String(c.canonical) != QLatin1String("2023/11/03")) {
+            EXPECT_EQ(status, kExitStopped) << c.calendar << ' ' << c.typed;
+            EXPECT_EQ(lastErrLine(), QStringLiteral("無銷售資籵")) << c.typed;
+            continue;
+        }
+        ASSERT_EQ(status, kExitOk) << c.calendar << ' ' << c.typed << err.toStdString();
+        QFile file(csv);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString lines = fromCp950(file.readAll());
+        const QString shown = QString::fromUtf8(c.shown);
+        EXPECT_TRUE(lines.contains(QStringLiteral("日期:") + shown + QStringLiteral(" - ") + shown))
+            << c.typed;
+        EXPECT_TRUE(lines.contains(QStringLiteral("1,牛肉麵,50,\"7,500\""))) << c.typed;
     }
 }
 

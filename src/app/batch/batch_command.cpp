@@ -1,5 +1,6 @@
 #include "batch_command.h"
 
+#include "base/dates.h"
 #include "base/globals.h"
 #include "base/logs.h"
 #include "base/numbers.h"
@@ -12,6 +13,7 @@
 #include "data/connection_string.h"
 #include "data/dialect.h"
 #include "data/head_office.h"
+#include "data/msg_catalog.h"
 #include "output/csv_export.h"
 #include "output/page_painter.h"
 #include "output/workbook_export.h"
@@ -27,6 +29,7 @@
 #include <QGuiApplication>
 #include <QScopeGuard>
 #include <algorithm>
+#include <optional>
 #include <unistd.h>
 
 namespace zpx {
@@ -155,11 +158,36 @@ QStringList selectedCategories(const Options& options, const std::vector<Categor
     return selected;
 }
 
-ReportRequest requestFrom(const Options& options, const std::vector<CategoryRow>& categories,
-                          const QStringList& selected) {
+struct DateTexts {
+    QString begin;
+    QString end;
+};
+
+// --from and --to as the date boxes take them: converted as a box converts them, or
+// refused with the catalogue's ErrorDate message as the last standard-error line.
+std::optional<DateTexts> typedDates(const Options& options, QTextStream& err) {
+    DateTexts texts;
+    for (const auto& [name, text] :
+         {std::pair{"from", &texts.begin}, std::pair{"to", &texts.end}}) {
+        const QString given = options.value(name);
+        const auto shown = checkTypedDate(given);
+        if (!shown) {
+            err << "--" << name << ' ' << given << Qt::endl;
+            InitMsgDB();
+            const QString message = LocalMsg(QStringLiteral("ErrorDate"));
+            err << (message.isEmpty() ? QStringLiteral("ErrorDate") : message) << Qt::endl;
+            return std::nullopt;
+        }
+        *text = *shown;
+    }
+    return texts;
+}
+
+ReportRequest requestFrom(const Options& options, const DateTexts& dates,
+                          const std::vector<CategoryRow>& categories, const QStringList& selected) {
     ReportRequest r;
-    r.txtDateB = options.value("from");
-    r.txtDateE = options.value("to");
+    r.txtDateB = dates.begin;
+    r.txtDateE = dates.end;
     r.txtRankCount = options.isSet("rank")
                          ? options.value("rank")
                          : GetSetting(QStringLiteral("ZPX"), programName(),
@@ -195,6 +223,9 @@ int runReport(const QString& name, const Options& options, const RunSettings& se
     setUiHooks(&hooks);
     const auto restoreHooks = qScopeGuard([] { setUiHooks(nullptr); });
     try {
+        const auto dates = typedDates(options, err);
+        if (!dates)
+            return kExitStopped;
         const RunLimit limit(settings.timeoutSeconds, kStatementCancelGraceSeconds);
         if (!connectHeadOffice(settings, err))
             return kExitFailure;
@@ -214,7 +245,7 @@ int runReport(const QString& name, const Options& options, const RunSettings& se
                 << Qt::endl;
             return kExitUsage;
         }
-        const ReportRequest request = requestFrom(options, categories, selected);
+        const ReportRequest request = requestFrom(options, *dates, categories, selected);
         BatchHost host(err);
         host.saveAnswer = settings.outputs.out;
         report->run(request, host);

@@ -9,6 +9,7 @@
 #include "gui_report_host.h"
 #include "params/fm_zpx0417.h"
 #include "params/gui_fonts.h"
+#include "params/gui_locale.h"
 #include "params/gui_ui_hooks.h"
 #include "startup/main_sequence.h"
 #include "startup/single_instance.h"
@@ -32,6 +33,7 @@ int runDesktop(int argc, char** argv) {
     }
 
     zpx::installFontSubstitutions(); // before any window
+    zpx::installTaiwanLocale(app);
     zpx::GuiUiHooks hooks;
     zpx::setUiHooks(&hooks);
 
