@@ -170,5 +170,63 @@ TEST_P(DesktopRankingFamily, EachButtonOpensItsReportInTheSharedPreview) {
 
 ZPX_ON_BOTH_DATABASE_KINDS(DesktopRankingFamily);
 
+// The store summary on its button: a preview of its own for the run, store sales read
+// from the store's own database.
+TEST(DesktopStoreSummary, ButtonOpensAPreviewOfItsOwnWithTheStoresSales) {
+    test::TempInstall install;
+    test::RecordingUi ui;
+    const QString head = test::createSqliteDatabase(install.datDir() + QStringLiteral("/hq.db"));
+    for (const char* company : {"01", "02"}) {
+        const QString store = QString::fromLatin1(company);
+        ASSERT_TRUE(test::openHeadOffice(test::createSqliteDatabase(
+            install.datDir() + QStringLiteral("/store_%1.db").arg(store))));
+        test::loadSqlFixture(QStringLiteral("store_orders_%1.sql").arg(store));
+    }
+    ASSERT_TRUE(test::openHeadOffice(head));
+    test::loadSqlFixture(QStringLiteral("store_summary.sql"));
+    for (const QString& sql :
+         {QStringLiteral("insert into id_apsys values ('QJ', 'Provider=SQLite;Data Source=") +
+              install.datDir() + QStringLiteral("/store_[DBNAME].db', '')"),
+          QStringLiteral("create table StoreRight (StoreID varchar(12), APID varchar(10), GrpID "
+                         "varchar(20), CFlag varchar(1))")})
+        headOffice().execute(sql);
+    gAPID = QStringLiteral("QJ");
+    gGrpID = QStringLiteral("G1");
+    auto form = std::make_unique<FmZPX0417>();
+    installReportButtons(*form);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    child<QLineEdit>(*form, "txtDateB").setText(QStringLiteral("2024/03/01"));
+    child<QLineEdit>(*form, "txtDateE").setText(QStringLiteral("2024/03/02"));
+    child<QCheckBox>(*form, "chkQryAllType").setChecked(true);
+    test::whenModal([](QWidget& picker) {
+        child<QCheckBox>(picker, "chkSelectStoreAll").click();
+        child<QPushButton>(picker, "cmdOK").click();
+    });
+    child<QPushButton>(*form, "cmdSelectStore").click();
+
+    QStringList lines;
+    bool shared = true;
+    test::whenModal([&](QWidget& modal) {
+        auto* preview = dynamic_cast<PreviewWindow*>(&modal);
+        ASSERT_NE(preview, nullptr);
+        shared = preview == &PreviewWindow::shared();
+        lines = test::lineGridTexts(preview->fgList);
+        preview->cmdExit_Click();
+    });
+    child<QPushButton>(*form, "cmdPrintPO_OrderI").click();
+    EXPECT_FALSE(shared);
+    ASSERT_GE(lines.size(), 5);
+    EXPECT_EQ(lines[1], QStringLiteral("分店別: S01"));
+    EXPECT_TRUE(lines.contains(QStringLiteral("牛肉麵|3|750|3|450")));
+    EXPECT_TRUE(form->isEnabled());
+    // S03's own database does not exist: the run says so once it is over.
+    ASSERT_EQ(ui.windows.size(), 1u);
+    EXPECT_TRUE(ui.windows[0].text.contains(QStringLiteral("S03: 連接S03資料庫失敗")));
+    form.reset();
+    gCNT.reset();
+    gDBType.clear();
+}
+
 } // namespace
 } // namespace zpx

@@ -1,13 +1,11 @@
 #include "gui_report_host.h"
 
-#include "base/program_paths.h"
 #include "output/preview_window.h"
+#include "output/save_dialog.h"
 #include "params/fm_zpx0417.h"
 #include "reports/report_catalogue.h"
 
 #include <QDesktopServices>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QUrl>
 
 namespace zpx {
@@ -31,15 +29,9 @@ ReportPreview& GuiReportHost::newPrintPreview() {
     return *m_ownPreviews.back();
 }
 
+// The exports' own dialog: the last export folder, the chosen filter's suffix.
 QString GuiReportHost::askSaveFileName(const QString& defaultName, const QString& filter) {
-    QString selectedFilter;
-    QString path = QFileDialog::getSaveFileName(
-        &m_screen, QString(), programFolder() + u'/' + defaultName, filter, &selectedFilter);
-    // A name typed without suffix gets the one of the chosen filter.
-    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty() &&
-        selectedFilter.contains(QStringLiteral("*.csv")))
-        path += QStringLiteral(".csv");
-    return path;
+    return askExportFileName(&m_screen, filter, defaultName);
 }
 
 void GuiReportHost::openWithAssociatedProgram(const QString& path) {
