@@ -13,6 +13,7 @@
 #include "data/connection_string.h"
 #include "data/dialect.h"
 #include "data/head_office.h"
+#include "data/store_connection.h"
 #include "data/msg_catalog.h"
 #include "output/csv_export.h"
 #include "output/page_painter.h"
@@ -399,6 +400,8 @@ int runBatchCommand(const QStringList& args, QTextStream& out, QTextStream& err,
     const int status = positional[0] == u"report"
                            ? runReport(positional[1], options, settings, err)
                            : runList(positional[1], options, settings, out, err);
+    // Connections go before the application object that owns their drivers.
+    closeStoreDB();
     gCNT.reset();
     return status;
 }

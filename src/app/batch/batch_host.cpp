@@ -28,6 +28,16 @@ Recordset BatchHost::query(const QString& sql) {
     return rs;
 }
 
+Recordset BatchHost::storeQuery(const QString& sql) {
+    if (!m_timeStatements)
+        return ReportHost::storeQuery(sql);
+    QElapsedTimer timer;
+    timer.start();
+    Recordset rs = ReportHost::storeQuery(sql);
+    reportTime(timer.nsecsElapsed(), QStringLiteral("[store] ") + sql);
+    return rs;
+}
+
 void BatchHost::execute(const QString& sql) {
     QElapsedTimer timer;
     timer.start();

@@ -26,6 +26,7 @@ public:
     // "SQL <ms> ms: <start of the statement>", for benchmarks and slow sites.
     Recordset query(const QString& sql) override;
     void execute(const QString& sql) override;
+    Recordset storeQuery(const QString& sql) override;
     StatusLine& statusLine() override { return *this; }
     void setBusy(bool) override {}
     ReportPreview& sharedPrintPreview() override { return preview; }

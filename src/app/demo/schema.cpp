@@ -151,6 +151,8 @@ std::vector<Index> indexesOf(Home home) {
              {"TypeNo", "ItemName", "OpDate", "StoreID", "Price", "Qty", "Amt"}},
             {"ix_ordersum_type_code", "ordersum", {"TypeNo", "ItemCode"}},
             {"ix_prodrpt_item_date", "ProdRpt", {"ItemName", "ProdDate"}},
+            // The store summary asks per store and item.
+            {"ix_prodrpt_store_item_date", "ProdRpt", {"StoreID", "ItemName", "ProdDate"}},
             {"ix_menuitem_type_item", "MenuItem", {"TypeNo", "ItemName"}},
             {"ix_po_i_store_ship", "PO_I", {"StoreID", "ShipDate"}},
         };

@@ -6,6 +6,7 @@
 #include "batch_command.h"
 #include "data/connection.h"
 #include "data/msg_catalog.h"
+#include "data/store_connection.h"
 #include "gui_report_host.h"
 #include "params/fm_zpx0417.h"
 #include "params/gui_fonts.h"
@@ -54,6 +55,7 @@ int runDesktop(int argc, char** argv) {
     form.reset();
     // Close the program-wide connections while Qt is still there to close them.
     zpx::closeMsgDB();
+    zpx::closeStoreDB();
     zpx::gCNT.reset();
     zpx::setUiHooks(nullptr);
     return rc;
