@@ -266,6 +266,32 @@ TEST_F(Program, TimeoutCancelsAPostgresStatement) {
     EXPECT_FALSE(errLog().contains(QStringLiteral("ZPX0417_Timeout")));
 }
 
+// A run that used the store connection ends as cleanly as any other: the connection
+// goes before the toolkit that owns its driver.
+TEST_F(Program, StoreSummaryEndsCleanlyAfterUsingAStoreDatabase) {
+    const QString head =
+        test::createSqliteDatabase(install.datDir() + QStringLiteral("/summary.db"));
+    ASSERT_TRUE(test::openHeadOffice(
+        test::createSqliteDatabase(install.datDir() + QStringLiteral("/store_01.db"))));
+    test::loadSqlFixture(QStringLiteral("store_orders_01.sql"));
+    ASSERT_TRUE(test::openHeadOffice(head));
+    test::loadSqlFixture(QStringLiteral("store_summary.sql"));
+    headOffice().execute(QStringLiteral("insert into id_apsys values ('QJ', 'Provider=SQLite;Data "
+                                        "Source=") +
+                         install.datDir() + QStringLiteral("/store_[DBNAME].db', '')"));
+    gCNT.reset();
+    const Outcome r =
+        run({QStringLiteral("report"), QStringLiteral("store-summary"), QStringLiteral("--connect"),
+             head, QStringLiteral("--from"), QStringLiteral("2024/03/01"), QStringLiteral("--to"),
+             QStringLiteral("2024/03/02"), QStringLiteral("--stores"), QStringLiteral("S01"),
+             QStringLiteral("--categories"), QStringLiteral("1"), QStringLiteral("--csv"),
+             QStringLiteral("s.csv")});
+    EXPECT_EQ(r.exitStatus, QProcess::NormalExit);
+    EXPECT_EQ(r.exitCode, kExitOk) << r.err.toStdString();
+    EXPECT_TRUE(fromCp950(readFile(reports + QStringLiteral("/s.csv")))
+                    .contains(QStringLiteral("牛肉麵,3,750,3,450")));
+}
+
 // A second start while a copy runs ends silently, takes the hand-over it was given out
 // of the settings store and asks the running copy to come to the front.
 TEST_F(Program, SecondStartClearsTheHandOverAndWakesTheRunningCopy) {
