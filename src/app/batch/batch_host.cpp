@@ -38,6 +38,15 @@ Recordset BatchHost::storeQuery(const QString& sql) {
     return rs;
 }
 
+bool BatchHost::connectStore(const QString& storeID, QString& reason) {
+    QElapsedTimer timer;
+    timer.start();
+    const bool open = ReportHost::connectStore(storeID, reason);
+    if (m_timeStatements)
+        reportTime(timer.nsecsElapsed(), QStringLiteral("[connect] ") + storeID);
+    return open;
+}
+
 void BatchHost::execute(const QString& sql) {
     QElapsedTimer timer;
     timer.start();

@@ -27,6 +27,7 @@ public:
     Recordset query(const QString& sql) override;
     void execute(const QString& sql) override;
     Recordset storeQuery(const QString& sql) override;
+    bool connectStore(const QString& storeID, QString& reason) override;
     StatusLine& statusLine() override { return *this; }
     void setBusy(bool) override {}
     ReportPreview& sharedPrintPreview() override { return preview; }
