@@ -17,6 +17,8 @@ std::vector<ItemFigures> figuresOf(Recordset rs) {
     return rows;
 }
 
+} // namespace
+
 bool checkHoldsAPickUp(ReportHost& host, const QString& check) {
     return !host.storeQuery(QStringLiteral("select * from orderi ") +
                             QStringLiteral(" where refcheckno =  ") + QuotStr(check) +
@@ -25,7 +27,15 @@ bool checkHoldsAPickUp(ReportHost& host, const QString& check) {
                 .atEnd();
 }
 
-} // namespace
+QSet<QString> checksWithAPickUp(ReportHost& host) {
+    QSet<QString> checks;
+    for (Recordset rs = host.storeQuery(
+             QStringLiteral("select distinct refcheckno from orderi ") +
+             QStringLiteral(" where itemname = '訂單提貨' or itemname = '訂金提貨' "));
+         !rs.atEnd(); rs.moveNext())
+        checks.insert(rs.text(QStringLiteral("refcheckno")));
+    return checks;
+}
 
 std::vector<MenuCategory> menuOfCategories(ReportHost& host, const QString& categoryList) {
     struct Category {
@@ -73,12 +83,15 @@ std::vector<ItemFigures> storeSales(ReportHost& host, const QString& storeID, co
         lines.push_back({rs.text(QStringLiteral("refcheckno")),
                          {rs.text(QStringLiteral("itemname")), rs.number(QStringLiteral("sumqty")),
                           rs.number(QStringLiteral("sumamt"))}});
+    // Asked once for the store: a month of a busy store has hundreds of thousands of
+    // check lines, and a statement each made the summary wait on the database.
+    const QSet<QString> pickUps = checksWithAPickUp(host);
     std::vector<ItemFigures> sales;
     for (const CheckItem& line : lines) {
-        if (!checkHoldsAPickUp(host, line.check))
+        if (!pickUps.contains(line.check))
             sales.push_back(line.figures);
-        ui().processEvents();
     }
+    ui().processEvents();
     return sales;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -31,6 +32,12 @@ struct ItemFigures {
 // line is left out whole, since those sales were counted when the order was taken.
 std::vector<ItemFigures> storeSales(ReportHost& host, const QString& storeID, const QString& begin,
                                     const QString& end);
+
+// The check numbers of the store's database that hold an order or deposit pick-up
+// line, on any day: one statement for the store instead of one per check and item.
+QSet<QString> checksWithAPickUp(ReportHost& host);
+// The same question for one check, as a statement of its own.
+bool checkHoldsAPickUp(ReportHost& host, const QString& check);
 
 // The rows of a head-office order statement (itemname, sumqty, sumamt).
 std::vector<ItemFigures> orderFigures(ReportHost& host, const QString& sql);

@@ -8,6 +8,7 @@
 #include "data/store_connection.h"
 #include "params/report_request.h"
 #include "recording_host.h"
+#include "reports/store_figures.h"
 #include "reports/store_summary.h"
 #include "test_support.h"
 
@@ -141,10 +142,40 @@ TEST_P(StoreSummary, BlocksPerStoreWorkedOutByHand) {
     const QString trace = fromCp950(install.readTraceLog());
     EXPECT_TRUE(trace.contains(s03) && trace.contains(s09));
     EXPECT_TRUE(ui.boxes.empty());
-    // Each check is asked about its pick-up lines on the store's own database.
-    EXPECT_TRUE(host.storeStatements.contains(
-        QStringLiteral("select * from orderi  where refcheckno =  'C2'   and ( itemname = "
-                       "'訂單提貨' or itemname = '訂金提貨' ) ")));
+    // The pick-up checks are asked once per store, not once per check and item.
+    EXPECT_EQ(host.storeStatements.count(QStringLiteral(
+                  "select distinct refcheckno from orderi  where itemname = '訂單提貨' or "
+                  "itemname = '訂金提貨' ")),
+              2);
+}
+
+// The one statement per store finds exactly the checks that the question per check
+// finds, on every check of both stores (one with a deposit pick-up on another day).
+TEST_P(StoreSummary, PickUpChecksPerStoreAreThoseAskedCheckByCheck) {
+    {
+        Connection store(storeConnection(QStringLiteral("02")), 0);
+        store.execute(QStringLiteral("insert into orderi values ('S02', '2024-02-20', 'C8', 1, "
+                                     "901, '訂金提貨', '', 'NI', 0, 1, 0)"));
+        store.execute(QStringLiteral("insert into orderi values ('S02', '2024-03-01', 'C8', 2, 2, "
+                                     "'水餃', '', 'K1', 6, 3, 18)"));
+    }
+    RecordingHost host;
+    for (const QString& storeID : {QStringLiteral("S01"), QStringLiteral("S02")}) {
+        QString reason;
+        ASSERT_TRUE(host.connectStore(storeID, reason)) << reason.toStdString();
+        const QSet<QString> pickUps = checksWithAPickUp(host);
+        QStringList checks;
+        for (Recordset rs =
+                 host.storeQuery(QStringLiteral("select distinct refcheckno from orderi"));
+             !rs.atEnd(); rs.moveNext())
+            checks << rs.text(QStringLiteral("refcheckno"));
+        for (const QString& check : checks)
+            EXPECT_EQ(pickUps.contains(check), checkHoldsAPickUp(host, check))
+                << check.toStdString();
+        const auto asked = checks.size();
+        EXPECT_GE(asked, 1);
+    }
+    closeStoreDB();
 }
 
 TEST_P(StoreSummary, TkSiteWritesEveryStoreSideBySide) {
