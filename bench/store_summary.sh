@@ -32,6 +32,6 @@ for range in "2025/12/01 2025/12/31 month" "2025/01/01 2025/12/31 year"; do
     "$3" "$stores" "$wall" "$((wall / stores))" "$sql" "$((wall - sql))"
   grep '^SQL ' "$log" | sed -E 's/^SQL ([0-9.]+) ms: (.{0,40}).*/\1\t\2/' |
     awk -F'\t' '{ n[$2]++; t[$2] += $1 } END { for (k in n) printf "    %8.0f ms %8d x  %s\n", t[k], n[k], k }' |
-    sort -rn
+    sed -E 's/\[connect\] .*/[connect]/' | awk '{ k = substr($0, index($0, "x  ") + 3); t[k] += $1; n[k] += $3 } END { for (k in t) printf "    %8.0f ms %8d x  %s\n", t[k], n[k], k }' | sort -rn
   rm -f "$log"
 done
