@@ -4,6 +4,7 @@
 #include "output/report_preview.h"
 
 #include <QString>
+#include <memory>
 
 namespace zpx {
 
@@ -26,6 +27,18 @@ public:
     virtual void setBusy(bool busy) = 0;
     // The shared frmPrint preview: created once, reused by every report that uses it.
     virtual ReportPreview& sharedPrintPreview() = 0;
+
+    // --- item reports -------------------------------------------------------------
+    // A fresh frmVSPBlank for one run of an item report, not shown yet. The run owns
+    // it until it hands it to showItemPreview, so a run that fails drops its
+    // half-built preview unseen.
+    virtual std::unique_ptr<ReportPreview> freshItemPreview() = 0;
+    // Shows a finished item preview, Show(1) modal or Show() modeless, and keeps it
+    // for as long as it is open; several may be open at once.
+    virtual void showItemPreview(std::unique_ptr<ReportPreview> preview, int modal) = 0;
+    // frmInputBox.ShowInput: true when 確定 was pressed, `text` then holding the
+    // entry trimmed; false (text unchanged) when cancelled.
+    virtual bool showInput(const QString& caption, QString& text) = 0;
 };
 
 // Keeps the screen disabled for as long as it lives, so that every way out of a

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -169,6 +170,83 @@ TEST_P(DesktopRankingFamily, EachButtonOpensItsReportInTheSharedPreview) {
 }
 
 ZPX_ON_BOTH_DATABASE_KINDS(DesktopRankingFamily);
+
+// The item reports on their buttons: each run opens a modeless preview of its own.
+class DesktopItemReports : public test::HeadOfficeOfKind {
+protected:
+    void SetUp() override {
+        HeadOfficeOfKind::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        test::loadSqlFixture(QStringLiteral("item_reports.sql"));
+        for (const char* sql :
+             {"create table Store (StoreID varchar(12), ZoneNo varchar(10), ListNo int, "
+              "CompNo varchar(20))",
+              "create table StoreRight (StoreID varchar(12), APID varchar(10), GrpID "
+              "varchar(20), CFlag varchar(1))",
+              "insert into Store values ('A01', 'N', 1, '01')",
+              "insert into Store values ('B''02', 'N', 2, '02')"})
+            headOffice().execute(QString::fromLatin1(sql));
+        gAPID = QStringLiteral("QJ");
+        gGrpID = QStringLiteral("G1");
+        form = std::make_unique<FmZPX0417>();
+        installReportButtons(*form);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        child<QLineEdit>(*form, "txtDateB").setText(QStringLiteral("2024/02/27"));
+        child<QLineEdit>(*form, "txtDateE").setText(QStringLiteral("2024/03/02"));
+        child<QCheckBox>(*form, "chkQryAllType").setChecked(true);
+        test::whenModal([](QWidget& picker) {
+            child<QCheckBox>(picker, "chkSelectStoreAll").click();
+            child<QPushButton>(picker, "cmdOK").click();
+        });
+        child<QPushButton>(*form, "cmdSelectStore").click();
+    }
+    void TearDown() override {
+        form.reset();
+        HeadOfficeOfKind::TearDown();
+    }
+    // The item previews open on the screen, oldest first.
+    QList<PreviewWindow*> openItemPreviews() const {
+        QList<PreviewWindow*> open;
+        for (PreviewWindow* preview : form->findChildren<PreviewWindow*>())
+            if (preview->objectName() == u"frmVSPBlank" && preview->isVisible())
+                open << preview;
+        return open;
+    }
+
+    test::RecordingUi ui;
+    std::unique_ptr<FmZPX0417> form;
+};
+
+TEST_P(DesktopItemReports, TwoStatisticsRunsLeaveTwoIndependentPreviewsOpen) {
+    child<QPushButton>(*form, "cmdItemSum").click();
+    child<QCheckBox>(*form, "chkPrice").setChecked(true);
+    child<QPushButton>(*form, "cmdItemSum").click();
+
+    const QList<PreviewWindow*> open = openItemPreviews();
+    ASSERT_EQ(open.size(), 2);
+    EXPECT_TRUE(form->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    const QStringList first = test::lineGridTexts(open[0]->fgList);
+    const QStringList second = test::lineGridTexts(open[1]->fgList);
+    EXPECT_TRUE(first.contains(QStringLiteral("50%折扣|1|-20")));
+    EXPECT_FALSE(second.contains(QStringLiteral("50%折扣|1|-20"))); // its price is negative
+    EXPECT_TRUE(second.contains(QStringLiteral("水餃|17|102")));
+    EXPECT_NE(&open[0]->vsp, &open[1]->vsp);
+    EXPECT_GE(open[0]->vsp.PageCount(), 1);
+
+    // Leaving one preview closes and frees it; the other stays as it was.
+    const QPointer<PreviewWindow> left = open[0];
+    left->cmdExit_Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(left.isNull());
+    ASSERT_EQ(openItemPreviews().size(), 1);
+    EXPECT_EQ(test::lineGridTexts(openItemPreviews()[0]->fgList), second);
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+ZPX_ON_BOTH_DATABASE_KINDS(DesktopItemReports);
 
 } // namespace
 } // namespace zpx

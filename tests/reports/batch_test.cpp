@@ -132,9 +132,10 @@ TEST_F(BatchCommand, ExitStatusTellsStoppedFailedAndUsage) {
               QStringLiteral("report store-summary is not available in this version"));
     EXPECT_EQ(run({QStringLiteral("report"), QStringLiteral("--help")}), kExitOk);
     EXPECT_TRUE(out.contains(
-        QStringLiteral("Reports: sales-ranking, kitchen-type, category-by-store, category\n"
+        QStringLiteral("Reports: sales-ranking, kitchen-type, category-by-store, category,\n"
+                       "  item-statistics\n"
                        "Not in this version: store-summary, item-query, category-item-query,\n"
-                       "  item-statistics, two-column\n")));
+                       "  two-column\n")));
 }
 
 TEST_F(BatchCommand, CategoriesAreThoseOfTheHeadOffice) {
@@ -278,6 +279,60 @@ TEST(BatchRankingFamily, EachReportWritesItsLinesWithTheSiteVariantAsked) {
         const QStringList rows =
             fromCp950(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         EXPECT_EQ(rows.last(), QString::fromUtf8(c.lastCsvRow)) << c.report << ' ' << c.custApp;
+    }
+    gDBType.clear();
+}
+
+// The item reports through the batch command: their own preview is what --csv and
+// --pdf write; --search answers the item query's input box.
+TEST(BatchItemReports, EachReportWritesTheLinesOfItsOwnPreview) {
+    test::TempInstall install;
+    const QString cnt = test::createSqliteDatabase(install.datDir() + QStringLiteral("/hq.db"));
+    ASSERT_TRUE(test::openHeadOffice(cnt));
+    test::loadSqlFixture(QStringLiteral("item_reports.sql"));
+    gCNT.reset();
+    const QString csv = install.root() + QStringLiteral("/out.csv");
+    const QString pdf = install.root() + QStringLiteral("/out.pdf");
+    const struct {
+        const char* report;
+        QStringList extra;
+        int status;
+        const char* csvRow; // a row the file holds; "" when no file is written
+    } cases[] = {
+        {"item-statistics", {}, kExitOk, "類別: N/A,3,\"1,500\",,"},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(csv);
+        QFile::remove(pdf);
+        QString out;
+        QString err;
+        QTextStream o(&out);
+        QTextStream e(&err);
+        const int status = runBatchCommand(
+            QStringList{QStringLiteral("report"), QString::fromLatin1(c.report),
+                        QStringLiteral("--connect"), cnt, QStringLiteral("--from"),
+                        QStringLiteral("2024/02/27"), QStringLiteral("--to"),
+                        QStringLiteral("2024/03/02"), QStringLiteral("--stores"),
+                        QStringLiteral("A01,B'02"), QStringLiteral("--all-categories"),
+                        QStringLiteral("--csv"), csv, QStringLiteral("--pdf"), pdf}
+                << c.extra,
+            o, e);
+        gCNT.reset();
+        EXPECT_EQ(status, c.status) << c.report << ": " << err.toStdString();
+        QFile file(csv);
+        if (*c.csvRow == 0) {
+            EXPECT_FALSE(file.exists()) << c.report;
+            EXPECT_FALSE(QFile::exists(pdf)) << c.report;
+            continue;
+        }
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.report;
+        const QStringList rows =
+            fromCp950(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        EXPECT_TRUE(rows.contains(QString::fromUtf8(c.csvRow)))
+            << c.report << ": " << rows.join(u'\n').toStdString();
+        QFile pdfFile(pdf);
+        ASSERT_TRUE(pdfFile.open(QIODevice::ReadOnly)) << c.report;
+        EXPECT_TRUE(pdfFile.read(5) == "%PDF-") << c.report;
     }
     gDBType.clear();
 }

@@ -216,12 +216,15 @@ int runReport(const QString& name, const Options& options, const RunSettings& se
         }
         const ReportRequest request = requestFrom(options, categories, selected);
         BatchHost host(err);
+        if (options.isSet("search"))
+            host.searchText = options.value("search");
         report->run(request, host);
         if (hooks.failureReported)
             return kExitFailure;
-        if (!host.preview.shown)
+        const ReportPreview* shown = host.shownPreview();
+        if (!shown)
             return kExitStopped;
-        return settings.outputs.write(host.preview, err) ? kExitOk : kExitFailure;
+        return settings.outputs.write(*shown, err) ? kExitOk : kExitFailure;
     } catch (const ProgramExit&) {
         return kExitFailure;
     }

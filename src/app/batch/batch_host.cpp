@@ -43,6 +43,24 @@ void BatchHost::reportTime(qint64 nanoseconds, const QString& sql) {
           << sql.left(48).simplified() << Qt::endl;
 }
 
+void BatchHost::showItemPreview(std::unique_ptr<ReportPreview> shown, int modal) {
+    shown->Show(modal);
+    m_itemPreview = std::move(shown);
+}
+
+bool BatchHost::showInput(const QString&, QString& text) {
+    if (!searchText)
+        return false;
+    text = searchText->trimmed();
+    return true;
+}
+
+const ReportPreview* BatchHost::shownPreview() const {
+    if (m_itemPreview)
+        return m_itemPreview.get();
+    return preview.shown ? &preview : nullptr;
+}
+
 void BatchHost::setText(const QString& text) {
     m_err << asLines(text) << Qt::endl;
 }

@@ -17,6 +17,9 @@ public:
     StatusLine& statusLine() override;
     void setBusy(bool busy) override;
     ReportPreview& sharedPrintPreview() override;
+    std::unique_ptr<ReportPreview> freshItemPreview() override;
+    void showItemPreview(std::unique_ptr<ReportPreview> preview, int modal) override;
+    bool showInput(const QString& caption, QString& text) override;
 
 private:
     FmZPX0417& m_screen;
