@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -165,7 +166,7 @@ TEST_P(DesktopRankingFamily, EachButtonOpensItsReportInTheSharedPreview) {
     EXPECT_TRUE(ui.boxes.empty());
 
     // A report this version does not have answers on the status line.
-    child<QPushButton>(*form, "cmdFindItem").click();
+    child<QPushButton>(*form, "cmdTypeRpt_2Col").click();
     EXPECT_EQ(child<QLabel>(*form, "elaMsg").text(), QStringLiteral("尚未提供"));
 }
 
@@ -243,6 +244,33 @@ TEST_P(DesktopItemReports, TwoStatisticsRunsLeaveTwoIndependentPreviewsOpen) {
     EXPECT_TRUE(left.isNull());
     ASSERT_EQ(openItemPreviews().size(), 1);
     EXPECT_EQ(test::lineGridTexts(openItemPreviews()[0]->fgList), second);
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST_P(DesktopItemReports, ItemQueryAsksForItsTextAndCancellingEndsSilently) {
+    child<QLabel>(*form, "elaMsg").setText(QString());
+    QString caption;
+    test::whenModal([&](QWidget& box) {
+        EXPECT_EQ(box.objectName(), QStringLiteral("frmInputBox"));
+        caption = child<QLabel>(box, "lblCaption").text();
+        child<QPushButton>(box, "cmdCancel").click();
+    });
+    child<QPushButton>(*form, "cmdFindItem").click();
+    EXPECT_EQ(caption, QStringLiteral("請輸入查詢條件"));
+    EXPECT_TRUE(openItemPreviews().isEmpty());
+    EXPECT_EQ(child<QLabel>(*form, "elaMsg").text(), QString());
+
+    test::whenModal([](QWidget& box) {
+        child<QPlainTextEdit>(box, "txtInputText").setPlainText(QStringLiteral(" 紅茶 "));
+        child<QPushButton>(box, "cmdOK").click();
+    });
+    child<QPushButton>(*form, "cmdFindItem").click();
+    child<QPushButton>(*form, "cmdTypeItem").click();
+    const QList<PreviewWindow*> open = openItemPreviews();
+    ASSERT_EQ(open.size(), 2);
+    EXPECT_EQ(test::lineGridTexts(open[0]->fgList).last(), QStringLiteral("合計|4|2|6|3|1"));
+    EXPECT_EQ(test::lineGridTexts(open[1]->fgList)[2], QStringLiteral("統計類別: 點心,湯品,飲料"));
+    EXPECT_TRUE(form->isEnabled());
     EXPECT_TRUE(ui.boxes.empty());
 }
 

@@ -132,10 +132,10 @@ TEST_F(BatchCommand, ExitStatusTellsStoppedFailedAndUsage) {
               QStringLiteral("report store-summary is not available in this version"));
     EXPECT_EQ(run({QStringLiteral("report"), QStringLiteral("--help")}), kExitOk);
     EXPECT_TRUE(out.contains(
-        QStringLiteral("Reports: sales-ranking, kitchen-type, category-by-store, category,\n"
-                       "  item-statistics\n"
-                       "Not in this version: store-summary, item-query, category-item-query,\n"
-                       "  two-column\n")));
+        QStringLiteral("Reports: sales-ranking, kitchen-type, category-by-store, category, "
+                       "item-query,\n"
+                       "  category-item-query, item-statistics\n"
+                       "Not in this version: store-summary, two-column\n")));
 }
 
 TEST_F(BatchCommand, CategoriesAreThoseOfTheHeadOffice) {
@@ -300,6 +300,16 @@ TEST(BatchItemReports, EachReportWritesTheLinesOfItsOwnPreview) {
         const char* csvRow; // a row the file holds; "" when no file is written
     } cases[] = {
         {"item-statistics", {}, kExitOk, "類別: N/A,3,\"1,500\",,"},
+        {"item-query",
+         {QStringLiteral("--search"), QStringLiteral(" 紅茶 ")},
+         kExitOk,
+         "合計,4,2,6,3,1"},
+        {"item-query", {}, kExitStopped, ""}, // no --search: as if the input box was cancelled
+        {"item-query", {QStringLiteral("--search"), QStringLiteral("  ")}, kExitStopped, ""},
+        {"category-item-query",
+         {QStringLiteral("--by"), QStringLiteral("amt")},
+         kExitOk,
+         "\"統計類別: 點心,湯品,飲料\",,,,,"},
     };
     for (const auto& c : cases) {
         QFile::remove(csv);

@@ -48,9 +48,12 @@ void BatchHost::showItemPreview(std::unique_ptr<ReportPreview> shown, int modal)
     m_itemPreview = std::move(shown);
 }
 
-bool BatchHost::showInput(const QString&, QString& text) {
-    if (!searchText)
+bool BatchHost::showInput(const QString& caption, QString& text) {
+    if (!searchText) {
+        // Nobody can answer the box: say why the report stops.
+        m_err << caption << QStringLiteral(": no --search given") << Qt::endl;
         return false;
+    }
     text = searchText->trimmed();
     return true;
 }
