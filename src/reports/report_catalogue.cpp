@@ -6,6 +6,7 @@
 #include "item_statistics.h"
 #include "kitchen_type_ranking.h"
 #include "sales_ranking.h"
+#include "two_column_statistics.h"
 
 #include <algorithm>
 #include <array>
@@ -24,7 +25,7 @@ constexpr std::array kCatalogue{
     ReportEntry{"cmdFindItem", "item-query", itemQuery, kItemQueryLogName},
     ReportEntry{"cmdTypeItem", "category-item-query", categoryItemQuery, kCategoryItemQueryLogName},
     ReportEntry{"cmdItemSum", "item-statistics", itemStatistics, kItemStatisticsLogName},
-    ReportEntry{"cmdTypeRpt_2Col", "two-column", nullptr, "fmZPX0417_cmdTypeRpt_2Col_Click"},
+    ReportEntry{"cmdTypeRpt_2Col", "two-column", twoColumnStatistics, kTwoColumnStatisticsLogName},
 };
 
 } // namespace

@@ -166,7 +166,7 @@ TEST_P(DesktopRankingFamily, EachButtonOpensItsReportInTheSharedPreview) {
     EXPECT_TRUE(ui.boxes.empty());
 
     // A report this version does not have answers on the status line.
-    child<QPushButton>(*form, "cmdTypeRpt_2Col").click();
+    child<QPushButton>(*form, "cmdPrintPO_OrderI").click();
     EXPECT_EQ(child<QLabel>(*form, "elaMsg").text(), QStringLiteral("尚未提供"));
 }
 
@@ -271,6 +271,30 @@ TEST_P(DesktopItemReports, ItemQueryAsksForItsTextAndCancellingEndsSilently) {
     EXPECT_EQ(test::lineGridTexts(open[0]->fgList).last(), QStringLiteral("合計|4|2|6|3|1"));
     EXPECT_EQ(test::lineGridTexts(open[1]->fgList)[2], QStringLiteral("統計類別: 點心,湯品,飲料"));
     EXPECT_TRUE(form->isEnabled());
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST_P(DesktopItemReports, TwoColumnStatisticsShowsItsOwnPreviewModally) {
+    QStringList lines;
+    bool screenDisabled = false;
+    QPointer<PreviewWindow> shown;
+    test::whenModal([&](QWidget& modal) {
+        auto* preview = dynamic_cast<PreviewWindow*>(&modal);
+        ASSERT_NE(preview, nullptr);
+        EXPECT_EQ(preview->objectName(), QStringLiteral("frmVSPBlank"));
+        EXPECT_NE(preview, &PreviewWindow::shared());
+        shown = preview;
+        screenDisabled = !form->isEnabled();
+        lines = test::lineGridTexts(preview->fgList);
+        preview->cmdExit_Click();
+    });
+    child<QPushButton>(*form, "cmdTypeRpt_2Col").click();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.last(), QStringLiteral(" [銷售金額合計:2,132] -(預收/抵扣及支出項)"));
+    EXPECT_TRUE(screenDisabled);
+    EXPECT_TRUE(shown.isNull()) << "a modal item preview is gone once left";
+    EXPECT_TRUE(form->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(ui.boxes.empty());
 }
 

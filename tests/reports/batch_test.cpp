@@ -134,8 +134,8 @@ TEST_F(BatchCommand, ExitStatusTellsStoppedFailedAndUsage) {
     EXPECT_TRUE(out.contains(
         QStringLiteral("Reports: sales-ranking, kitchen-type, category-by-store, category, "
                        "item-query,\n"
-                       "  category-item-query, item-statistics\n"
-                       "Not in this version: store-summary, two-column\n")));
+                       "  category-item-query, item-statistics, two-column\n"
+                       "Not in this version: store-summary\n")));
 }
 
 TEST_F(BatchCommand, CategoriesAreThoseOfTheHeadOffice) {
@@ -310,6 +310,11 @@ TEST(BatchItemReports, EachReportWritesTheLinesOfItsOwnPreview) {
          {QStringLiteral("--by"), QStringLiteral("amt")},
          kExitOk,
          "\"統計類別: 點心,湯品,飲料\",,,,,"},
+        {"two-column", {}, kExitOk, "\" [銷售金額合計:2,132] -(預收/抵扣及支出項)\",,,,,,,,,"},
+        {"two-column",
+         {QStringLiteral("--from"), QStringLiteral("2024/03/05")},
+         kExitStopped,
+         ""}, // the parameter check refuses a begin after the end
     };
     for (const auto& c : cases) {
         QFile::remove(csv);

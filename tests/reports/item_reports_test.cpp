@@ -1,10 +1,13 @@
+#include "base/globals.h"
 #include "data/connection.h"
 #include "params/report_request.h"
 #include "recording_host.h"
 #include "reports/item_queries.h"
 #include "reports/item_statistics.h"
+#include "reports/two_column_statistics.h"
 #include "test_support.h"
 
+#include <QScopeGuard>
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
@@ -390,12 +393,77 @@ TEST_P(ItemReports, FiveStoresOrMorePrintLandscape) {
     }
 }
 
+// --- two-column sales statistics --------------------------------------------------
+
+TEST_P(ItemReports, TwoColumnStatisticsLinesWorkedOutByHand) {
+    const auto restoreFormat = qScopeGuard([] { gAmtFmt = QStringLiteral("#,##0"); });
+    const QStringList heading = lines({"店名: A01,B02", "期間: 2024/02/27-2024/03/02",
+                                       "品  項|原價|數量|金額", " (本表不含預收/抵扣及支出項)"});
+    const std::vector<Case> cases{
+        {"every category: menu order, a row per price type and caption, 0.01 and items off "
+         "the menu as NA, a category missing from MENUTYPE as (取消); negative prices and "
+         "'NI' item or kitchen types left out, a NULL kitchen type counted",
+         [](ReportRequest&) {},
+         heading +
+             lines({"品項名稱|原價|數量|銷售額", "水餃|6|15|90", "燒賣|80|3|240",
+                    "類別: 點心|合計|18|330", "品項名稱|原價|數量|銷售額", "紅茶|30|4|120",
+                    "紅茶-大杯|45|2|90", "Joe's Tea|NA|1|50", "a_b茶|10|1|10", "axb茶|10|2|20",
+                    "水餃|6|2|12", "類別: 飲料|合計|12|302", "品項名稱|原價|數量|銷售額",
+                    "禮盒|NA|3|1,500", "類別: (取消)|合計|3|1,500",
+                    " [銷售金額合計:2,132] -(預收/抵扣及支出項)"})},
+        {"one category, the amount pattern of the settings",
+         [](ReportRequest& r) {
+             r.chkQryAllType = false;
+             r.fgGroup[0].selected = true;
+             gAmtFmt = QStringLiteral("#,##0.00");
+         },
+         heading +
+             lines({"品項名稱|原價|數量|銷售額", "水餃|6|15|90.00", "燒賣|80|3|240.00",
+                    "類別: 點心|合計|18|330.00", " [銷售金額合計:330.00] -(預收/抵扣及支出項)"})},
+        {"no sales: the closing subtotal has no name and no quantity, the total reads 0",
+         [](ReportRequest& r) {
+             r.txtDateB = QStringLiteral("2023/01/01");
+             r.txtDateE = QStringLiteral("2023/01/31");
+         },
+         QStringList{QStringLiteral("店名: A01,B02"), QStringLiteral("期間: 2023/01/01-2023/01/31"),
+                     heading[2], heading[3]}
+             << lines({"類別: |合計||0", " [銷售金額合計:0] -(預收/抵扣及支出項)"})},
+    };
+    for (const Case& c : cases) {
+        gAmtFmt = QStringLiteral("#,##0");
+        ReportRequest request = baseRequest();
+        c.setUp(request);
+        const auto host = runShowingOnePreview(twoColumnStatistics, request, c.name);
+        if (host->itemPreviews.empty())
+            continue;
+        const RecordingPreview& preview = *host->itemPreviews[0];
+        EXPECT_EQ(host->itemGridLines(), c.expectedLines) << c.name;
+        EXPECT_TRUE(preview.shows[0].modal) << c.name;
+        EXPECT_EQ(preview.fvHeader, QStringLiteral("2欄式銷售統計表"));
+        EXPECT_EQ(preview.fgList.Cols(), 10) << c.name;
+        EXPECT_EQ(host->busyChanges, QList<bool>({true, false})) << c.name;
+    }
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST_P(ItemReports, TwoColumnStatisticsStopsOnTheParameterCheck) {
+    ReportRequest request = baseRequest();
+    request.fgStore.clear();
+    RecordingHost host;
+    twoColumnStatistics(request, host);
+    EXPECT_TRUE(host.itemPreviews.empty());
+    EXPECT_TRUE(host.statements.isEmpty());
+    EXPECT_FALSE(host.messages.isEmpty());
+    EXPECT_TRUE(host.busyChanges.isEmpty());
+}
+
 // A failure after the preview was started: reported under the report's log name,
 // and the half-built preview is never shown.
 TEST_P(ItemReports, FailuresAreReportedUnderEachLogNameWithoutPreview) {
     headOffice().execute(QStringLiteral("drop table MenuType"));
     const std::pair<ReportFn, const char*> cases[] = {
         {itemStatistics, "fmZPX0417_cmdItemSum_Click"},
+        {twoColumnStatistics, "fmZPX0417_cmdTypeRpt_2Col_Click"},
     };
     for (const auto& [report, logName] : cases) {
         RecordingHost host;
