@@ -58,25 +58,33 @@ struct ListedItem {
     QString sortKey; // category number in five digits, then the item name
     QString typeNo;
     QString name;
+    double qty = 0; // over all its sales lines in W, whatever their category
+    double amt = 0;
 };
 
 // Each item once, under the first category in item-name-then-category order, sorted
-// by category number and item name. `distinct` gives the same first rows as reading
-// every sales line, without reading every sales line.
+// by category number and item name, with its sums over all its categories. One
+// grouped statement gives what listing every sales line and then summing each item
+// on its own gave, without reading the sales once per item. A sum over NULL figures
+// reads as "" and counts 0.
 std::vector<ListedItem> listedItems(ReportHost& host, const QString& w) {
     std::vector<ListedItem> items;
-    QString lastName;
-    for (Recordset rs = host.query(QStringLiteral("Select distinct i.TypeNo, i.ItemName ") + w +
-                                   QStringLiteral(" Order By i.ItemName, i.TypeNo"));
+    for (Recordset rs = host.query(
+             QStringLiteral("Select i.TypeNo, i.ItemName, sum(i.Qty) as Qty, sum(i.Amt) as Amt ") +
+             w + QStringLiteral(" Group By i.TypeNo, i.ItemName Order By i.ItemName, i.TypeNo"));
          !rs.atEnd(); rs.moveNext()) {
         const QString name = rs.text(QStringLiteral("ItemName"));
-        if (!items.empty() && name == lastName)
+        const double qty = rs.number(QStringLiteral("Qty"));
+        const double amt = rs.number(QStringLiteral("Amt"));
+        if (!items.empty() && items.back().name == name) {
+            items.back().qty += qty;
+            items.back().amt += amt;
             continue;
-        lastName = name;
+        }
         const QString typeNo = rs.text(QStringLiteral("TypeNo"));
         const QString key =
             QStringLiteral("%1").arg(static_cast<qlonglong>(Val(typeNo)), 5, 10, QLatin1Char('0'));
-        items.push_back({key + name, typeNo, name});
+        items.push_back({key + name, typeNo, name, qty, amt});
     }
     std::stable_sort(items.begin(), items.end(), [](const ListedItem& a, const ListedItem& b) {
         return a.sortKey < b.sortKey;
@@ -115,8 +123,7 @@ QString figureRow(const QString& first, double qty, double amt) {
     return first + u'#' + formatAmount(qty) + u'#' + formatAmount(amt) + u';';
 }
 
-void printItems(ItemDocument& doc, ReportHost& host, const QString& w,
-                const std::vector<ListedItem>& items) {
+void printItems(ItemDocument& doc, ReportHost& host, const std::vector<ListedItem>& items) {
     CategoryNames names(host);
     QString currentType;
     QString currentName;
@@ -137,15 +144,9 @@ void printItems(ItemDocument& doc, ReportHost& host, const QString& w,
         }
         currentType = item.typeNo;
         currentName = name;
-        const Recordset sums =
-            host.query(QStringLiteral("Select sum(i.Qty) as Qty, sum(i.Amt) as Amt  ") + w +
-                       QStringLiteral(" And i.ItemName = ") + QuotStr(item.name));
-        // A sum over NULL figures reads as "" and counts 0.
-        const double qty = sums.atEnd() ? 0 : sums.number(QStringLiteral("Qty"));
-        const double amt = sums.atEnd() ? 0 : sums.number(QStringLiteral("Amt"));
-        sumQty += qty;
-        sumAmt += amt;
-        doc.row(kFormat, kTitles, figureRow(item.name, qty, amt), true);
+        sumQty += item.qty;
+        sumAmt += item.amt;
+        doc.row(kFormat, kTitles, figureRow(item.name, item.qty, item.amt), true);
     }
     doc.row(kFormat, kTitles, figureRow(QStringLiteral("類別: ") + currentName, sumQty, sumAmt),
             true);
@@ -157,8 +158,7 @@ void printItems(ItemDocument& doc, ReportHost& host, const QString& w,
 void itemStatistics(const ReportRequest& screen, ReportHost& host) {
     guardedReport(QString::fromLatin1(kItemStatisticsLogName), [&] {
         const Range range = rangeOf(screen, host);
-        const QString w = selection(screen, range);
-        const std::vector<ListedItem> items = listedItems(host, w);
+        const std::vector<ListedItem> items = listedItems(host, selection(screen, range));
         if (items.empty()) {
             ui().messageBox(MsgIcon::None, QStringLiteral("No data"), kProgramTitle,
                             MsgButtons::Ok);
@@ -174,7 +174,7 @@ void itemStatistics(const ReportRequest& screen, ReportHost& host) {
         doc.line(storeNameLine(range.stores));
         doc.line(periodLine(range.begin, range.end));
         doc.style(10, false, vsp.TextAlign);
-        printItems(doc, host, w, items);
+        printItems(doc, host, items);
         vsp.Columns = 1;
         doc.show(0);
     });
