@@ -13,6 +13,7 @@
 #include "report_frame.h"
 #include "report_host.h"
 
+#include <optional>
 #include <vector>
 
 namespace zpx {
