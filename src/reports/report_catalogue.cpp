@@ -2,9 +2,12 @@
 
 #include "category_by_store_ranking.h"
 #include "category_ranking.h"
+#include "item_queries.h"
+#include "item_statistics.h"
 #include "kitchen_type_ranking.h"
 #include "sales_ranking.h"
 #include "store_summary.h"
+#include "two_column_statistics.h"
 
 #include <algorithm>
 #include <array>
@@ -20,10 +23,10 @@ constexpr std::array kCatalogue{
     ReportEntry{"cmdPrintByGroupS", "category-by-store", categoryByStoreRanking,
                 kCategoryByStoreRankingLogName},
     ReportEntry{"cmdPrintByGroup", "category", categoryRanking, kCategoryRankingLogName},
-    ReportEntry{"cmdFindItem", "item-query", nullptr, "fmZPX0417_cmdFindItem_Click"},
-    ReportEntry{"cmdTypeItem", "category-item-query", nullptr, "fmZPX0417_cmdTypeItem_Click"},
-    ReportEntry{"cmdItemSum", "item-statistics", nullptr, "fmZPX0417_cmdItemSum_Click"},
-    ReportEntry{"cmdTypeRpt_2Col", "two-column", nullptr, "fmZPX0417_cmdTypeRpt_2Col_Click"},
+    ReportEntry{"cmdFindItem", "item-query", itemQuery, kItemQueryLogName},
+    ReportEntry{"cmdTypeItem", "category-item-query", categoryItemQuery, kCategoryItemQueryLogName},
+    ReportEntry{"cmdItemSum", "item-statistics", itemStatistics, kItemStatisticsLogName},
+    ReportEntry{"cmdTypeRpt_2Col", "two-column", twoColumnStatistics, kTwoColumnStatisticsLogName},
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "output/report_preview.h"
 
 #include <QString>
+#include <memory>
 
 namespace zpx {
 
@@ -40,6 +41,17 @@ public:
     virtual QString askSaveFileName(const QString& defaultName, const QString& filter) = 0;
     // Opens a written file with the program the desktop associates with it.
     virtual void openWithAssociatedProgram(const QString& path) = 0;
+    // --- item reports -------------------------------------------------------------
+    // A fresh frmVSPBlank for one run of an item report, not shown yet. The run owns
+    // it until it hands it to showItemPreview, so a run that fails drops its
+    // half-built preview unseen.
+    virtual std::unique_ptr<ReportPreview> freshItemPreview() = 0;
+    // Shows a finished item preview, Show(1) modal or Show() modeless, and keeps it
+    // for as long as it is open; several may be open at once.
+    virtual void showItemPreview(std::unique_ptr<ReportPreview> preview, int modal) = 0;
+    // frmInputBox.ShowInput: true when 確定 was pressed, `text` then holding the
+    // entry trimmed; false (text unchanged) when cancelled.
+    virtual bool showInput(const QString& caption, QString& text) = 0;
 };
 
 // Keeps the screen disabled for as long as it lives, so that every way out of a

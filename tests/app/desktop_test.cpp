@@ -11,6 +11,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -162,10 +164,6 @@ TEST_P(DesktopRankingFamily, EachButtonOpensItsReportInTheSharedPreview) {
         EXPECT_TRUE(form->isEnabled()) << c.button;
     }
     EXPECT_TRUE(ui.boxes.empty());
-
-    // A report this version does not have answers on the status line.
-    child<QPushButton>(*form, "cmdFindItem").click();
-    EXPECT_EQ(child<QLabel>(*form, "elaMsg").text(), QStringLiteral("尚未提供"));
 }
 
 ZPX_ON_BOTH_DATABASE_KINDS(DesktopRankingFamily);
@@ -227,6 +225,134 @@ TEST(DesktopStoreSummary, ButtonOpensAPreviewOfItsOwnWithTheStoresSales) {
     gCNT.reset();
     gDBType.clear();
 }
+
+// The item reports on their buttons: each run opens a modeless preview of its own.
+class DesktopItemReports : public test::HeadOfficeOfKind {
+protected:
+    void SetUp() override {
+        HeadOfficeOfKind::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        test::loadSqlFixture(QStringLiteral("item_reports.sql"));
+        for (const char* sql :
+             {"create table Store (StoreID varchar(12), ZoneNo varchar(10), ListNo int, "
+              "CompNo varchar(20))",
+              "create table StoreRight (StoreID varchar(12), APID varchar(10), GrpID "
+              "varchar(20), CFlag varchar(1))",
+              "insert into Store values ('A01', 'N', 1, '01')",
+              "insert into Store values ('B''02', 'N', 2, '02')"})
+            headOffice().execute(QString::fromLatin1(sql));
+        gAPID = QStringLiteral("QJ");
+        gGrpID = QStringLiteral("G1");
+        form = std::make_unique<FmZPX0417>();
+        installReportButtons(*form);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        child<QLineEdit>(*form, "txtDateB").setText(QStringLiteral("2024/02/27"));
+        child<QLineEdit>(*form, "txtDateE").setText(QStringLiteral("2024/03/02"));
+        child<QCheckBox>(*form, "chkQryAllType").setChecked(true);
+        test::whenModal([](QWidget& picker) {
+            child<QCheckBox>(picker, "chkSelectStoreAll").click();
+            child<QPushButton>(picker, "cmdOK").click();
+        });
+        child<QPushButton>(*form, "cmdSelectStore").click();
+    }
+    void TearDown() override {
+        form.reset();
+        HeadOfficeOfKind::TearDown();
+    }
+    // The item previews open on the screen, oldest first.
+    QList<PreviewWindow*> openItemPreviews() const {
+        QList<PreviewWindow*> open;
+        for (PreviewWindow* preview : form->findChildren<PreviewWindow*>())
+            if (preview->objectName() == u"frmVSPBlank" && preview->isVisible())
+                open << preview;
+        return open;
+    }
+
+    test::RecordingUi ui;
+    std::unique_ptr<FmZPX0417> form;
+};
+
+TEST_P(DesktopItemReports, TwoStatisticsRunsLeaveTwoIndependentPreviewsOpen) {
+    child<QPushButton>(*form, "cmdItemSum").click();
+    child<QCheckBox>(*form, "chkPrice").setChecked(true);
+    child<QPushButton>(*form, "cmdItemSum").click();
+
+    const QList<PreviewWindow*> open = openItemPreviews();
+    ASSERT_EQ(open.size(), 2);
+    EXPECT_TRUE(form->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    const QStringList first = test::lineGridTexts(open[0]->fgList);
+    const QStringList second = test::lineGridTexts(open[1]->fgList);
+    EXPECT_TRUE(first.contains(QStringLiteral("50%折扣|1|-20")));
+    EXPECT_FALSE(second.contains(QStringLiteral("50%折扣|1|-20"))); // its price is negative
+    EXPECT_TRUE(second.contains(QStringLiteral("水餃|17|102")));
+    EXPECT_NE(&open[0]->vsp, &open[1]->vsp);
+    EXPECT_GE(open[0]->vsp.PageCount(), 1);
+
+    // Leaving one preview closes and frees it; the other stays as it was.
+    const QPointer<PreviewWindow> left = open[0];
+    left->cmdExit_Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(left.isNull());
+    ASSERT_EQ(openItemPreviews().size(), 1);
+    EXPECT_EQ(test::lineGridTexts(openItemPreviews()[0]->fgList), second);
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST_P(DesktopItemReports, ItemQueryAsksForItsTextAndCancellingEndsSilently) {
+    child<QLabel>(*form, "elaMsg").setText(QString());
+    QString caption;
+    test::whenModal([&](QWidget& box) {
+        EXPECT_EQ(box.objectName(), QStringLiteral("frmInputBox"));
+        caption = child<QLabel>(box, "lblCaption").text();
+        child<QPushButton>(box, "cmdCancel").click();
+    });
+    child<QPushButton>(*form, "cmdFindItem").click();
+    EXPECT_EQ(caption, QStringLiteral("請輸入查詢條件"));
+    EXPECT_TRUE(openItemPreviews().isEmpty());
+    EXPECT_EQ(child<QLabel>(*form, "elaMsg").text(), QString());
+
+    test::whenModal([](QWidget& box) {
+        child<QPlainTextEdit>(box, "txtInputText").setPlainText(QStringLiteral(" 紅茶 "));
+        child<QPushButton>(box, "cmdOK").click();
+    });
+    child<QPushButton>(*form, "cmdFindItem").click();
+    child<QPushButton>(*form, "cmdTypeItem").click();
+    const QList<PreviewWindow*> open = openItemPreviews();
+    ASSERT_EQ(open.size(), 2);
+    EXPECT_EQ(test::lineGridTexts(open[0]->fgList).last(), QStringLiteral("合計|4|2|6|3|1"));
+    EXPECT_EQ(test::lineGridTexts(open[1]->fgList)[2], QStringLiteral("統計類別: 點心,湯品,飲料"));
+    EXPECT_TRUE(form->isEnabled());
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST_P(DesktopItemReports, TwoColumnStatisticsShowsItsOwnPreviewModally) {
+    QStringList lines;
+    bool screenDisabled = false;
+    QPointer<PreviewWindow> shown;
+    test::whenModal([&](QWidget& modal) {
+        auto* preview = dynamic_cast<PreviewWindow*>(&modal);
+        ASSERT_NE(preview, nullptr);
+        EXPECT_EQ(preview->objectName(), QStringLiteral("frmVSPBlank"));
+        EXPECT_NE(preview, &PreviewWindow::shared());
+        shown = preview;
+        screenDisabled = !form->isEnabled();
+        lines = test::lineGridTexts(preview->fgList);
+        preview->cmdExit_Click();
+    });
+    child<QPushButton>(*form, "cmdTypeRpt_2Col").click();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.last(), QStringLiteral(" [銷售金額合計:2,132] -(預收/抵扣及支出項)"));
+    EXPECT_TRUE(screenDisabled);
+    EXPECT_TRUE(shown.isNull()) << "a modal item preview is gone once left";
+    EXPECT_TRUE(form->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+ZPX_ON_BOTH_DATABASE_KINDS(DesktopItemReports);
 
 } // namespace
 } // namespace zpx

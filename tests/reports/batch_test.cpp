@@ -331,6 +331,75 @@ TEST(BatchRankingFamily, EachReportWritesItsLinesWithTheSiteVariantAsked) {
     gDBType.clear();
 }
 
+// The item reports through the batch command: their own preview is what --csv and
+// --pdf write; --search answers the item query's input box.
+TEST(BatchItemReports, EachReportWritesTheLinesOfItsOwnPreview) {
+    test::TempInstall install;
+    const QString cnt = test::createSqliteDatabase(install.datDir() + QStringLiteral("/hq.db"));
+    ASSERT_TRUE(test::openHeadOffice(cnt));
+    test::loadSqlFixture(QStringLiteral("item_reports.sql"));
+    gCNT.reset();
+    const QString csv = install.root() + QStringLiteral("/out.csv");
+    const QString pdf = install.root() + QStringLiteral("/out.pdf");
+    const struct {
+        const char* report;
+        QStringList extra;
+        int status;
+        const char* csvRow; // a row the file holds; "" when no file is written
+    } cases[] = {
+        {"item-statistics", {}, kExitOk, "類別: N/A,3,\"1,500\",,"},
+        {"item-query",
+         {QStringLiteral("--search"), QStringLiteral(" 紅茶 ")},
+         kExitOk,
+         "合計,4,2,6,3,1"},
+        {"item-query", {}, kExitStopped, ""}, // no --search: as if the input box was cancelled
+        {"item-query", {QStringLiteral("--search"), QStringLiteral("  ")}, kExitStopped, ""},
+        {"category-item-query",
+         {QStringLiteral("--by"), QStringLiteral("amt")},
+         kExitOk,
+         "\"統計類別: 點心,湯品,飲料\",,,,,"},
+        {"two-column", {}, kExitOk, "\" [銷售金額合計:2,132] -(預收/抵扣及支出項)\",,,,,,,,,"},
+        {"two-column",
+         {QStringLiteral("--from"), QStringLiteral("2024/03/05")},
+         kExitStopped,
+         ""}, // the parameter check refuses a begin after the end
+    };
+    for (const auto& c : cases) {
+        QFile::remove(csv);
+        QFile::remove(pdf);
+        QString out;
+        QString err;
+        QTextStream o(&out);
+        QTextStream e(&err);
+        const int status = runBatchCommand(
+            QStringList{QStringLiteral("report"), QString::fromLatin1(c.report),
+                        QStringLiteral("--connect"), cnt, QStringLiteral("--from"),
+                        QStringLiteral("2024/02/27"), QStringLiteral("--to"),
+                        QStringLiteral("2024/03/02"), QStringLiteral("--stores"),
+                        QStringLiteral("A01,B'02"), QStringLiteral("--all-categories"),
+                        QStringLiteral("--csv"), csv, QStringLiteral("--pdf"), pdf}
+                << c.extra,
+            o, e);
+        gCNT.reset();
+        EXPECT_EQ(status, c.status) << c.report << ": " << err.toStdString();
+        QFile file(csv);
+        if (*c.csvRow == 0) {
+            EXPECT_FALSE(file.exists()) << c.report;
+            EXPECT_FALSE(QFile::exists(pdf)) << c.report;
+            continue;
+        }
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.report;
+        const QStringList rows =
+            fromCp950(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        EXPECT_TRUE(rows.contains(QString::fromUtf8(c.csvRow)))
+            << c.report << ": " << rows.join(u'\n').toStdString();
+        QFile pdfFile(pdf);
+        ASSERT_TRUE(pdfFile.open(QIODevice::ReadOnly)) << c.report;
+        EXPECT_TRUE(pdfFile.read(5) == "%PDF-") << c.report;
+    }
+    gDBType.clear();
+}
+
 // A password with ";" from the environment reaches the server whole and shows
 // nowhere, also when the login fails.
 TEST(BatchPassword, SeparatorsInThePasswordNeitherBreakTheLoginNorLeak) {

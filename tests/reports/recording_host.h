@@ -5,6 +5,9 @@
 #include "reports/report_host.h"
 
 #include <QStringList>
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace zpx::test {
 
@@ -53,6 +56,26 @@ public:
 
     QStringList gridLines() const { return lineGridTexts(preview.fgList); }
 
+    std::unique_ptr<ReportPreview> freshItemPreview() override {
+        return std::make_unique<RecordingPreview>(PreviewKind::VSPBlank);
+    }
+    void showItemPreview(std::unique_ptr<ReportPreview> shown, int modal) override {
+        shown->Show(modal);
+        itemPreviews.emplace_back(static_cast<RecordingPreview*>(shown.release()));
+    }
+    // Answers the input box from `inputAnswer` (trimmed, as the box hands it back);
+    // no answer is 取消.
+    bool showInput(const QString& caption, QString& text) override {
+        inputCaptions << caption;
+        if (!inputAnswer)
+            return false;
+        text = inputAnswer->trimmed();
+        return true;
+    }
+    QStringList itemGridLines(std::size_t index = 0) const {
+        return lineGridTexts(itemPreviews.at(index)->fgList);
+    }
+
     QStringList messages;
     QStringList statements;
     QStringList storeStatements;
@@ -63,6 +86,9 @@ public:
     QList<bool> busyChanges;
     bool busy = false;
     RecordingPreview preview;
+    std::optional<QString> inputAnswer;
+    QStringList inputCaptions;
+    std::vector<std::unique_ptr<RecordingPreview>> itemPreviews; // in the order shown
 
 private:
     void setText(const QString& text) override { messages << text; }

@@ -13,8 +13,8 @@
 #include "data/connection_string.h"
 #include "data/dialect.h"
 #include "data/head_office.h"
-#include "data/store_connection.h"
 #include "data/msg_catalog.h"
+#include "data/store_connection.h"
 #include "output/csv_export.h"
 #include "output/page_painter.h"
 #include "output/workbook_export.h"
@@ -42,6 +42,10 @@ namespace {
 QString reportNames(const QString& lead, bool available) {
     QString text = lead;
     int lineStart = 0;
+    const auto entries = reportCatalogue();
+    if (std::none_of(entries.begin(), entries.end(),
+                     [&](const ReportEntry& e) { return (e.run != nullptr) == available; }))
+        return {};
     bool first = true;
     for (const ReportEntry& entry : reportCatalogue()) {
         if ((entry.run != nullptr) != available)
@@ -249,12 +253,15 @@ int runReport(const QString& name, const Options& options, const RunSettings& se
         const ReportRequest request = requestFrom(options, *dates, categories, selected);
         BatchHost host(err);
         host.saveAnswer = settings.outputs.out;
+        if (options.isSet("search"))
+            host.searchText = options.value("search");
         report->run(request, host);
         if (hooks.failureReported)
             return kExitFailure;
-        if (!host.preview.shown)
+        const ReportPreview* shown = host.shownPreview();
+        if (!shown)
             return host.fileWritten ? kExitOk : kExitStopped;
-        return settings.outputs.write(host.preview, err) ? kExitOk : kExitFailure;
+        return settings.outputs.write(*shown, err) ? kExitOk : kExitFailure;
     } catch (const ProgramExit&) {
         return kExitFailure;
     }

@@ -73,6 +73,27 @@ void BatchHost::openWithAssociatedProgram(const QString& path) {
     m_err << "FILE: " << path << Qt::endl;
 }
 
+void BatchHost::showItemPreview(std::unique_ptr<ReportPreview> shown, int modal) {
+    shown->Show(modal);
+    m_itemPreview = std::move(shown);
+}
+
+bool BatchHost::showInput(const QString& caption, QString& text) {
+    if (!searchText) {
+        // Nobody can answer the box: say why the report stops.
+        m_err << caption << QStringLiteral(": no --search given") << Qt::endl;
+        return false;
+    }
+    text = searchText->trimmed();
+    return true;
+}
+
+const ReportPreview* BatchHost::shownPreview() const {
+    if (m_itemPreview)
+        return m_itemPreview.get();
+    return preview.shown ? &preview : nullptr;
+}
+
 void BatchHost::setText(const QString& text) {
     m_err << asLines(text) << Qt::endl;
 }

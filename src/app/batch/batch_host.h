@@ -5,14 +5,16 @@
 #include "reports/report_host.h"
 
 #include <QTextStream>
+#include <memory>
+#include <optional>
 
 namespace zpx {
 
 // A preview without a window: Show only notes that the report produced it.
 class BatchPreview : public ReportPreview {
 public:
-    BatchPreview()
-        : ReportPreview(PreviewKind::Print) {}
+    explicit BatchPreview(PreviewKind kind = PreviewKind::Print)
+        : ReportPreview(kind) {}
     void Show(int) override { shown = true; }
     bool shown = false;
 };
@@ -40,8 +42,19 @@ public:
 
     QString saveAnswer; // --out, absolute
     bool fileWritten = false;
+    std::unique_ptr<ReportPreview> freshItemPreview() override {
+        return std::make_unique<BatchPreview>(PreviewKind::VSPBlank);
+    }
+    void showItemPreview(std::unique_ptr<ReportPreview> shown, int modal) override;
+    // The input box answers with --search, trimmed as the box hands it back; without
+    // --search it is cancelled.
+    bool showInput(const QString& caption, QString& text) override;
+
+    // The preview the report showed, for the output files; nullptr when none.
+    const ReportPreview* shownPreview() const;
 
     BatchPreview preview;
+    std::optional<QString> searchText;
 
 private:
     void setText(const QString& text) override;
@@ -49,6 +62,7 @@ private:
     void reportTime(qint64 nanoseconds, const QString& sql);
     QTextStream& m_err;
     bool m_timeStatements = false;
+    std::unique_ptr<ReportPreview> m_itemPreview;
 };
 
 // Message boxes become standard-error lines; a warning box (the error routines'

@@ -150,6 +150,11 @@ std::vector<Index> indexesOf(Home home) {
              "ordersum",
              {"TypeNo", "ItemName", "OpDate", "StoreID", "Price", "Qty", "Amt"}},
             {"ix_ordersum_type_code", "ordersum", {"TypeNo", "ItemCode"}},
+            // The item queries ask once per store: this covers their statements, so
+            // each store reads its own sales instead of the whole range again.
+            {"ix_ordersum_store_date",
+             "ordersum",
+             {"StoreID", "OpDate", "ItemName", "TypeNo", "Price", "Qty", "Amt"}},
             {"ix_prodrpt_item_date", "ProdRpt", {"ItemName", "ProdDate"}},
             // The store summary asks per store and item.
             {"ix_prodrpt_store_item_date", "ProdRpt", {"StoreID", "ItemName", "ProdDate"}},

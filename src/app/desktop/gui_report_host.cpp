@@ -3,6 +3,7 @@
 #include "output/preview_window.h"
 #include "output/save_dialog.h"
 #include "params/fm_zpx0417.h"
+#include "params/frm_input_box.h"
 #include "reports/report_catalogue.h"
 
 #include <QDesktopServices>
@@ -42,6 +43,28 @@ GuiReportHost::GuiReportHost(FmZPX0417& screen)
     : m_screen(screen) {}
 
 GuiReportHost::~GuiReportHost() = default;
+
+// A window of the parameter screen, so that it goes with the screen at the latest.
+std::unique_ptr<ReportPreview> GuiReportHost::freshItemPreview() {
+    return std::make_unique<PreviewWindow>(PreviewKind::VSPBlank, &m_screen);
+}
+
+// A modal preview is gone when the user leaves it; a modeless one belongs to Qt from
+// here on and is deleted when its window closes ("離開" included).
+void GuiReportHost::showItemPreview(std::unique_ptr<ReportPreview> preview, int modal) {
+    auto* window = dynamic_cast<PreviewWindow*>(preview.get());
+    if (modal == 1 || !window) {
+        preview->Show(modal);
+        return;
+    }
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    static_cast<void>(preview.release()); // Qt's from here on
+    window->Show();
+}
+
+bool GuiReportHost::showInput(const QString& caption, QString& text) {
+    return frmInputBox_ShowInput(caption, text);
+}
 
 // A report button runs its report on a snapshot of the screen taken when it was
 // pressed; buttons of reports not in this version keep the screen's own answer.

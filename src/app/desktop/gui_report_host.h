@@ -24,6 +24,9 @@ public:
     ReportPreview& newPrintPreview() override;
     QString askSaveFileName(const QString& defaultName, const QString& filter) override;
     void openWithAssociatedProgram(const QString& path) override;
+    std::unique_ptr<ReportPreview> freshItemPreview() override;
+    void showItemPreview(std::unique_ptr<ReportPreview> preview, int modal) override;
+    bool showInput(const QString& caption, QString& text) override;
 
 private:
     FmZPX0417& m_screen;

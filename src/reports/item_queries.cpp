@@ -1,0 +1,293 @@
+#include "item_queries.h"
+
+#include "base/dates.h"
+#include "base/numbers.h"
+#include "base/sql_literals.h"
+#include "base/ui_hooks.h"
+#include "data/recordset.h"
+#include "item_document.h"
+#include "output/page_surface.h"
+#include "params/report_request.h"
+#include "report_frame.h"
+#include "report_host.h"
+
+#include <QHash>
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+namespace zpx {
+
+namespace {
+
+// The business-date range of a run and the month and day counts its averages use.
+struct Period {
+    QString begin; // canonical "YYYY/MM/DD"
+    QString end;
+    int months = 1; // calendar-month boundaries crossed, plus 1
+    int days = 1;   // both ends included
+};
+
+// The date checks both queries share; shows the message and answers nothing when
+// the range cannot be used. A date the box cannot turn into a day is refused like
+// a reversed range: its NULL literal would match no sales line and print zeros.
+std::optional<Period> checkedPeriod(const ReportRequest& screen, ReportHost& host) {
+    if (screen.txtDateB.isEmpty() || screen.txtDateE.isEmpty()) {
+        showStatus(host, QStringLiteral("請指定查詢的日期區間"));
+        return std::nullopt;
+    }
+    Period period{DBDateSave(screen.txtDateB), DBDateSave(screen.txtDateE)};
+    const std::optional<QDateTime> begin = parseDateText(period.begin);
+    const std::optional<QDateTime> end = parseDateText(period.end);
+    if (!begin || !end || period.begin > period.end) {
+        showStatus(host, QStringLiteral("日期輸入錯誤"));
+        return std::nullopt;
+    }
+    const QDate b = begin->date();
+    const QDate e = end->date();
+    period.months = (e.year() * 12 + e.month()) - (b.year() * 12 + b.month()) + 1;
+    period.days = static_cast<int>(b.daysTo(e)) + 1;
+    return period;
+}
+
+bool refuseWithoutStores(const ReportRequest& screen, ReportHost& host) {
+    if (!screen.fgStore.isEmpty())
+        return false;
+    showStatus(host, QStringLiteral("請選擇要列印的分店"));
+    return true;
+}
+
+// The stores as the statements and the caption use them.
+struct Stores {
+    QStringList ids;
+    QString label; // ID1+ID2
+    QString set;   // ( 'ID1','ID2' )
+};
+
+Stores storesOf(const ReportRequest& screen) {
+    return {screen.fgStore, screen.fgStore.join(u'+'),
+            QStringLiteral("( ") + quotedList(screen.fgStore) + QStringLiteral(" )")};
+}
+
+// How one of the two queries chooses its items.
+struct Selection {
+    QString condition;   // spliced after the date range in both statements
+    QString itemOrder;   // the order clause of the item list
+    QString captionLine; // "統計條件: …" or "統計類別: …"
+    bool largestFirst = false;
+};
+
+// The work table of one run (the screen's fgSort in the original): item rows and
+// the totals row, with a figure per store and the total and averages after them.
+// Each run has its own, so runs that overlap through the event loop never share it.
+struct WorkRow {
+    QString name;
+    std::vector<double> figures; // one per store, then 加總, 月平均, 日平均
+};
+
+class WorkTable {
+public:
+    explicit WorkTable(const QStringList& storeIds)
+        : m_storeCount(static_cast<int>(storeIds.size())) {
+        m_titles = storeIds;
+        m_titles << QStringLiteral("加總") << QStringLiteral("月平均") << QStringLiteral("日平均");
+    }
+
+    void addItem(const QString& name) {
+        if (!m_rowOf.contains(name))
+            m_rowOf.insert(name, static_cast<int>(m_rows.size()));
+        m_rows.push_back({name, std::vector<double>(m_titles.size(), 0.0)});
+    }
+    // The figure of a store for the first row of that name; names no row gives none.
+    void setFigure(const QString& name, int store, double value) {
+        const auto row = m_rowOf.constFind(name);
+        if (row != m_rowOf.constEnd())
+            m_rows[*row].figures[store] = value;
+    }
+    // The totals row "合計", then the total and averages of every row.
+    void finish(const Period& period) {
+        WorkRow totals{QStringLiteral("合計"), std::vector<double>(m_titles.size(), 0.0)};
+        for (const WorkRow& row : m_rows)
+            for (int s = 0; s < m_storeCount; ++s)
+                totals.figures[s] += row.figures[s];
+        m_rows.push_back(std::move(totals));
+        for (WorkRow& row : m_rows) {
+            double total = 0;
+            for (int s = 0; s < m_storeCount; ++s)
+                total += row.figures[s];
+            row.figures[m_storeCount] = total;
+            row.figures[m_storeCount + 1] = std::floor(total / period.months + 0.5);
+            row.figures[m_storeCount + 2] = std::floor(total / period.days + 0.5);
+        }
+    }
+    // By the row total, largest first; rows with equal totals keep their order.
+    void sortLargestFirst() {
+        std::stable_sort(m_rows.begin(), m_rows.end(), [this](const WorkRow& a, const WorkRow& b) {
+            return a.figures[m_storeCount] > b.figures[m_storeCount];
+        });
+    }
+
+    int columnCount() const { return static_cast<int>(m_titles.size()) + 1; }
+    const QStringList& titles() const { return m_titles; }
+    const std::vector<WorkRow>& rows() const { return m_rows; }
+
+private:
+    int m_storeCount;
+    QStringList m_titles; // of the columns after the item column
+    std::vector<WorkRow> m_rows;
+    QHash<QString, int> m_rowOf;
+};
+
+QString dateRange(const Period& period) {
+    return QStringLiteral(" and opdate >= ") + QuotDate(period.begin) +
+           QStringLiteral(" and opdate <= ") + QuotDate(period.end);
+}
+
+struct StoreFigure {
+    QString name;
+    double qty = 0;
+    double amt = 0;
+};
+
+// A result read to its end before the run yields, so that another report started
+// meanwhile finds the connection free.
+std::vector<StoreFigure> storeFigures(ReportHost& host, const QString& sql) {
+    std::vector<StoreFigure> figures;
+    for (Recordset rs = host.query(sql); !rs.atEnd(); rs.moveNext())
+        figures.push_back({rs.text(QStringLiteral("ItemName")), rs.number(QStringLiteral("SumQty")),
+                           rs.number(QStringLiteral("SumAmt"))});
+    return figures;
+}
+
+WorkTable collect(ReportHost& host, bool byQty, const Stores& stores, const Period& period,
+                  const Selection& selection) {
+    WorkTable table(stores.ids);
+    for (Recordset rs = host.query(QStringLiteral("select distinct itemname  from ordersum ") +
+                                   QStringLiteral(" where storeid in ") + stores.set +
+                                   dateRange(period) + selection.condition + selection.itemOrder);
+         !rs.atEnd(); rs.moveNext())
+        table.addItem(rs.text(QStringLiteral("ItemName")));
+    for (int s = 0; s < stores.ids.size(); ++s) {
+        const QString sql =
+            QStringLiteral("select itemname , sum(qty) as sumqty , sum(amt) as sumAmt from "
+                           "ordersum ") +
+            QStringLiteral(" where storeid = ") + QuotStr(stores.ids[s]) + dateRange(period) +
+            selection.condition + QStringLiteral(" group by itemname ");
+        for (const StoreFigure& figure : storeFigures(host, sql)) {
+            table.setFigure(figure.name, s, byQty ? figure.qty : figure.amt);
+            ui().processEvents();
+        }
+        ui().processEvents();
+    }
+    table.finish(period);
+    if (selection.largestFirst)
+        table.sortLargestFirst();
+    return table;
+}
+
+void print(ReportHost& host, bool byQty, const Stores& stores, const Period& period,
+           const Selection& selection, const WorkTable& table) {
+    ItemDocument doc(host, table.columnCount());
+    PageSurface& vsp = doc.surface();
+    vsp.MarginLeft = 350;
+    vsp.MarginRight = 350;
+    vsp.Orientation = stores.ids.size() >= 5 ? 1 : 0;
+    doc.start();
+    doc.style(11, true, 0);
+    doc.line(QStringLiteral("統計期間: ") + period.begin + u'-' + period.end);
+    doc.line(QStringLiteral("統計店家: ") + stores.label);
+    doc.line(selection.captionLine);
+    doc.line(byQty ? QStringLiteral("銷售統計(單位):數量") : QStringLiteral("銷售統計(單位):金額"));
+    doc.style(10, false, 7);
+
+    QString format = QStringLiteral("<2000");
+    QString titles = QStringLiteral("品  項");
+    for (const QString& title : table.titles()) {
+        format += QStringLiteral("#>1000");
+        titles += u'#' + title;
+    }
+    format += u';';
+    titles += QStringLiteral("#;"); // one empty cell more than the columns, as the screen had it
+    doc.row(format, QString(), titles, true);
+    for (const WorkRow& row : table.rows()) {
+        QString line = row.name;
+        for (const double figure : row.figures)
+            line += u'#' + (byQty ? plainNumber(figure) : formatAmount(figure));
+        doc.row(format, titles, line + u';', true);
+        ui().processEvents();
+    }
+    doc.show(0);
+}
+
+// The frame both queries share once their checks have passed and the selection is
+// known: the work table filled, printed and shown.
+void collectAndPrint(const ReportRequest& screen, ReportHost& host, const Stores& stores,
+                     const Period& period, const Selection& selection) {
+    const WorkTable table = collect(host, screen.optRankQty, stores, period, selection);
+    print(host, screen.optRankQty, stores, period, selection, table);
+}
+
+QString exclusions(const ReportRequest& screen) {
+    QString text;
+    if (screen.chkPrice)
+        text += QStringLiteral(" And Price >= 0 ");
+    if (screen.chkQty)
+        text += QStringLiteral(" And qty >= 0 ");
+    return text;
+}
+
+} // namespace
+
+void itemQuery(const ReportRequest& screen, ReportHost& host) {
+    guardedReport(QString::fromLatin1(kItemQueryLogName), [&] {
+        const std::optional<Period> period = checkedPeriod(screen, host);
+        if (!period || refuseWithoutStores(screen, host))
+            return;
+        const Stores stores = storesOf(screen);
+        QString search;
+        if (!host.showInput(QStringLiteral("請輸入查詢條件"), search))
+            return;
+        if (search.isEmpty()) {
+            showStatus(host, QStringLiteral("請輸入查詢條件(菜式名)"));
+            return;
+        }
+        // QuotStr doubles apostrophes, so the text cannot end the literal; "%" and "_"
+        // typed by the user stay wildcards of LIKE.
+        const QString pattern = QuotStr(u'%' + search + u'%');
+        collectAndPrint(screen, host, stores, *period,
+                        {QStringLiteral(" and itemname like ") + pattern,
+                         QStringLiteral(" order by ItemName "),
+                         QStringLiteral("統計條件: ") + search, false});
+    });
+}
+
+void categoryItemQuery(const ReportRequest& screen, ReportHost& host) {
+    guardedReport(QString::fromLatin1(kCategoryItemQueryLogName), [&] {
+        const std::optional<Period> period = checkedPeriod(screen, host);
+        if (!period)
+            return;
+        QStringList numbers;
+        QStringList names;
+        for (const CategoryRow& row : screen.fgGroup) {
+            if (screen.chkQryAllType || row.selected) {
+                numbers << plainNumber(Val(row.typeNo));
+                names << row.typeName;
+            }
+        }
+        if (numbers.isEmpty()) {
+            ui().messageWindow(QStringLiteral("請先選擇至少一個類別"), QStringLiteral("訊息視窗"),
+                               QStringLiteral("確定"));
+            return;
+        }
+        if (refuseWithoutStores(screen, host))
+            return;
+        collectAndPrint(
+            screen, host, storesOf(screen), *period,
+            {QStringLiteral(" and typeno in ( ") + numbers.join(u',') + u')' + exclusions(screen),
+             QStringLiteral(" order by  ItemName "),
+             QStringLiteral("統計類別: ") + names.join(u','), true});
+    });
+}
+
+} // namespace zpx
