@@ -8,11 +8,11 @@
 #include "params/report_request.h"
 #include "recording_host.h"
 #include "reports/kitchen_type_ranking.h"
+#include "store_databases.h"
 #include "test_support.h"
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QUuid>
 #include <gtest/gtest.h>
 
 namespace zpx {
@@ -22,65 +22,21 @@ using test::RecordingHost;
 
 // The kitchen-type file of the "WVD" site on the summary's head office and store
 // databases, with free lines of kinds T (valued at its price), S and X added.
-class KitchenTypeFile : public test::HeadOfficeOfKind {
+class KitchenTypeFile : public test::StoreDatabasesOfKind {
 protected:
     void SetUp() override {
-        HeadOfficeOfKind::SetUp();
+        StoreDatabasesOfKind::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        headConnection = gCNT->connectionString();
-        test::loadSqlFixture(QStringLiteral("store_summary.sql"));
-        if (isPostgres()) {
-            prefix = QStringLiteral("zpxk_") + QUuid::createUuid().toString(QUuid::Id128).left(10);
-            const QString admin = test::postgresAdminConnectionString();
-            storeTemplate = QString(admin).replace(
-                QStringLiteral("Database=") +
-                    connectionStringValue(admin, QStringLiteral("Database")),
-                QStringLiteral("Database=") + prefix + QStringLiteral("_[DBNAME]"));
-        } else {
-            storeTemplate = QStringLiteral("Provider=SQLite;Data Source=") + install.datDir() +
-                            QStringLiteral("/store_[DBNAME].db");
-        }
-        const std::pair<const char*, const char*> freeLines[] = {
-            {"01", "insert into orderi values ('S01', '2024-03-01', 'C6', 1, 1, '牛肉麵', 'T', "
-                   "'K1', 150, 1, 0)"},
-            {"01", "insert into orderi values ('S01', '2024-03-01', 'C6', 2, 2, '水餃', 'X', "
-                   "'K1', 6, 2, 12)"},
-            {"02", "insert into orderi values ('S02', '2024-03-02', 'C7', 1, 1, '牛肉麵', 'S', "
-                   "'K1', 150, 1, 150)"},
-        };
-        for (const char* company : {"01", "02"}) {
-            const QString cnt =
-                QString(storeTemplate)
-                    .replace(QStringLiteral("[DBNAME]"), QString::fromLatin1(company));
-            if (isPostgres())
-                Connection(test::postgresAdminConnectionString(), 0)
-                    .execute(QStringLiteral("CREATE DATABASE ") + prefix + u'_' +
-                             QString::fromLatin1(company));
-            else
-                test::createSqliteDatabase(
-                    connectionStringValue(cnt, QStringLiteral("Data Source")));
-            ASSERT_TRUE(test::openHeadOffice(cnt));
-            test::loadSqlFixture(
-                QStringLiteral("store_orders_%1.sql").arg(QString::fromLatin1(company)));
-            for (const auto& [store, sql] : freeLines)
-                if (qstrcmp(store, company) == 0)
-                    headOffice().execute(QString::fromUtf8(sql));
-        }
-        ASSERT_TRUE(test::openHeadOffice(headConnection));
-        headOffice().execute(QStringLiteral("insert into id_apsys values ('QJ', ") +
-                             QuotStr(storeTemplate) + QStringLiteral(", '')"));
-    }
-    void TearDown() override {
-        closeStoreDB();
-        gCNT.reset();
-        if (!prefix.isEmpty()) {
-            Connection admin(test::postgresAdminConnectionString(), 0);
-            for (const char* company : {"01", "02"})
-                admin.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + prefix + u'_' +
-                              QString::fromLatin1(company));
-        }
-        HeadOfficeOfKind::TearDown();
+        executeInStore(QStringLiteral("01"),
+                       QStringLiteral("insert into orderi values ('S01', '2024-03-01', 'C6', 1, 1, "
+                                      "'牛肉麵', 'T', 'K1', 150, 1, 0)"));
+        executeInStore(QStringLiteral("01"),
+                       QStringLiteral("insert into orderi values ('S01', '2024-03-01', 'C6', 2, 2, "
+                                      "'水餃', 'X', 'K1', 6, 2, 12)"));
+        executeInStore(QStringLiteral("02"),
+                       QStringLiteral("insert into orderi values ('S02', '2024-03-02', 'C7', 1, 1, "
+                                      "'牛肉麵', 'S', 'K1', 150, 1, 150)"));
     }
 
     ReportRequest request() const {
@@ -114,9 +70,6 @@ protected:
     }
 
     test::RecordingUi ui;
-    QString headConnection;
-    QString storeTemplate;
-    QString prefix;
 };
 
 TEST_P(KitchenTypeFile, RanksNormalSalesWithTheirFreeLinesPerKitchenType) {

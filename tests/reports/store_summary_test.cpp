@@ -10,13 +10,13 @@
 #include "recording_host.h"
 #include "reports/store_figures.h"
 #include "reports/store_summary.h"
+#include "store_databases.h"
 #include "test_support.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUuid>
 #include <gtest/gtest.h>
 
 namespace zpx {
@@ -31,64 +31,8 @@ QStringList lines(std::initializer_list<const char*> texts) {
     return list;
 }
 
-// A head office with stores S01 and S02 whose own databases hold order lines; S03's
-// database does not exist and S09 is not in Store.
-class StoreSummary : public test::HeadOfficeOfKind {
+class StoreSummary : public test::StoreDatabasesOfKind {
 protected:
-    void SetUp() override {
-        HeadOfficeOfKind::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        headConnection = gCNT->connectionString();
-        test::loadSqlFixture(QStringLiteral("store_summary.sql"));
-        if (isPostgres()) {
-            prefix = QStringLiteral("zpxs_") + QUuid::createUuid().toString(QUuid::Id128).left(10);
-            const QString admin = test::postgresAdminConnectionString();
-            storeTemplate = QString(admin).replace(
-                QStringLiteral("Database=") +
-                    connectionStringValue(admin, QStringLiteral("Database")),
-                QStringLiteral("Database=") + prefix + QStringLiteral("_[DBNAME]"));
-        } else {
-            storeTemplate = QStringLiteral("Provider=SQLite;Data Source=") + install.datDir() +
-                            QStringLiteral("/store_[DBNAME].db");
-        }
-        for (const char* company : {"01", "02"})
-            makeStoreDatabase(QString::fromLatin1(company));
-        ASSERT_TRUE(test::openHeadOffice(headConnection));
-        setStoreSystem(storeTemplate, QString());
-    }
-    void TearDown() override {
-        closeStoreDB();
-        if (!prefix.isEmpty()) {
-            Connection admin(test::postgresAdminConnectionString(), 0);
-            for (const char* company : {"01", "02"})
-                admin.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + prefix + u'_' +
-                              QString::fromLatin1(company));
-        }
-        HeadOfficeOfKind::TearDown();
-    }
-
-    QString storeConnection(const QString& company) const {
-        return QString(storeTemplate).replace(QStringLiteral("[DBNAME]"), company);
-    }
-    void makeStoreDatabase(const QString& company) {
-        if (isPostgres()) {
-            Connection admin(test::postgresAdminConnectionString(), 0);
-            admin.execute(QStringLiteral("CREATE DATABASE ") + prefix + u'_' + company);
-        } else {
-            test::createSqliteDatabase(
-                connectionStringValue(storeConnection(company), QStringLiteral("Data Source")));
-        }
-        ASSERT_TRUE(test::openHeadOffice(storeConnection(company)));
-        test::loadSqlFixture(QStringLiteral("store_orders_%1.sql").arg(company));
-    }
-    void setStoreSystem(const QString& connection, const QString& password) {
-        headOffice().execute(QStringLiteral("delete from id_apsys"));
-        headOffice().execute(QStringLiteral("insert into id_apsys values ('QJ', ") +
-                             QuotStr(connection) + u',' +
-                             QuotStr(Encrypt(password, passwordKey())) + u')');
-    }
-
     static ReportRequest request() {
         ReportRequest r;
         r.txtDateB = QStringLiteral("2024/03/01");
@@ -102,9 +46,6 @@ protected:
     }
 
     test::RecordingUi ui;
-    QString headConnection;
-    QString storeTemplate;
-    QString prefix;
 };
 
 TEST_P(StoreSummary, BlocksPerStoreWorkedOutByHand) {
@@ -152,13 +93,12 @@ TEST_P(StoreSummary, BlocksPerStoreWorkedOutByHand) {
 // The one statement per store finds exactly the checks that the question per check
 // finds, on every check of both stores (one with a deposit pick-up on another day).
 TEST_P(StoreSummary, PickUpChecksPerStoreAreThoseAskedCheckByCheck) {
-    {
-        Connection store(storeConnection(QStringLiteral("02")), 0);
-        store.execute(QStringLiteral("insert into orderi values ('S02', '2024-02-20', 'C8', 1, "
-                                     "901, '訂金提貨', '', 'NI', 0, 1, 0)"));
-        store.execute(QStringLiteral("insert into orderi values ('S02', '2024-03-01', 'C8', 2, 2, "
-                                     "'水餃', '', 'K1', 6, 3, 18)"));
-    }
+    executeInStore(QStringLiteral("02"),
+                   QStringLiteral("insert into orderi values ('S02', '2024-02-20', 'C8', 1, 901, "
+                                  "'訂金提貨', '', 'NI', 0, 1, 0)"));
+    executeInStore(QStringLiteral("02"),
+                   QStringLiteral("insert into orderi values ('S02', '2024-03-01', 'C8', 2, 2, "
+                                  "'水餃', '', 'K1', 6, 3, 18)"));
     RecordingHost host;
     for (const QString& storeID : {QStringLiteral("S01"), QStringLiteral("S02")}) {
         QString reason;
@@ -216,10 +156,7 @@ TEST_P(StoreSummary, TkSiteWritesEveryStoreSideBySide) {
 
 TEST_P(StoreSummary, FaultsLeaveTheOtherStoresAndNoPartialFile) {
     // A store database that lost its table fails that store only.
-    {
-        Connection store(storeConnection(QStringLiteral("02")), 0);
-        store.execute(QStringLiteral("drop table orderi"));
-    }
+    executeInStore(QStringLiteral("02"), QStringLiteral("drop table orderi"));
     ReportRequest r = request();
     r.mCustApp = QStringLiteral("TK");
     // The day's summary file cannot be written: a folder stands in its place.
