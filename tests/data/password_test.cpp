@@ -14,12 +14,14 @@ namespace zpx {
 namespace {
 
 // Passwords holding the connection string's own separators, quotes and blanks.
-const QStringList kSecrets{QStringLiteral("Sup3r;S3cret"), QStringLiteral("quo\"t3;d99"),
+const QStringList kSecrets{QStringLiteral("Sup3r;S3cret"), QStringLiteral("quo\"t3;qz9"),
                            QStringLiteral("it's;0k4y"),    QStringLiteral("k3y=v4l;u5e"),
                            QStringLiteral(" spac3d 0ut "), QStringLiteral("密碼;測試"),
-                           QStringLiteral("m1x'\"ed9;")};
+                           QStringLiteral("m1x'\"ez9;")};
 
-// The pieces of a secret long enough to give it away in a message or a log.
+// The pieces of a secret long enough to give it away in a message or a log. Each
+// holds a letter beyond "f", so it cannot turn up by chance in the generated
+// hexadecimal names of roles and databases the logs mention.
 QStringList fragments(const QString& secret) {
     QStringList pieces;
     for (const QString& piece : secret.split(QRegularExpression(QStringLiteral("[;=\"' ]"))))

@@ -195,12 +195,12 @@ TEST_P(StoreSummary, FaultsLeaveTheOtherStoresAndNoPartialFile) {
                                          "duplicate_object THEN NULL; END $$"));
             admin.execute(QStringLiteral("DROP ROLE IF EXISTS zpx_store_login"));
             admin.execute(QStringLiteral(
-                "CREATE ROLE zpx_store_login LOGIN IN ROLE pwlogin PASSWORD 'right;one'"));
+                "CREATE ROLE zpx_store_login LOGIN IN ROLE pwlogin PASSWORD 'right;qz8'"));
             setStoreSystem(QString(storeTemplate)
                                .replace(QStringLiteral("User ID=postgres"),
                                         QStringLiteral("User ID=zpx_store_login"))
                                .remove(QStringLiteral("Password=;")),
-                           QStringLiteral("wrong;one"));
+                           QStringLiteral("wrong;qz8"));
         }
         ReportRequest one = request();
         one.fgStore = {QStringLiteral("S01")};
@@ -209,7 +209,7 @@ TEST_P(StoreSummary, FaultsLeaveTheOtherStoresAndNoPartialFile) {
         ASSERT_EQ(refused.preview.shows.size(), 1u);
         EXPECT_TRUE(refused.messages.contains(reason)) << refused.messages.join(u'|').toStdString();
         EXPECT_TRUE(refused.gridLines().contains(QStringLiteral("合計|0|0|5|610")));
-        EXPECT_FALSE(fromCp950(install.readErrLog() + install.readTraceLog()).contains(u"one"));
+        EXPECT_FALSE(fromCp950(install.readErrLog() + install.readTraceLog()).contains(u"qz8"));
     }
     EXPECT_TRUE(ui.boxes.empty());
 }
