@@ -28,7 +28,8 @@ QString trimDecimalText(QString s) {
 } // namespace
 
 Recordset::Recordset(QSqlQuery&& query)
-    : m_query(std::move(query)) {
+    : m_query(std::move(query))
+    , m_record(m_query.record()) {
     fetch();
 }
 
@@ -44,15 +45,15 @@ void Recordset::moveNext() {
 }
 
 int Recordset::fieldCount() const {
-    return m_query.record().count();
+    return m_record.count();
 }
 
 QString Recordset::fieldName(int index) const {
-    return m_query.record().fieldName(index);
+    return m_record.fieldName(index);
 }
 
 int Recordset::indexOf(const QString& column) const {
-    const int index = m_query.record().indexOf(column); // case-insensitive
+    const int index = m_record.indexOf(column); // case-insensitive
     if (index < 0)
         throw DbError(DbError::kNoSuchColumn,
                       QStringLiteral("Item cannot be found in the collection corresponding to "
@@ -87,7 +88,7 @@ QString Recordset::text(int index) const {
     const QVariant v = m_query.value(index);
     // High-precision drivers hand decimals over as text: keep them exact.
     if (v.typeId() == QMetaType::QString &&
-        m_query.record().field(index).metaType().id() == QMetaType::Double)
+        m_record.field(index).metaType().id() == QMetaType::Double)
         return trimDecimalText(v.toString());
     return valueText(v);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 
@@ -40,6 +41,9 @@ private:
     void fetch();
 
     QSqlQuery m_query;
+    // The columns, read once: the query hands out a fresh copy of them on every ask,
+    // and reading a value by name asks for every value.
+    QSqlRecord m_record;
     bool m_atEnd = true;
 };
 
