@@ -5,8 +5,6 @@
 
 namespace zpx {
 
-namespace {
-
 QString csvField(const QString& cell) {
     static const QString special = QStringLiteral(",\"\r\n");
     const bool needsQuotes =
@@ -17,8 +15,6 @@ QString csvField(const QString& cell) {
     quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
-
-} // namespace
 
 QString csvText(const LineGrid& grid) {
     QString text;

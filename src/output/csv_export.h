@@ -11,6 +11,8 @@ namespace zpx {
 // RFC 4180: a cell holding "," '"' CR or LF is enclosed in quotes with '"' doubled;
 // every row, the last one included, ends with CR LF. All Cols() cells are written.
 QString csvText(const LineGrid& grid);
+// One field by the same rule.
+QString csvField(const QString& cell);
 
 struct CsvExportResult {
     bool ok = false;

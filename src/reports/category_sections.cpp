@@ -100,19 +100,31 @@ CategoryFigures rankCategory(const CategoryBlock& block, const Category& categor
     return figures;
 }
 
-// The caption, the title row and the closing totals row around the ranked rows that
-// `printRows` prints and sums; `totalsCells` gives the totals row's cells up to the
-// shares.
-template <typename PrintRows, typename TotalsCells>
+// What a ranked row prints before its shares, and the scrap figures of its item.
+struct RowStart {
+    RowCells cells;
+    ProductionFigures made;
+};
+
+// The caption, the title row, the ranked rows and the closing totals row of one
+// category. `rowStart` gives a row's leading cells (it may add scrap to `listed`);
+// `totalsStart` the totals row's cells up to the shares.
+template <typename RowStartOf, typename TotalsStart>
 void printTable(const CategoryBlock& block, RankingDocument& doc, const ColumnList& table,
-                const Category& category, double categoryTotal, ListedTotals& blockTotals,
-                PrintRows printRows, TotalsCells totalsCells) {
+                const Category& category, const CategoryFigures& figures, ListedTotals& blockTotals,
+                RowStartOf rowStart, TotalsStart totalsStart) {
     doc.sectionCaption(QStringLiteral("類別：") + category.name + QStringLiteral(" 編號：") +
                        category.number);
     doc.titleRow(table);
     Listed listed;
-    printRows(listed);
-    doc.row(table, shareCells(totalsCells(listed.qty, listed.amt), block, listed.amt, categoryTotal,
+    int rank = 0;
+    for (const RankedRow& row : figures.rows) {
+        const RowStart start = rowStart(row, ++rank, listed);
+        listed.qty += row.qty;
+        listed.amt += row.amt;
+        doc.row(table, shareCells(start.cells, block, row.amt, figures.total, start.made));
+    }
+    doc.row(table, shareCells(totalsStart(listed.qty, listed.amt), block, listed.amt, figures.total,
                               {listed.produced, listed.scrapped}));
     blockTotals.qty += listed.qty;
     blockTotals.amt += listed.amt;
@@ -158,24 +170,18 @@ void printItemCategory(const CategoryBlock& block, RankingDocument& doc, const C
         QStringLiteral("ItemName"));
     if (figures.rows.empty())
         return;
-    const double categoryTotal = figures.total;
     printTable(
-        block, doc, table, category, categoryTotal, totals,
-        [&](Listed& listed) {
-            int rank = 0;
-            for (const RankedRow& item : figures.rows) {
-                const QString price = unitPrice(host, item.key, category.number);
-                showStatusAndYield(host, QStringLiteral("統計品項:") + item.key);
-                const ProductionFigures made = scrapOf(block, item.key, listed);
-                listed.qty += item.qty;
-                listed.amt += item.amt;
-                doc.row(table, shareCells(RowCells()
-                                              .number(++rank)
-                                              .text(item.key)
-                                              .qtyAmt(run.byQty(), item.qty, item.amt)
-                                              .text(price),
-                                          block, item.amt, categoryTotal, made));
-            }
+        block, doc, table, category, figures, totals,
+        [&](const RankedRow& item, int rank, Listed& listed) {
+            const QString price = unitPrice(host, item.key, category.number);
+            showStatusAndYield(host, QStringLiteral("統計品項:") + item.key);
+            const ProductionFigures made = scrapOf(block, item.key, listed);
+            return RowStart{RowCells()
+                                .number(rank)
+                                .text(item.key)
+                                .qtyAmt(run.byQty(), item.qty, item.amt)
+                                .text(price),
+                            made};
         },
         [&](double qty, double amt) {
             return RowCells()
@@ -251,26 +257,19 @@ void printCodeCategory(const CategoryBlock& block, RankingDocument& doc, const C
                      QStringLiteral("ItemCode"));
     if (figures.rows.empty())
         return;
-    const double categoryTotal = figures.total;
     printTable(
-        block, doc, table, category, categoryTotal, totals,
-        [&](Listed& listed) {
-            int rank = 0;
-            for (const RankedRow& code : figures.rows) {
-                const Variants variants = variantsOf(block, code.key, category);
-                showStatusAndYield(host,
-                                   QStringLiteral("統計品項:") +
-                                       (layout.statusNamesCode ? code.key : variants.lastName));
-                const ProductionFigures made = scrapOf(block, variants.lastName, listed);
-                listed.qty += code.qty;
-                listed.amt += code.amt;
-                doc.row(table, shareCells(RowCells()
-                                              .number(++rank)
-                                              .text(code.key)
-                                              .text(variants.cell)
-                                              .qtyAmt(run.byQty(), code.qty, code.amt),
-                                          block, code.amt, categoryTotal, made));
-            }
+        block, doc, table, category, figures, totals,
+        [&](const RankedRow& code, int rank, Listed& listed) {
+            const Variants variants = variantsOf(block, code.key, category);
+            showStatusAndYield(host, QStringLiteral("統計品項:") +
+                                         (layout.statusNamesCode ? code.key : variants.lastName));
+            const ProductionFigures made = scrapOf(block, variants.lastName, listed);
+            return RowStart{RowCells()
+                                .number(rank)
+                                .text(code.key)
+                                .text(variants.cell)
+                                .qtyAmt(run.byQty(), code.qty, code.amt),
+                            made};
         },
         [&](double qty, double amt) {
             return RowCells()

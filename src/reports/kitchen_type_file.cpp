@@ -13,6 +13,7 @@
 #include "data/head_office.h"
 #include "data/recordset.h"
 #include "data/store_connection.h"
+#include "output/csv_export.h"
 #include "params/report_request.h"
 #include "report_frame.h"
 #include "report_host.h"
@@ -42,13 +43,10 @@ QString ratio(double part, double normal) {
     return normal == 0 ? QStringLiteral("Zero") : shareText(part, normal);
 }
 
-// One field of the file, quoted where it holds "," a quote or a line break, so an
-// item name with a comma cannot shift the fields after it.
+// Fields are quoted as the CSV export quotes them, so an item name with a comma
+// cannot shift the fields after it.
 QString field(const QString& text) {
-    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') &&
-        !text.contains(u'\r'))
-        return text;
-    return u'"' + QString(text).replace(u'"', QStringLiteral("\"\"")) + u'"';
+    return csvField(text);
 }
 
 QString workTableStatement(const QString& name) {

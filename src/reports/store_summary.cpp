@@ -9,6 +9,7 @@
 #include "data/recordset.h"
 #include "output/report_preview.h"
 #include "params/report_request.h"
+#include "ranking_document.h"
 #include "report_frame.h"
 #include "report_host.h"
 #include "store_figures.h"
@@ -147,11 +148,6 @@ void subtotalAndHide(SummaryTable& table) {
     }
 }
 
-void printLine(ReportPreview& preview, const QString& text) {
-    preview.vsp.Paragraph(text);
-    preview.AddFGLine(text);
-}
-
 void printStoreBlock(ReportPreview& preview, const SummaryTable& table, const QString& storeID,
                      const Range& range, bool firstStore) {
     PageSurface& vsp = preview.vsp;
@@ -162,9 +158,9 @@ void printStoreBlock(ReportPreview& preview, const SummaryTable& table, const QS
     vsp.CurrentY = vsp.CurrentY + 200;
     vsp.FontSize = 12;
     vsp.TextAlign = 7;
-    printLine(preview,
-              QStringLiteral("統計日期: ") + range.begin + QStringLiteral(" 至 ") + range.end);
-    printLine(preview, QStringLiteral("分店別: ") + storeID);
+    RankingDocument doc(preview);
+    doc.line(QStringLiteral("統計日期: ") + range.begin + QStringLiteral(" 至 ") + range.end);
+    doc.line(QStringLiteral("分店別: ") + storeID);
     vsp.CurrentY = vsp.CurrentY + 150;
     vsp.FontSize = 10;
     vsp.TextAlign = 7;

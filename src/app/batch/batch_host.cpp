@@ -18,41 +18,34 @@ BatchHost::BatchHost(QTextStream& err)
     : m_err(err)
     , m_timeStatements(!qEnvironmentVariableIsEmpty("ZPX_SQL_TIMES")) {}
 
-Recordset BatchHost::query(const QString& sql) {
-    if (!m_timeStatements)
-        return ReportHost::query(sql);
+// Runs `work`, and with ZPX_SQL_TIMES set reports its time under `label`.
+template <typename Work> auto BatchHost::timed(const QString& label, Work&& work) {
     QElapsedTimer timer;
     timer.start();
-    Recordset rs = ReportHost::query(sql);
-    reportTime(timer.nsecsElapsed(), sql);
-    return rs;
+    auto result = work();
+    if (m_timeStatements)
+        reportTime(timer.nsecsElapsed(), label);
+    return result;
+}
+
+Recordset BatchHost::query(const QString& sql) {
+    return timed(sql, [&] { return ReportHost::query(sql); });
 }
 
 Recordset BatchHost::storeQuery(const QString& sql) {
-    if (!m_timeStatements)
-        return ReportHost::storeQuery(sql);
-    QElapsedTimer timer;
-    timer.start();
-    Recordset rs = ReportHost::storeQuery(sql);
-    reportTime(timer.nsecsElapsed(), QStringLiteral("[store] ") + sql);
-    return rs;
+    return timed(QStringLiteral("[store] ") + sql, [&] { return ReportHost::storeQuery(sql); });
 }
 
 bool BatchHost::connectStore(const QString& storeID, QString& reason) {
-    QElapsedTimer timer;
-    timer.start();
-    const bool open = ReportHost::connectStore(storeID, reason);
-    if (m_timeStatements)
-        reportTime(timer.nsecsElapsed(), QStringLiteral("[connect] ") + storeID);
-    return open;
+    return timed(QStringLiteral("[connect] ") + storeID,
+                 [&] { return ReportHost::connectStore(storeID, reason); });
 }
 
 void BatchHost::execute(const QString& sql) {
-    QElapsedTimer timer;
-    timer.start();
-    ReportHost::execute(sql);
-    if (m_timeStatements)
-        reportTime(timer.nsecsElapsed(), sql);
+    timed(sql, [&] {
+        ReportHost::execute(sql);
+        return true;
+    });
 }
 
 // The statement's start only: store lists make statements long, and values such as

@@ -60,6 +60,7 @@ private:
     void setText(const QString& text) override;
     void setFloodPercent(int) override {}
     void reportTime(qint64 nanoseconds, const QString& sql);
+    template <typename Work> auto timed(const QString& label, Work&& work);
     QTextStream& m_err;
     bool m_timeStatements = false;
     std::unique_ptr<ReportPreview> m_itemPreview;
