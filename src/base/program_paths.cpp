@@ -1,7 +1,9 @@
 #include "program_paths.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <unistd.h>
 
 namespace zpx {
 
@@ -39,6 +41,34 @@ QString dataFolder() {
 
 QString logFolder() {
     return programFolder() + QStringLiteral("/../LOG/");
+}
+
+namespace {
+
+// A folder this process may create files in; made first when it is missing.
+bool usableFolder(const QString& folder) {
+    if (!QDir().mkpath(folder))
+        return false;
+    const QByteArray path = QFile::encodeName(QDir::cleanPath(folder));
+    return QFileInfo(folder).isDir() && ::access(path.constData(), W_OK | X_OK) == 0;
+}
+
+QString userStateFolder() {
+    QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    if (state.isEmpty() || QDir::isRelativePath(state))
+        state = QDir::homePath() + QStringLiteral("/.local/state");
+    return state + QStringLiteral("/zpx/LOG/");
+}
+
+} // namespace
+
+LogLocation writableLogLocation() {
+    const QString beside = logFolder();
+    if (usableFolder(beside))
+        return {beside, true};
+    const QString fallback = userStateFolder();
+    QDir().mkpath(fallback); // a failure shows later as an unwritable log, as before
+    return {fallback, false};
 }
 
 void setProgramLocation(const QString& folder, const QString& name) {

@@ -18,10 +18,14 @@ void InitGlobal(const QString& fileName) {
     try {
         QDir::setCurrent(programFolder());
         gIniFile = dataFolder() + fileName;
-        gLogFile = logFolder() + programName() + QStringLiteral(".LOG");
-        gErrFile = logFolder() + programName() + QStringLiteral(".ERR");
+        const LogLocation logs = writableLogLocation();
+        gLogFile = logs.folder + programName() + QStringLiteral(".LOG");
+        gErrFile = logs.folder + programName() + QStringLiteral(".ERR");
         trimLogFile(gLogFile);
         trimLogFile(gErrFile);
+        if (!logs.besideProgram)
+            WriteLog(QStringLiteral("LOG 資料夾無法寫入: ") + QDir::cleanPath(logFolder()) +
+                     QStringLiteral(", 記錄檔改寫在 ") + QDir::cleanPath(logs.folder));
 
         const QString section = QStringLiteral("PARAM");
         auto read = [&](const char* key) { return ReadINI(gIniFile, section, QLatin1String(key)); };

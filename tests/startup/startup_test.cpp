@@ -9,7 +9,10 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDir>
 #include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace zpx {
@@ -44,6 +47,26 @@ TEST(InitGlobal, DefaultsPathsAndLogTrimming) {
     EXPECT_EQ(gFileEncoding, FileEncoding::UTF8);
     EXPECT_FALSE(gLoginWS.isEmpty());
     gFileEncoding = FileEncoding::CP950;
+}
+
+// An installed program's LOG folder belongs to root; an ordinary user's logs then go
+// to the user's state folder, and the trace log there says why. A file named LOG
+// stands in for the unwritable folder, so the case holds when the tests run as root.
+TEST(InitGlobal, UnwritableLogFolderFallsBackToTheUsersStateFolder) {
+    TempInstall install;
+    QTemporaryDir state;
+    qputenv("XDG_STATE_HOME", state.path().toUtf8());
+    const auto restore = qScopeGuard([] { qunsetenv("XDG_STATE_HOME"); });
+    ASSERT_TRUE(QDir(install.logDir()).removeRecursively());
+    writeBytes(install.logDir(), 1);
+
+    InitGlobal(QStringLiteral("IDPARAM.INI"));
+    const QString fallback = state.path() + QStringLiteral("/zpx/LOG/");
+    EXPECT_EQ(gLogFile, fallback + QStringLiteral("ZPX0417.LOG"));
+    EXPECT_EQ(gErrFile, fallback + QStringLiteral("ZPX0417.ERR"));
+    const QString text = fromCp950(install.readTraceLog());
+    EXPECT_EQ(text.count(QStringLiteral("LOG 資料夾無法寫入")), 1) << text.toStdString();
+    EXPECT_TRUE(text.contains(QDir::cleanPath(fallback))) << text.toStdString();
 }
 
 TEST(InitZPX, DatabaseParametersOverrideTheIniFile) {
