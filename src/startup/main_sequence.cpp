@@ -3,7 +3,9 @@
 #include "base/globals.h"
 #include "base/logs.h"
 #include "base/program_paths.h"
+#include "base/settings_store.h"
 #include "base/ui_hooks.h"
+#include "data/encrypt.h"
 #include "data/head_office.h"
 #include "data/msg_catalog.h"
 #include "init_globals.h"
@@ -11,6 +13,34 @@
 #include <QDir>
 
 namespace zpx {
+
+namespace {
+
+bool handOverPresent() {
+    if constexpr (isDevelopmentBuild())
+        return true;
+    const QString apid =
+        GetSetting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("APID"));
+    return !apid.isEmpty() &&
+           !GetSetting(QStringLiteral("ID_KIT"), QStringLiteral("ADOCntStr"), apid).isEmpty();
+}
+
+} // namespace
+
+bool desktopMenuStartHasHandOver() {
+    if (handOverPresent())
+        return true;
+    ui().messageBox(
+        MsgIcon::Information,
+        QStringLiteral("本程式須由主選單啟動: 主選單登入使用者後, "
+                       "才交付使用者與資料庫連線。\r\n"
+                       "請從主選單執行 ZPX0417。\r\n\r\n"
+                       "未安裝主選單時, 可用 zpxmenu 交付後啟動 (說明: man zpxmenu):\r\n"
+                       "zpxmenu --user 使用者代號 --group 群組代號 "
+                       "--connect \"連線字串\""),
+        kProgramTitle, MsgButtons::Ok);
+    return false;
+}
 
 bool sub_Main(const std::function<StartupForm&()>& createMainForm) {
     bool shown = false;

@@ -21,4 +21,10 @@ public:
 // when the program is to end (the reason has been shown).
 bool sub_Main(const std::function<StartupForm&()>& createMainForm);
 
+// The desktop's menu entry starts the program with kDesktopMenuArgument. Only the
+// main menu signs a user in and hands over the database; without that hand-over the
+// box says how the program is started, and false tells the caller to end.
+inline constexpr const char* kDesktopMenuArgument = "--from-desktop-menu";
+bool desktopMenuStartHasHandOver();
+
 } // namespace zpx

@@ -1,9 +1,11 @@
 #include "base/dates.h"
 #include "base/globals.h"
 #include "base/program_paths.h"
+#include "base/settings_store.h"
 #include "base/text_encoding.h"
 #include "data/connection.h"
 #include "startup/init_globals.h"
+#include "startup/main_sequence.h"
 #include "startup/single_instance.h"
 #include "test_support.h"
 
@@ -67,6 +69,25 @@ TEST(InitGlobal, UnwritableLogFolderFallsBackToTheUsersStateFolder) {
     const QString text = fromCp950(install.readTraceLog());
     EXPECT_EQ(text.count(QStringLiteral("LOG 資料夾無法寫入")), 1) << text.toStdString();
     EXPECT_TRUE(text.contains(QDir::cleanPath(fallback))) << text.toStdString();
+}
+
+// The desktop's menu entry starts the program without the main menu: with no
+// hand-over the box says how to start it; with one the start goes on unasked.
+TEST(DesktopMenuStart, ExplainsAMissingHandOverOnly) {
+    TempInstall install;
+    test::RecordingUi ui;
+    EXPECT_FALSE(desktopMenuStartHasHandOver());
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_TRUE(ui.boxes[0].text.contains(QStringLiteral("主選單")));
+    EXPECT_TRUE(ui.boxes[0].text.contains(QStringLiteral("zpxmenu --user")));
+
+    SaveSetting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("APID"),
+                QStringLiteral("ZPX"));
+    EXPECT_FALSE(desktopMenuStartHasHandOver()) << "an application id alone is no hand-over";
+    SaveSetting(QStringLiteral("ID_KIT"), QStringLiteral("ADOCntStr"), QStringLiteral("ZPX"),
+                QStringLiteral("Provider=SQLite;Data Source=hq.db"));
+    EXPECT_TRUE(desktopMenuStartHasHandOver());
+    EXPECT_EQ(ui.boxes.size(), 2u);
 }
 
 TEST(InitZPX, DatabaseParametersOverrideTheIniFile) {

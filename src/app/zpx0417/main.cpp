@@ -37,6 +37,11 @@ int runDesktop(int argc, char** argv) {
     zpx::installTaiwanLocale(app);
     zpx::GuiUiHooks hooks;
     zpx::setUiHooks(&hooks);
+    if (app.arguments().contains(QLatin1String(zpx::kDesktopMenuArgument)) &&
+        !zpx::desktopMenuStartHasHandOver()) {
+        zpx::setUiHooks(nullptr);
+        return 1;
+    }
 
     std::unique_ptr<zpx::FmZPX0417> form;
     const bool running = zpx::sub_Main([&]() -> zpx::StartupForm& {
