@@ -99,6 +99,13 @@ QString quotedIdentifier(const QString& name) {
     return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
+void createTables(Connection& db, DbKind kind, Home home) {
+    for (const Table& t : tablesOf(home)) {
+        db.execute(dropTableSql(t));
+        db.execute(createTableSql(t, kind));
+    }
+}
+
 std::unique_ptr<Connection> open(const QString& cs, const QString& what) {
     try {
         auto db = std::make_unique<Connection>(cs, 0);
@@ -180,13 +187,6 @@ private:
     }
 
     // Drops the tables of `home` and creates them anew.
-    void createTables(Connection& db, DbKind kind, Home home) {
-        for (const Table& t : tablesOf(home)) {
-            db.execute(dropTableSql(t));
-            db.execute(createTableSql(t, kind));
-        }
-    }
-
     void createIndexes(Connection& db, Home home) {
         for (const Index& ix : indexesOf(home))
             db.execute(createIndexSql(ix));
@@ -327,12 +327,10 @@ private:
             return;
         m_result.catalogFile = QFileInfo(m_result.catalogFile).absoluteFilePath();
         say(QStringLiteral("message catalogue: %1").arg(m_result.catalogFile));
-        const auto db =
-            open(freshSqliteFile(m_result.catalogFile), QStringLiteral("message catalogue"));
-        createTables(*db, DbKind::SQLite, Home::Catalog);
-        const auto loader = makeBulkLoader(*db, DbKind::SQLite);
-        loadRows(*loader, QStringLiteral("Msg"), messageRows());
-        loader->finish();
+        QElapsedTimer timer;
+        timer.start();
+        const std::int64_t rows = writeMessageCatalogue(m_result.catalogFile);
+        record(QStringLiteral("Msg"), rows, double(timer.nsecsElapsed()) / 1e9);
     }
 
     DemoOptions m_options;
@@ -368,6 +366,18 @@ QString withoutPassword(const QString& connectionString, QString* password) {
         kept.push_back(p);
     }
     return joinParts(kept);
+}
+
+std::int64_t writeMessageCatalogue(const QString& file) {
+    const auto db = open(freshSqliteFile(file), QStringLiteral("message catalogue"));
+    createTables(*db, DbKind::SQLite, Home::Catalog);
+    const auto loader = makeBulkLoader(*db, DbKind::SQLite);
+    loader->begin(table(QStringLiteral("Msg")));
+    for (const Row& r : messageRows())
+        loader->add(r);
+    loader->end();
+    loader->finish();
+    return loader->rowsLoaded();
 }
 
 DemoResult buildDemo(const DemoOptions& options) {

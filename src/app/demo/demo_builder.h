@@ -42,6 +42,10 @@ struct DemoResult {
 // Throws zpx::Failure (or DbError) with a readable description on any failure.
 DemoResult buildDemo(const DemoOptions& options);
 
+// Writes the message catalogue alone (an SQLite file, table Msg), replacing the file;
+// the number of messages. An installed program folder carries it beside ZPX0417.
+std::int64_t writeMessageCatalogue(const QString& file);
+
 // The ADO-style connection string with its password key removed, and that password.
 QString withoutPassword(const QString& connectionString, QString* password = nullptr);
 

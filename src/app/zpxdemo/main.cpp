@@ -96,6 +96,20 @@ zpx::demo::DemoOptions optionsFrom(const QCommandLineParser& p) {
     return o;
 }
 
+// "zpxdemo --catalog FILE" alone writes only the message catalogue, the file an
+// installed program folder carries beside ZPX0417.
+int writeCatalogueOnly(const QString& file) {
+    try {
+        zpx::demo::writeMessageCatalogue(file);
+        return 0;
+    } catch (const zpx::Failure& f) {
+        err() << "zpxdemo: " << f.description() << Qt::endl;
+    } catch (const std::exception& e) {
+        err() << "zpxdemo: " << e.what() << Qt::endl;
+    }
+    return kExitFailure;
+}
+
 void printSummary(const zpx::demo::DemoResult& r) {
     QTextStream out(stdout);
     std::int64_t total = 0;
@@ -123,6 +137,7 @@ int main(int argc, char* argv[]) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QString::fromUtf8(kDescription));
     parser.addHelpOption();
+    parser.addOption({QStringLiteral("version"), QStringLiteral("Displays version information.")});
     parser.addOptions({
         {QStringLiteral("connect"), QStringLiteral("Head-office database to create and fill."),
          QStringLiteral("CONNECTION STRING")},
@@ -134,7 +149,8 @@ int main(int argc, char* argv[]) {
                         "password goes to id_apsys.dbpwd, scrambled."),
          QStringLiteral("CONNECTION STRING")},
         {QStringLiteral("catalog"),
-         QStringLiteral("Message catalogue file to write (SQLite, table Msg)."),
+         QStringLiteral("Message catalogue file to write (SQLite, table Msg). Given "
+                        "alone, only the catalogue is written."),
          QStringLiteral("FILE")},
         {QStringLiteral("ini"),
          QStringLiteral("IDPARAM.INI to write (the DAT folder); logo.png goes beside it."),
@@ -160,6 +176,13 @@ int main(int argc, char* argv[]) {
         QTextStream(stdout) << parser.helpText();
         return 0;
     }
+    if (parser.isSet(QStringLiteral("version"))) {
+        QTextStream(stdout) << "zpxdemo " << ZPX_VERSION << '\n';
+        return 0;
+    }
+    if (parser.optionNames() == QStringList{QStringLiteral("catalog")} &&
+        parser.positionalArguments().isEmpty())
+        return writeCatalogueOnly(parser.value(QStringLiteral("catalog")));
 
     zpx::demo::DemoOptions options;
     try {

@@ -49,11 +49,13 @@ bool writeHandOver(const HandOver& h) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral(ZPX_VERSION));
     QCommandLineParser p;
     p.setApplicationDescription(
         QStringLiteral("Writes the main menu's hand-over into the settings store and starts "
                        "ZPX0417 from this folder. Arguments after -- go to ZPX0417."));
     p.addHelpOption();
+    p.addVersionOption();
     const auto opt = [&](const char* name, const char* help, const char* value = nullptr,
                          const char* defaultValue = nullptr) {
         QCommandLineOption o(QString::fromLatin1(name), QString::fromLatin1(help));
@@ -67,7 +69,10 @@ int main(int argc, char** argv) {
     opt("group", "The user's group (SYS/ID/GrpID).", "ID");
     opt("apid", "Application id (SYS/ID/APID).", "ID", "QJ");
     opt("connect", "Head-office connection string (ID_KIT/ADOCntStr/<apid>).", "STRING");
-    opt("password", "Head-office database password, stored scrambled.", "PWD", "");
+    opt("password",
+        "Head-office database password, stored scrambled. Better left out: the environment "
+        "variable ZPX_DB_PASSWORD supplies it unseen in the process list.",
+        "PWD");
     opt("menu-connect", "Menu database connection string (SYS/ID/IDMENUCNTSTR).", "STRING");
     opt("no-start", "Write the hand-over only.");
     p.process(app);
@@ -80,9 +85,15 @@ int main(int argc, char** argv) {
     }
     // The scrambling key is a setting of the installation this tool belongs to.
     gIniFile = dataFolder() + QStringLiteral("IDPARAM.INI");
-    const HandOver h{p.value(QStringLiteral("apid")),     p.value(QStringLiteral("connect")),
-                     p.value(QStringLiteral("password")), p.value(QStringLiteral("menu-connect")),
-                     p.value(QStringLiteral("group")),    p.value(QStringLiteral("user"))};
+    const QString password = p.isSet(QStringLiteral("password"))
+                                 ? p.value(QStringLiteral("password"))
+                                 : qEnvironmentVariable("ZPX_DB_PASSWORD");
+    const HandOver h{p.value(QStringLiteral("apid")),
+                     p.value(QStringLiteral("connect")),
+                     password,
+                     p.value(QStringLiteral("menu-connect")),
+                     p.value(QStringLiteral("group")),
+                     p.value(QStringLiteral("user"))};
     if (!writeHandOver(h))
         return 1;
     if (p.isSet(QStringLiteral("no-start")))
