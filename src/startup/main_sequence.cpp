@@ -16,13 +16,18 @@ namespace zpx {
 
 namespace {
 
+// The main menu writes the whole hand-over before each start; the start clears the
+// user and the menu connection, so what is left of an earlier start is no hand-over.
 bool handOverPresent() {
     if constexpr (isDevelopmentBuild())
         return true;
-    const QString apid =
-        GetSetting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("APID"));
+    const QString sys = QStringLiteral("SYS");
+    const QString id = QStringLiteral("ID");
+    const QString apid = GetSetting(sys, id, QStringLiteral("APID"));
     return !apid.isEmpty() &&
-           !GetSetting(QStringLiteral("ID_KIT"), QStringLiteral("ADOCntStr"), apid).isEmpty();
+           !GetSetting(QStringLiteral("ID_KIT"), QStringLiteral("ADOCntStr"), apid).isEmpty() &&
+           !GetSetting(sys, id, QStringLiteral("UserID")).isEmpty() &&
+           !GetSetting(sys, id, QStringLiteral("IDMENUCNTSTR")).isEmpty();
 }
 
 } // namespace

@@ -72,7 +72,8 @@ TEST(InitGlobal, UnwritableLogFolderFallsBackToTheUsersStateFolder) {
 }
 
 // The desktop's menu entry starts the program without the main menu: with no
-// hand-over the box says how to start it; with one the start goes on unasked.
+// hand-over, or only what an earlier start left, the box says how to start it; with
+// a whole hand-over the start goes on unasked.
 TEST(DesktopMenuStart, ExplainsAMissingHandOverOnly) {
     TempInstall install;
     test::RecordingUi ui;
@@ -81,11 +82,18 @@ TEST(DesktopMenuStart, ExplainsAMissingHandOverOnly) {
     EXPECT_TRUE(ui.boxes[0].text.contains(QStringLiteral("主選單")));
     EXPECT_TRUE(ui.boxes[0].text.contains(QStringLiteral("zpxmenu --user")));
 
-    SaveSetting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("APID"),
-                QStringLiteral("ZPX"));
-    EXPECT_FALSE(desktopMenuStartHasHandOver()) << "an application id alone is no hand-over";
-    SaveSetting(QStringLiteral("ID_KIT"), QStringLiteral("ADOCntStr"), QStringLiteral("ZPX"),
-                QStringLiteral("Provider=SQLite;Data Source=hq.db"));
+    // What an earlier start leaves behind: the start clears the user and the menu
+    // connection at once.
+    const auto save = [](const char* app, const char* section, const char* key, const char* value) {
+        SaveSetting(QLatin1String(app), QLatin1String(section), QLatin1String(key),
+                    QString::fromUtf8(value));
+    };
+    save("SYS", "ID", "APID", "ZPX");
+    save("ID_KIT", "ADOCntStr", "ZPX", "Provider=SQLite;Data Source=hq.db");
+    EXPECT_FALSE(desktopMenuStartHasHandOver());
+
+    save("SYS", "ID", "UserID", "ADMIN");
+    save("SYS", "ID", "IDMENUCNTSTR", "Provider=SQLite;Data Source=menu.db");
     EXPECT_TRUE(desktopMenuStartHasHandOver());
     EXPECT_EQ(ui.boxes.size(), 2u);
 }
