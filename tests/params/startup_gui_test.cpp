@@ -1,6 +1,7 @@
 #include "base/globals.h"
 #include "base/settings_store.h"
 #include "data/connection.h"
+#include "data/encrypt.h"
 #include "data/msg_catalog.h"
 #include "params/fm_zpx0417.h"
 #include "startup/main_sequence.h"
@@ -53,13 +54,22 @@ protected:
         closeMsgDB();
         gCNT.reset();
     }
-    void menuStarts(const char* group) {
+    // The password goes on the command line, or, when `passwordInEnvironment` is
+    // given, in ZPX_DB_PASSWORD, where the process list does not show it.
+    void menuStarts(const char* group, const QString& passwordInEnvironment = QString()) {
         QProcess tool;
-        tool.start(QStringLiteral(ZPX_MENU_TOOL),
-                   {QStringLiteral("--user"), QStringLiteral("ADMIN"), QStringLiteral("--group"),
-                    QString::fromLatin1(group), QStringLiteral("--connect"), hq,
-                    QStringLiteral("--password"), QStringLiteral("pw"),
-                    QStringLiteral("--menu-connect"), menu, QStringLiteral("--no-start")});
+        QStringList args = {QStringLiteral("--user"),         QStringLiteral("ADMIN"),
+                            QStringLiteral("--group"),        QString::fromLatin1(group),
+                            QStringLiteral("--connect"),      hq,
+                            QStringLiteral("--menu-connect"), menu,
+                            QStringLiteral("--no-start")};
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (passwordInEnvironment.isEmpty())
+            args << QStringLiteral("--password") << QStringLiteral("pw");
+        else
+            env.insert(QStringLiteral("ZPX_DB_PASSWORD"), passwordInEnvironment);
+        tool.setProcessEnvironment(env);
+        tool.start(QStringLiteral(ZPX_MENU_TOOL), args);
         ASSERT_TRUE(tool.waitForFinished(10000));
         ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().constData();
     }
@@ -101,6 +111,20 @@ TEST_F(StartUp, RunsWithTheHandOverAndFailsWithoutIt) {
     EXPECT_EQ(ui.boxes[1].text, QStringLiteral("主選單資料庫連線失敗\r\n\r\n程式停止執行"));
     EXPECT_EQ(ui.boxes[1].icon, MsgIcon::Error);
     EXPECT_FALSE(form && form->isVisible());
+}
+
+TEST_F(StartUp, MenuToolStoresThePasswordScrambledFromEitherSource) {
+    const auto storedPassword = [] {
+        return Encrypt(
+            GetSetting(QStringLiteral("ID_KIT"), QStringLiteral("DBPWD"), QStringLiteral("QJ")),
+            passwordKey());
+    };
+    menuStarts("G02");
+    EXPECT_EQ(storedPassword(), QStringLiteral("pw"));
+    menuStarts("G02", QStringLiteral("s3cret;x"));
+    EXPECT_EQ(storedPassword(), QStringLiteral("s3cret;x"));
+    EXPECT_FALSE(GetSetting(QStringLiteral("ID_KIT"), QStringLiteral("DBPWD"), QStringLiteral("QJ"))
+                     .contains(QStringLiteral("s3cret")));
 }
 
 TEST_F(StartUp, RefusedRunRightShowsTheStartUpBoxAndNoWindow) {
