@@ -63,13 +63,14 @@ else
   done
   check "every Depends is installed${missing:+ (missing:$missing)}" test -z "$missing"
 fi
+dpkg-deb -c "$deb" >"$work/contents"
 prefix="$root/opt/zpx0417"
 share="$root/usr/share"
 
 # --- what the package puts in place ------------------------------------------------
 for exe in ZPX0417 zpxmenu zpxdemo zpx0417-daily-report; do
   check "$exe in the program folder" test -x "$prefix/bin/$exe"
-  check "manual page $exe(1)" test -s "$share/man/man1/$exe.1.gz"
+  check "manual page $exe(1) in the package" grep -q "/usr/share/man/man1/$exe.1.gz\$" "$work/contents"
   if [ "$mode" = machine ]; then
     check "/usr/bin/$exe leads to the program folder" \
       test "$(readlink -f "/usr/bin/$exe")" = "/opt/zpx0417/bin/$exe"
@@ -89,7 +90,10 @@ for example in zpx0417-daily-report.service zpx0417-daily-report.timer \
 done
 check "copyright" test -s "$share/doc/zpx0417/copyright"
 if [ "$mode" = machine ]; then
-  check "man finds ZPX0417(1)" man -w ZPX0417
+  # Minimal images may leave out manual pages (dpkg path-exclude) or man itself.
+  if command -v man >/dev/null && [ -e /usr/share/man/man1/ZPX0417.1.gz ]; then
+    check "man finds ZPX0417(1)" man -w ZPX0417
+  fi
   if command -v systemd-analyze >/dev/null; then
     mkdir -p "$work/runtime"
     chmod 700 "$work/runtime"
