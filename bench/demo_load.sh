@@ -20,7 +20,7 @@ chmod 755 "$work" # the PostgreSQL server runs as its own user
 cluster="$work/pg"
 cleanup() {
   [ -d "$cluster" ] && "$root/scripts/pg-cluster" stop "$cluster" || true
-  [ "$own_work" = 1 ] && rm -rf "$work"
+  if [ "$own_work" = 1 ]; then rm -rf "$work"; fi
 }
 trap cleanup EXIT
 

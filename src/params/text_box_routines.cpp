@@ -114,8 +114,12 @@ bool FieldValidation::fieldEvent(QLineEdit* box, const Field& field, QEvent* eve
 }
 
 bool FieldValidation::eventFilter(QObject* watched, QEvent* event) {
-    if (const auto it = m_fields.find(watched); it != m_fields.end())
-        return fieldEvent(static_cast<QLineEdit*>(watched), it->second, event);
+    if (const auto it = m_fields.find(watched); it != m_fields.end()) {
+        // QWidget's destructor still sends a box events (focus out, hide) after the
+        // QLineEdit part of it is gone; those are no edits to check.
+        auto* box = qobject_cast<QLineEdit*>(watched);
+        return box && fieldEvent(box, it->second, event);
+    }
     const auto type = event->type();
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick)
         return false;
