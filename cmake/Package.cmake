@@ -97,6 +97,7 @@ export as CSV or Excel workbooks. A batch command runs the same reports for
 scheduled runs. Data comes from SQLite, PostgreSQL or ODBC databases.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /opt/zpx0417)
 set(CPACK_STRIP_FILES ON)
+set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/StripNotes.cmake")
 set(CPACK_WARN_ON_ABSOLUTE_INSTALL_DESTINATION OFF)
 set(CPACK_PACKAGE_DIRECTORY "${CMAKE_BINARY_DIR}")
 
