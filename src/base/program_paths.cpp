@@ -47,10 +47,9 @@ namespace {
 
 // A folder this process may create files in; made first when it is missing.
 bool usableFolder(const QString& folder) {
-    if (!QDir().mkpath(folder))
-        return false;
-    const QByteArray path = QFile::encodeName(QDir::cleanPath(folder));
-    return QFileInfo(folder).isDir() && ::access(path.constData(), W_OK | X_OK) == 0;
+    // mkpath holds only for a folder that exists afterwards.
+    return QDir().mkpath(folder) &&
+           ::access(QFile::encodeName(QDir::cleanPath(folder)).constData(), W_OK | X_OK) == 0;
 }
 
 QString userStateFolder() {

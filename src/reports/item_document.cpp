@@ -26,6 +26,19 @@ void ItemDocument::start() {
     surface().TableSep = QStringLiteral("#;");
 }
 
+void ItemDocument::startInTwoColumns(int sideMargin, const QString& storeLine,
+                                     const QString& periodLine) {
+    PageSurface& vsp = surface();
+    vsp.MarginLeft = sideMargin;
+    vsp.MarginRight = sideMargin;
+    start();
+    vsp.Columns = 2;
+    style(11, true, 0);
+    line(storeLine);
+    line(periodLine);
+    style(10, false, vsp.TextAlign);
+}
+
 void ItemDocument::style(double fontSize, bool bold, int textAlign) {
     surface().FontSize = fontSize;
     surface().FontBold = bold;

@@ -26,6 +26,9 @@ public:
 
     // Margins and orientation go before the document starts.
     void start();
+    // Starts the document in two columns with `sideMargin` twips left and right,
+    // under the bold store and period lines, and sets the body's style.
+    void startInTwoColumns(int sideMargin, const QString& storeLine, const QString& periodLine);
     void style(double fontSize, bool bold, int textAlign);
     // A paragraph, added to the grid as well.
     void line(const QString& text);

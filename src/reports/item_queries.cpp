@@ -10,6 +10,7 @@
 #include "params/report_request.h"
 #include "report_frame.h"
 #include "report_host.h"
+#include "report_statements.h"
 
 #include <QHash>
 #include <algorithm>
@@ -228,15 +229,6 @@ void collectAndPrint(const ReportRequest& screen, ReportHost& host, const Stores
     print(host, screen.optRankQty, stores, period, selection, table);
 }
 
-QString exclusions(const ReportRequest& screen) {
-    QString text;
-    if (screen.chkPrice)
-        text += QStringLiteral(" And Price >= 0 ");
-    if (screen.chkQty)
-        text += QStringLiteral(" And qty >= 0 ");
-    return text;
-}
-
 } // namespace
 
 void itemQuery(const ReportRequest& screen, ReportHost& host) {
@@ -282,11 +274,11 @@ void categoryItemQuery(const ReportRequest& screen, ReportHost& host) {
         }
         if (refuseWithoutStores(screen, host))
             return;
-        collectAndPrint(
-            screen, host, storesOf(screen), *period,
-            {QStringLiteral(" and typeno in ( ") + numbers.join(u',') + u')' + exclusions(screen),
-             QStringLiteral(" order by  ItemName "),
-             QStringLiteral("統計類別: ") + names.join(u','), true});
+        collectAndPrint(screen, host, storesOf(screen), *period,
+                        {QStringLiteral(" and typeno in ( ") + numbers.join(u',') + u')' +
+                             priceAndQtyExclusions(screen, u"Price", u"qty"),
+                         QStringLiteral(" order by  ItemName "),
+                         QStringLiteral("統計類別: ") + names.join(u','), true});
     });
 }
 

@@ -11,6 +11,7 @@
 #include "params/report_request.h"
 #include "report_frame.h"
 #include "report_host.h"
+#include "report_statements.h"
 
 #include <QHash>
 #include <algorithm>
@@ -42,10 +43,7 @@ Range rangeOf(const ReportRequest& screen, ReportHost& host) {
 QString selection(const ReportRequest& screen, const Range& range) {
     QString w = QStringLiteral(" From ORDERsum i ") + QStringLiteral(" where i.OpDate >= ") +
                 QuotDate(range.begin) + QStringLiteral("   AND i.OpDate <= ") + QuotDate(range.end);
-    if (screen.chkPrice)
-        w += QStringLiteral(" And i.Price >= 0 ");
-    if (screen.chkQty)
-        w += QStringLiteral(" And i.qty >= 0 ");
+    w += priceAndQtyExclusions(screen, u"i.Price", u"i.qty");
     if (!range.stores.isEmpty())
         w += QStringLiteral("   and i.storeid in (") + range.stores + u')';
     const QString categories = screen.chkQryAllType ? QString() : selectedCategoryList(screen);
@@ -165,17 +163,9 @@ void itemStatistics(const ReportRequest& screen, ReportHost& host) {
             return;
         }
         ItemDocument doc(host, 5);
-        PageSurface& vsp = doc.surface();
-        vsp.MarginLeft = 350;
-        vsp.MarginRight = 350;
-        doc.start();
-        vsp.Columns = 2;
-        doc.style(11, true, 0);
-        doc.line(storeNameLine(range.stores));
-        doc.line(periodLine(range.begin, range.end));
-        doc.style(10, false, vsp.TextAlign);
+        doc.startInTwoColumns(350, storeNameLine(range.stores), periodLine(range.begin, range.end));
         printItems(doc, host, items);
-        vsp.Columns = 1;
+        doc.surface().Columns = 1;
         doc.show(0);
     });
 }

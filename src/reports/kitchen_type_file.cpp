@@ -43,12 +43,6 @@ QString ratio(double part, double normal) {
     return normal == 0 ? QStringLiteral("Zero") : shareText(part, normal);
 }
 
-// Fields are quoted as the CSV export quotes them, so an item name with a comma
-// cannot shift the fields after it.
-QString field(const QString& text) {
-    return csvField(text);
-}
-
 QString workTableStatement(const QString& name) {
     if (gDBType == u"PG_SQL")
         return QStringLiteral(" CREATE TABLE ") + name + QStringLiteral(" (") +
@@ -200,11 +194,14 @@ std::vector<FreeKind> freeKinds(ReportHost& host) {
     return kinds;
 }
 
+// Every text field goes through the CSV export's csvField, so an item name with a
+// comma cannot shift the fields after it.
 QString titleLine(const std::vector<FreeKind>& kinds) {
     QString line = QStringLiteral("排行,品號,品項,銷售數量,銷售金額");
     for (const FreeKind& k : kinds)
-        line += u',' + field(k.description + QStringLiteral("數量")) + u',' +
-                field(k.description + QStringLiteral("金額")) + u',' + field(k.description + u'%');
+        line += u',' + csvField(k.description + QStringLiteral("數量")) + u',' +
+                csvField(k.description + QStringLiteral("金額")) + u',' +
+                csvField(k.description + u'%');
     return line;
 }
 
@@ -215,7 +212,7 @@ QStringList kitchenTypeLines(ReportHost& host, const ReportRun& run, const QStri
                              const QString& titles) {
     QString description;
     getCodeDscp(QStringLiteral("KPTYPE"), kitchenType, description);
-    QStringList out{QStringLiteral("送廚別:") + field(description), titles};
+    QStringList out{QStringLiteral("送廚別:") + csvField(description), titles};
     struct Item {
         QString code, name;
         double qty, amt;
@@ -236,8 +233,8 @@ QStringList kitchenTypeLines(ReportHost& host, const ReportRun& run, const QStri
     std::vector<double> totalAmt(kinds.size() + 1, 0);
     int rank = 0;
     for (const Item& item : items) {
-        QString line = QString::number(++rank) + u',' + field(item.code) + u',' + field(item.name) +
-                       u',' + currency(item.qty) + u',' + currency(item.amt);
+        QString line = QString::number(++rank) + u',' + csvField(item.code) + u',' +
+                       csvField(item.name) + u',' + currency(item.qty) + u',' + currency(item.amt);
         totalQty[0] += item.qty;
         totalAmt[0] += item.amt;
         for (size_t i = 0; i < kinds.size(); ++i) {
@@ -298,7 +295,7 @@ void kitchenTypeFile(const ReportRun& run) {
         const QString titles = titleLine(kinds);
         QStringList lines{
             QStringLiteral("廚別排行表"),
-            field(QStringLiteral("店別:") + QString(run.params.pvStoreList).remove(u'\'')),
+            csvField(QStringLiteral("店別:") + QString(run.params.pvStoreList).remove(u'\'')),
             QStringLiteral("日期:") + run.params.pvDateB + u'-' + run.params.pvDateE};
         QStringList kitchenTypes;
         for (Recordset rs = host.query(QStringLiteral("Select distinct KPtype from ") +

@@ -21,12 +21,17 @@ QString chainFilter(const CheckedParams& params) {
     return salesDateRange(params) + storeInList(params);
 }
 
-QString priceAndQtyExclusions(const ReportRequest& screen) {
+QString priceAndQtyExclusions(const ReportRequest& screen, QStringView price, QStringView qty) {
     QString sql;
+    const auto notBelowZero = [&sql](QStringView column) {
+        sql += u" And ";
+        sql += column;
+        sql += u" >= 0 ";
+    };
     if (screen.chkPrice)
-        sql += QStringLiteral(" And Price >= 0 ");
+        notBelowZero(price);
     if (screen.chkQty)
-        sql += QStringLiteral(" And Qty >= 0 ");
+        notBelowZero(qty);
     return sql;
 }
 

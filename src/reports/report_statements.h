@@ -19,8 +19,10 @@ QString salesDateRange(const CheckedParams& params);
 QString storeInList(const CheckedParams& params);
 // salesDateRange + storeInList: the store filter of the chain-wide rankings.
 QString chainFilter(const CheckedParams& params);
-// " And Price >= 0 " and " And Qty >= 0 " as the two exclusion boxes ask.
-QString priceAndQtyExclusions(const ReportRequest& screen);
+// " And Price >= 0 " and " And Qty >= 0 " as the two exclusion boxes ask; `price` and
+// `qty` are the columns as each statement spells them.
+QString priceAndQtyExclusions(const ReportRequest& screen, QStringView price = u"Price",
+                              QStringView qty = u"Qty");
 // " Order by sum(Qty) desc " or " Order by sum(Amt) desc ".
 QString rankOrder(bool byQty);
 

@@ -31,10 +31,7 @@ QString rankingStatement(const ReportRun& run, const Options& options) {
                   chainFilter(run.params);
     if (!options.categories.isEmpty())
         sql += QStringLiteral("   And typeno in (") + options.categories + u')';
-    if (run.screen.chkPrice)
-        sql += QStringLiteral(" And Price >= 0 ");
-    if (run.screen.chkQty)
-        sql += QStringLiteral(" And qty >= 0 ");
+    sql += priceAndQtyExclusions(run.screen, u"Price", u"qty");
     return sql + QStringLiteral(" Group by ItemName ") + rankOrder(options.byQty);
 }
 

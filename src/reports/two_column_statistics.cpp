@@ -134,15 +134,10 @@ void printStatistics(const ReportRun& run) {
     ui().processEvents();
     ItemDocument doc(run.host, 10);
     doc.preview().fvHeader = QStringLiteral("2欄式銷售統計表");
+    doc.startInTwoColumns(500,
+                          QStringLiteral("店名: ") + QString(run.params.pvStoreList).remove(u'\''),
+                          periodLine(run.params.pvDateB, run.params.pvDateE));
     PageSurface& vsp = doc.surface();
-    vsp.MarginLeft = 500;
-    vsp.MarginRight = 500;
-    doc.start();
-    vsp.Columns = 2;
-    doc.style(11, true, 0);
-    doc.line(QStringLiteral("店名: ") + QString(run.params.pvStoreList).remove(u'\''));
-    doc.line(QStringLiteral("期間: ") + run.params.pvDateB + u'-' + run.params.pvDateE);
-    doc.style(10, false, vsp.TextAlign);
     doc.preview().AddFGLine(QStringLiteral("品  項#原價#數量#金額;"));
     doc.line(QStringLiteral(" (本表不含預收/抵扣及支出項)"));
 

@@ -16,6 +16,7 @@
 #include "startup/single_instance.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QStringList>
 #include <csignal>
 #include <cstdio>
@@ -37,11 +38,10 @@ int runDesktop(int argc, char** argv) {
     zpx::installTaiwanLocale(app);
     zpx::GuiUiHooks hooks;
     zpx::setUiHooks(&hooks);
+    const auto uninstallHooks = qScopeGuard([] { zpx::setUiHooks(nullptr); });
     if (app.arguments().contains(QLatin1String(zpx::kDesktopMenuArgument)) &&
-        !zpx::desktopMenuStartHasHandOver()) {
-        zpx::setUiHooks(nullptr);
+        !zpx::desktopMenuStartHasHandOver())
         return 1;
-    }
 
     std::unique_ptr<zpx::FmZPX0417> form;
     const bool running = zpx::sub_Main([&]() -> zpx::StartupForm& {
@@ -62,7 +62,6 @@ int runDesktop(int argc, char** argv) {
     zpx::closeMsgDB();
     zpx::closeStoreDB();
     zpx::gCNT.reset();
-    zpx::setUiHooks(nullptr);
     return rc;
 }
 

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QTextStream>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <optional>
 
@@ -96,11 +97,10 @@ zpx::demo::DemoOptions optionsFrom(const QCommandLineParser& p) {
     return o;
 }
 
-// "zpxdemo --catalog FILE" alone writes only the message catalogue, the file an
-// installed program folder carries beside ZPX0417.
-int writeCatalogueOnly(const QString& file) {
+// Runs `work`; a failure is reported on standard error and ends in kExitFailure.
+int runReportingFailure(const std::function<void()>& work) {
     try {
-        zpx::demo::writeMessageCatalogue(file);
+        work();
         return 0;
     } catch (const zpx::Failure& f) {
         err() << "zpxdemo: " << f.description() << Qt::endl;
@@ -133,6 +133,7 @@ void printSummary(const zpx::demo::DemoResult& r) {
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zpxdemo"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ZPX_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QString::fromUtf8(kDescription));
@@ -176,13 +177,14 @@ int main(int argc, char* argv[]) {
         QTextStream(stdout) << parser.helpText();
         return 0;
     }
-    if (parser.isSet(QStringLiteral("version"))) {
-        QTextStream(stdout) << "zpxdemo " << ZPX_VERSION << '\n';
-        return 0;
-    }
+    if (parser.isSet(QStringLiteral("version")))
+        parser.showVersion();
+    // "--catalog FILE" alone writes only the message catalogue, the file an installed
+    // program folder carries beside ZPX0417.
     if (parser.optionNames() == QStringList{QStringLiteral("catalog")} &&
         parser.positionalArguments().isEmpty())
-        return writeCatalogueOnly(parser.value(QStringLiteral("catalog")));
+        return runReportingFailure(
+            [&] { zpx::demo::writeMessageCatalogue(parser.value(QStringLiteral("catalog"))); });
 
     zpx::demo::DemoOptions options;
     try {
@@ -197,13 +199,5 @@ int main(int argc, char* argv[]) {
                                               : QFileInfo(options.iniFile).absoluteFilePath();
     options.progress = [](const QString& text) { err() << "zpxdemo: " << text << Qt::endl; };
 
-    try {
-        printSummary(zpx::demo::buildDemo(options));
-        return 0;
-    } catch (const zpx::Failure& f) {
-        err() << "zpxdemo: " << f.description() << Qt::endl;
-    } catch (const std::exception& e) {
-        err() << "zpxdemo: " << e.what() << Qt::endl;
-    }
-    return kExitFailure;
+    return runReportingFailure([&] { printSummary(zpx::demo::buildDemo(options)); });
 }
