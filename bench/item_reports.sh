@@ -28,19 +28,6 @@ chmod 755 "$dir" # the PostgreSQL server runs as its own user
 
 begin_text=$(date -d "${end//\//-} - $((days - 1)) days" +%Y/%m/%d)
 
-# The statements of one report run, summed by their start: count and total time.
-statement_costs() { # report arguments…
-  local log
-  log="$(mktemp)"
-  if ! ZPX_SQL_TIMES=1 "$@" >/dev/null 2>"$log"; then
-    echo "benchmark command failed: $*" >&2; tail -5 "$log" >&2; exit 1
-  fi
-  grep '^SQL ' "$log" | sed -E 's/^SQL ([0-9.]+) ms: (.{0,40}).*/\1\t\2/' |
-    awk -F'\t' '{ n[$2]++; t[$2] += $1 }
-                END { for (k in n) printf "    %8.0f ms  %5d x  %s\n", t[k], n[k], k }' |
-    sort -rn
-  rm -f "$log"
-}
 
 run_kind() { # $1 name, $2 connection string
   local name=$1 cnt=$2
@@ -67,30 +54,4 @@ run_kind() { # $1 name, $2 connection string
   done
 }
 
-if [ "$what" = sqlite ] || [ "$what" = both ]; then
-  sqlite_db="$dir/sqlite/HQ.db"
-  if [ ! -f "$dir/sqlite/.done-$stores-$days-$items" ]; then
-    rm -rf "$dir/sqlite"; mkdir -p "$dir/sqlite"
-    echo "creating SQLite data ($stores stores x $days days x $items items)..." >&2
-    "$bin/zpxdemo" --connect "Provider=SQLite;Data Source=$sqlite_db" \
-      --stores "$stores" --days "$days" --items "$items" --end "$end" >&2
-    sqlite3 "$sqlite_db" "ANALYZE"
-    touch "$dir/sqlite/.done-$stores-$days-$items"
-  fi
-  run_kind SQLite "Provider=SQLite;Data Source=$sqlite_db"
-fi
-
-if [ "$what" = postgres ] || [ "$what" = both ]; then
-  cluster="$dir/pg"
-  "$root/scripts/pg-cluster" stop "$cluster" 2>/dev/null || true
-  trap '"$root/scripts/pg-cluster" stop "$cluster"' EXIT
-  admin=$("$root/scripts/pg-cluster" start "$cluster")
-  port=$(cat "$cluster/port")
-  psql -X -q -h 127.0.0.1 -p "$port" -U postgres -d postgres -c "create database zpxbench" >/dev/null
-  pg_cnt="${admin/Database=postgres/Database=zpxbench}"
-  echo "creating PostgreSQL data..." >&2
-  "$bin/zpxdemo" --connect "$pg_cnt" --stores "$stores" --days "$days" --items "$items" \
-    --end "$end" >&2
-  psql -X -q -h 127.0.0.1 -p "$port" -U postgres -d zpxbench -c "vacuum analyze" >/dev/null
-  run_kind PostgreSQL "$pg_cnt"
-fi
+run_on_databases
