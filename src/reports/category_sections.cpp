@@ -96,7 +96,7 @@ CategoryFigures rankCategory(const CategoryBlock& block, const Category& categor
                                   block.filter + conditions + QStringLiteral(" Group by ") + key +
                                   u' ' + rankOrder(block.run.byQty()),
                               key, block.run.params.pvRank);
-    showStatusAndYield(host, QStringLiteral("統計類別:") + category.name);
+    showProgress(host, QStringLiteral("統計類別:") + category.name);
     return figures;
 }
 
@@ -156,7 +156,7 @@ void printItemCategory(const CategoryBlock& block, RankingDocument& doc, const C
                        const Category& category, ListedTotals& totals) {
     const ReportRun& run = block.run;
     ReportHost& host = run.host;
-    showStatusAndYield(host, QStringLiteral("列印MENU"));
+    showProgress(host, QStringLiteral("列印MENU"));
     const QString menuItems = joinedNames(QStringLiteral("Select ItemName from MenuItem ") +
                                               QStringLiteral(" Where TypeNo = ") + category.number +
                                               QStringLiteral(" Order by ItemNo "),
@@ -174,7 +174,7 @@ void printItemCategory(const CategoryBlock& block, RankingDocument& doc, const C
         block, doc, table, category, figures, totals,
         [&](const RankedRow& item, int rank, Listed& listed) {
             const QString price = unitPrice(host, item.key, category.number);
-            showStatusAndYield(host, QStringLiteral("統計品項:") + item.key);
+            showProgress(host, QStringLiteral("統計品項:") + item.key);
             const ProductionFigures made = scrapOf(block, item.key, listed);
             return RowStart{RowCells()
                                 .number(rank)
@@ -236,7 +236,7 @@ void printCodeCategory(const CategoryBlock& block, RankingDocument& doc, const C
                        const CodeLayout& layout, const Category& category, ListedTotals& totals) {
     const ReportRun& run = block.run;
     ReportHost& host = run.host;
-    showStatusAndYield(host, QStringLiteral("列印MENU"));
+    showProgress(host, QStringLiteral("列印MENU"));
     QString codeCondition;
     if (layout.limitToSoldCodes) {
         // Each code once: the same codes as listing every sales row, without a list
@@ -261,8 +261,8 @@ void printCodeCategory(const CategoryBlock& block, RankingDocument& doc, const C
         block, doc, table, category, figures, totals,
         [&](const RankedRow& code, int rank, Listed& listed) {
             const Variants variants = variantsOf(block, code.key, category);
-            showStatusAndYield(host, QStringLiteral("統計品項:") +
-                                         (layout.statusNamesCode ? code.key : variants.lastName));
+            showProgress(host, QStringLiteral("統計品項:") +
+                                   (layout.statusNamesCode ? code.key : variants.lastName));
             const ProductionFigures made = scrapOf(block, variants.lastName, listed);
             return RowStart{RowCells()
                                 .number(rank)

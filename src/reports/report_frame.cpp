@@ -32,6 +32,11 @@ void showStatusAndYield(ReportHost& host, const QString& text) {
     ui().processEvents();
 }
 
+void showProgress(ReportHost& host, const QString& text) {
+    host.statusLine().setText(text);
+    ui().processEvents();
+}
+
 bool ReportRun::byQty() const {
     return screen.optRankQty;
 }

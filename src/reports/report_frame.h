@@ -19,6 +19,10 @@ void guardedReport(const QString& logName, const std::function<void()>& body);
 void showStatus(ReportHost& host, const QString& text);
 // The same, then the event loop runs, so the line repaints during long work.
 void showStatusAndYield(ReportHost& host, const QString& text);
+// A progress line of a loop (one per item, category or store): set on the status
+// line and the event loop runs, without showStatus's beeps and pause, which would
+// cost 200 ms and two beeps per row.
+void showProgress(ReportHost& host, const QString& text);
 
 // A report run after the parameter check: the screen, the host and the checked
 // parameters.

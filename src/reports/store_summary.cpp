@@ -235,8 +235,7 @@ void storeSummary(const ReportRequest& screen, ReportHost& host) {
         QStringList unreached;
         for (int i = 0; i < screen.fgStore.size(); ++i) {
             const QString& storeID = screen.fgStore[i];
-            host.statusLine().setText(QStringLiteral("查詢分店:") + storeID);
-            ui().processEvents();
+            showProgress(host, QStringLiteral("查詢分店:") + storeID);
             summariseStore(host, preview, storeID, categories, range, i == 0, unreached);
         }
         preview.vsp.EndDoc();

@@ -148,6 +148,45 @@ TEST_F(BatchCommand, ExitStatusTellsStoppedFailedAndUsage) {
     }
 }
 
+// What the run cannot honour is refused with 64 before the report's first statement:
+// stores the store list does not hold (named), options the report never uses, and a
+// repeated option whose last value would silently win.
+TEST_F(BatchCommand, RefusesWhatTheReportCannotHonour) {
+    const QString pdf = install.root() + QStringLiteral("/x.pdf");
+    const struct {
+        const char* report;
+        QStringList extra;
+        const char* says;
+    } cases[] = {
+        {"sales-ranking", {"--stores", "S01,S999,s'x"}, "unknown store: S999, s'x"},
+        {"category", {"--stores", "S999"}, "unknown store: S999"},
+        {"category-by-store", {"--stores", "S999"}, "unknown store: S999"},
+        {"kitchen-type", {"--stores", "S999"}, "unknown store: S999"},
+        {"item-statistics", {"--stores", "S999"}, "unknown store: S999"},
+        {"two-column", {"--stores", "S999"}, "unknown store: S999"},
+        {"item-query", {"--stores", "S999", "--search", "麵"}, "unknown store: S999"},
+        {"category-item-query", {"--stores", "S999"}, "unknown store: S999"},
+        {"store-summary", {"--stores", "S999"}, "unknown store: S999"},
+        {"kitchen-type", {"--cust-app", "WVD", "--pdf", pdf}, "--pdf, --csv and --xls"},
+        {"sales-ranking", {"--out", pdf}, "--out is used only by kitchen-type"},
+        {"sales-ranking", {"--search", "麵"}, "--search is used only by item-query"},
+        {"sales-ranking", {"--pdf", pdf, "--pdf", pdf}, "--pdf is given more than once"},
+        {"sales-ranking", {"--xls", pdf + ".xls", "--xls", pdf + ".xls"}, "asked for twice"},
+    };
+    for (const auto& c : cases) {
+        QStringList args = reportArgs();
+        args[1] = QString::fromLatin1(c.report);
+        const int stores = args.indexOf(QStringLiteral("--stores"));
+        if (c.extra.contains(QStringLiteral("--stores")))
+            args.remove(stores, 2);
+        EXPECT_EQ(run(args << c.extra), kExitUsage) << c.report << ": " << err.toStdString();
+        EXPECT_EQ(lastErrLine().left(QString::fromUtf8(c.says).size()), QString::fromUtf8(c.says))
+            << c.report << ": " << err.toStdString();
+        EXPECT_FALSE(err.contains(QStringLiteral("開始列印"))) << c.report;
+        EXPECT_FALSE(QFile::exists(pdf)) << c.report;
+    }
+}
+
 // --from and --to are taken as the date boxes take them: the same table of typed
 // texts; a refused text stops with the catalogue's ErrorDate message, not "no data".
 TEST_F(BatchCommand, DatesAreCheckedAsTheDateBoxesCheckThem) {
@@ -245,9 +284,10 @@ TEST_F(BatchCommand, WritesTheLinesAsAWorkbook) {
     const QString xlsx = install.root() + QStringLiteral("/rank.xlsx");
     QStringList args = reportArgs() << QStringLiteral("--rank") << QStringLiteral("2")
                                     << QStringLiteral("--by") << QStringLiteral("amt");
-    ASSERT_EQ(run(QStringList(args) << QStringLiteral("--xls") << xls), kExitOk)
-        << err.toStdString();
-    ASSERT_EQ(run(QStringList(args) << QStringLiteral("--xls") << xlsx), kExitOk)
+    // One run writes every workbook asked for, as the morning report asks for both.
+    ASSERT_EQ(
+        run(QStringList(args) << QStringLiteral("--xls") << xls << QStringLiteral("--xls") << xlsx),
+        kExitOk)
         << err.toStdString();
     const QStringList lines{QStringLiteral("銷售排行表,,,,,,,,,"),
                             QStringLiteral("店別:S01,S02,,,,,,,,,"),
@@ -288,6 +328,7 @@ TEST(BatchRankingFamily, EachReportWritesItsLinesWithTheSiteVariantAsked) {
     const QString cnt = test::createSqliteDatabase(install.datDir() + QStringLiteral("/hq.db"));
     ASSERT_TRUE(test::openHeadOffice(cnt));
     test::loadSqlFixture(QStringLiteral("ranking_family.sql"));
+    test::createStoreList({QStringLiteral("S01"), QStringLiteral("S'02")});
     gCNT.reset();
     const QString csv = install.root() + QStringLiteral("/out.csv");
     const struct {
@@ -297,7 +338,7 @@ TEST(BatchRankingFamily, EachReportWritesItsLinesWithTheSiteVariantAsked) {
         const char* lastCsvRow; // "" when no file is written
     } cases[] = {
         {"kitchen-type", "", kExitOk, ",合計,1,500,100%,,"},
-        {"kitchen-type", "WVD", kExitStopped, ""},
+        {"kitchen-type", "WVD", kExitUsage, ""}, // its file has no lines for --csv
         {"category", "", kExitOk, "\"總金額：4,320\",,,,,,,,"},
         {"category", "HZ", kExitOk, "\"總金額：4,675\",,,,,,,,"},
         {"category-by-store", "", kExitOk, "總金額：840,,,,,,,,"},
@@ -338,6 +379,7 @@ TEST(BatchItemReports, EachReportWritesTheLinesOfItsOwnPreview) {
     const QString cnt = test::createSqliteDatabase(install.datDir() + QStringLiteral("/hq.db"));
     ASSERT_TRUE(test::openHeadOffice(cnt));
     test::loadSqlFixture(QStringLiteral("item_reports.sql"));
+    test::createStoreList({QStringLiteral("A01"), QStringLiteral("B'02")});
     gCNT.reset();
     const QString csv = install.root() + QStringLiteral("/out.csv");
     const QString pdf = install.root() + QStringLiteral("/out.pdf");

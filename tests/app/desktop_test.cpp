@@ -166,6 +166,67 @@ TEST_P(DesktopRankingFamily, EachButtonOpensItsReportInTheSharedPreview) {
     EXPECT_TRUE(ui.boxes.empty());
 }
 
+// The category reports on the desktop with the status line's real pauses: only their
+// few step messages beep and wait; the per-item, per-category and per-store progress
+// lines do not, so a chain with more items costs no more pauses than a small one.
+TEST_P(DesktopRankingFamily, CategoryReportsPauseForTheirStepsNotForEachRow) {
+    ui.realPauses = true;
+    child<QLineEdit>(*form, "txtDateB").setText(QStringLiteral("2024/03/01"));
+    child<QLineEdit>(*form, "txtDateE").setText(QStringLiteral("2024/03/02"));
+    child<QCheckBox>(*form, "chkQryAllType").setChecked(true);
+    test::whenModal([](QWidget& picker) {
+        child<QCheckBox>(picker, "chkSelectStoreAll").click();
+        child<QPushButton>(picker, "cmdOK").click();
+    });
+    child<QPushButton>(*form, "cmdSelectStore").click();
+
+    struct Run {
+        int pauses = 0;
+        int beeps = 0;
+        int rows = 0;
+    };
+    const auto runReport = [&](const char* button) {
+        Run r;
+        const int pausesBefore = ui.pauses;
+        const int beepsBefore = ui.beeps;
+        test::whenModal([&](QWidget& modal) {
+            auto* preview = dynamic_cast<PreviewWindow*>(&modal);
+            ASSERT_NE(preview, nullptr);
+            r.rows = static_cast<int>(preview->fgList.rows().size());
+            preview->cmdExit_Click();
+        });
+        child<QPushButton>(*form, button).click();
+        r.pauses = ui.pauses - pausesBefore;
+        r.beeps = ui.beeps - beepsBefore;
+        return r;
+    };
+    const char* buttons[] = {"cmdPrintByGroup", "cmdPrintByGroupS"};
+    std::vector<Run> small;
+    for (const char* button : buttons)
+        small.push_back(runReport(button));
+
+    // Thirty more items of category 1 sold at both stores on both days.
+    for (int i = 0; i < 30; ++i) {
+        const QString name = QStringLiteral("加點%1").arg(i, 2, 10, QLatin1Char('0'));
+        headOffice().execute(QStringLiteral("insert into MenuItem values (1, %1, '%2', 'X%1', "
+                                            "'K1', 10)")
+                                 .arg(i + 10)
+                                 .arg(name));
+        for (const char* store : {"S01", "S''02"})
+            headOffice().execute(QStringLiteral("insert into ordersum values ('%1', '2024-03-01', "
+                                                "1, '%2', 'X%3', '', 'K1', 10, '1', '', 1, 10)")
+                                     .arg(QString::fromLatin1(store), name)
+                                     .arg(i + 10));
+    }
+    for (std::size_t i = 0; i < std::size(buttons); ++i) {
+        const Run large = runReport(buttons[i]);
+        EXPECT_GE(large.rows, small[i].rows + 30) << buttons[i];
+        EXPECT_EQ(large.pauses, small[i].pauses) << buttons[i];
+        EXPECT_EQ(large.beeps, small[i].beeps) << buttons[i];
+        EXPECT_LE(small[i].pauses, 4) << buttons[i];
+    }
+}
+
 ZPX_ON_BOTH_DATABASE_KINDS(DesktopRankingFamily);
 
 // The store summary on its button: a preview of its own for the run, store sales read

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
+#include <QThread>
 #include <QUuid>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -37,6 +38,13 @@ MsgAnswer RecordingUi::messageBox(MsgIcon icon, const QString& text, const QStri
 void RecordingUi::messageWindow(const QString& text, const QString& title,
                                 const QString& okCaption) {
     windows.push_back({text, title, okCaption});
+}
+
+void RecordingUi::pause(int milliseconds) {
+    ++pauses;
+    pausedMs += milliseconds;
+    if (realPauses)
+        QThread::msleep(static_cast<unsigned long>(milliseconds));
 }
 
 void RecordingUi::exitProgram(int code) {
@@ -184,6 +192,16 @@ void loadSqlFixture(const QString& name) {
             statement.clear();
         }
     }
+}
+
+void createStoreList(const QStringList& storeIDs) {
+    headOffice().execute(QStringLiteral("create table Store (StoreID varchar(12), ZoneNo "
+                                        "varchar(10), ListNo int, CompNo varchar(20))"));
+    int listNo = 0;
+    for (const QString& id : storeIDs)
+        headOffice().execute(QStringLiteral("insert into Store values ('%1', 'N', %2, '')")
+                                 .arg(QString(id).replace(u'\'', QStringLiteral("''")))
+                                 .arg(++listNo));
 }
 
 bool openHeadOffice(const QString& connectionString) {

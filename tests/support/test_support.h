@@ -43,13 +43,16 @@ public:
                        const QString& okCaption) override;
     void resetMousePointer() override { ++pointerResets; }
     void processEvents() override { ++eventYields; }
-    void pause(int milliseconds) override { pausedMs += milliseconds; }
+    // Counted always; slept only with realPauses, for tests about time or beeps.
+    void pause(int milliseconds) override;
     [[noreturn]] void exitProgram(int code) override;
 
     int beeps = 0;
     int pointerResets = 0;
     int eventYields = 0;
-    int pausedMs = 0; // asked for, never slept
+    int pauses = 0;
+    int pausedMs = 0; // asked for; slept only with realPauses
+    bool realPauses = false;
     std::vector<Box> boxes;
     std::vector<Window> windows;
     std::vector<MsgAnswer> answers; // consumed front first
@@ -120,6 +123,8 @@ QString createSqliteDatabase(const QString& file);
 // become the column types of the connected kind; statements end with ";" at a line end.
 void loadSqlFixture(const QString& name);
 QString fixturePath(const QString& name);
+// Creates the head office's store list (table Store) on gCNT with these ids, in zone N.
+void createStoreList(const QStringList& storeIDs);
 
 // Writes the head-office connection into gCNT and sets the dialect; false on failure.
 bool openHeadOffice(const QString& connectionString);

@@ -6,6 +6,7 @@
 #include "base/numbers.h"
 #include "base/program_paths.h"
 #include "base/settings_store.h"
+#include "base/sql_literals.h"
 #include "base/text_encoding.h"
 #include "batch_host.h"
 #include "batch_outputs.h"
@@ -14,12 +15,15 @@
 #include "data/dialect.h"
 #include "data/head_office.h"
 #include "data/msg_catalog.h"
+#include "data/program_connections.h"
 #include "data/store_connection.h"
 #include "output/csv_export.h"
 #include "output/page_painter.h"
 #include "output/workbook_export.h"
 #include "params/picker_lists.h"
 #include "params/report_request.h"
+#include "reports/item_queries.h"
+#include "reports/kitchen_type_ranking.h"
 #include "reports/report_catalogue.h"
 #include "run_limit.h"
 #include "startup/init_globals.h"
@@ -215,6 +219,39 @@ ReportRequest requestFrom(const Options& options, const DateTexts& dates,
     return r;
 }
 
+// The store ids the head office's store list does not hold, in the order given.
+// The database compares, so an id matches exactly as the reports' statements will.
+QStringList storesNotListed(const QStringList& storeIDs) {
+    QStringList unknown;
+    for (const QString& id : storeIDs) {
+        const Recordset rs = headOffice().query(
+            QStringLiteral("Select count(*) as N From Store Where StoreID = ") + QuotStr(id));
+        if (rs.atEnd() || rs.number(QStringLiteral("N")) == 0)
+            unknown << id;
+    }
+    return unknown;
+}
+
+// Why an option given cannot be honoured by this report ("" when all can): the
+// kitchen-type ranking of the WVD site writes its file (--out) and shows no preview
+// to save; only that file asks for --out; only the item query asks for --search.
+QString unusableOption(const ReportEntry& report, const ReportRequest& request,
+                       const Options& options, const BatchOutputs& outputs) {
+    const bool writesKitchenTypeFile =
+        report.run == kitchenTypeRanking && request.mCustApp == u"WVD";
+    if (writesKitchenTypeFile && outputs.anyPreviewFile())
+        return QStringLiteral("--pdf, --csv and --xls cannot be used here: kitchen-type under "
+                              "CustApp WVD writes the kitchen-type file (--out) and shows no "
+                              "preview");
+    if (!writesKitchenTypeFile && !outputs.out.isEmpty())
+        return QStringLiteral("--out is used only by kitchen-type under CustApp WVD; %1 writes "
+                              "with --pdf, --csv and --xls")
+            .arg(report.commandName());
+    if (options.isSet("search") && report.run != itemQuery)
+        return QStringLiteral("--search is used only by item-query");
+    return {};
+}
+
 int runReport(const QString& name, const Options& options, const RunSettings& settings,
               QTextStream& err) {
     const ReportEntry* report = reportNamed(name);
@@ -251,6 +288,24 @@ int runReport(const QString& name, const Options& options, const RunSettings& se
             return kExitUsage;
         }
         const ReportRequest request = requestFrom(options, *dates, categories, selected);
+        if (const QString refusal = unusableOption(*report, request, options, settings.outputs);
+            !refusal.isEmpty()) {
+            err << refusal << Qt::endl;
+            return kExitUsage;
+        }
+        QStringList unknownStores;
+        try {
+            unknownStores = storesNotListed(request.fgStore);
+        } catch (const Failure&) {
+            ShowErrMsg(QStringLiteral("StoreDisp"));
+            return kExitFailure;
+        }
+        if (!unknownStores.isEmpty()) {
+            err << QStringLiteral("unknown store: %1 (see list stores)")
+                       .arg(unknownStores.join(QStringLiteral(", ")))
+                << Qt::endl;
+            return kExitUsage;
+        }
         BatchHost host(err);
         host.saveAnswer = settings.outputs.out;
         if (options.isSet("search"))
@@ -323,7 +378,8 @@ QString batchUsage() {
         "  --search TEXT             what the item query's input box would be given\n"
         "  --pdf FILE --csv FILE     write the preview's pages / its lines\n"
         "  --xls FILE                write the preview's lines as a workbook: Excel 97,\n"
-        "                            or Office Open XML when FILE ends in .xlsx\n"
+        "                            or Office Open XML when FILE ends in .xlsx; may be\n"
+        "                            given more than once (one .xls and one .xlsx)\n"
         "  --out FILE                a save dialog's answer\n"
         "  --encoding CP950|UTF-8    encoding of written text files\n"
         "                            (default: IDPARAM.INI FileEncoding, else CP950)\n"
@@ -342,8 +398,9 @@ QString batchUsage() {
         "Status messages go to standard error. Exit status: 0 report produced, 1 stopped\n"
         "on a validation message or no data (the last standard-error line says which),\n"
         "2 failure, a file that could not be written or the time limit (also recorded in\n"
-        "the .ERR log), 64 wrong command line or an output that cannot be written,\n"
-        "found before any query runs.\n")
+        "the .ERR log), 64 wrong command line, an output that cannot be written, a\n"
+        "store the store list does not hold or an option the report cannot honour,\n"
+        "found before the report's first query.\n")
         // clang-format on
         .arg(reportNames(QStringLiteral("Reports:"), true),
              reportNames(QStringLiteral("Not in this version:"), false));
@@ -363,6 +420,14 @@ int runBatchCommand(const QStringList& args, QTextStream& out, QTextStream& err,
     if (options.isSet("help")) {
         out << batchUsage();
         return kExitOk;
+    }
+    for (const QString& name : options.parser.optionNames()) {
+        // Only --xls may be repeated (an .xls and an .xlsx); the last of any other
+        // repeated option would silently win.
+        if (name != u"xls" && options.parser.values(name).size() > 1) {
+            err << "--" << name << " is given more than once" << Qt::endl;
+            return kExitUsage;
+        }
     }
     const QStringList positional = options.parser.positionalArguments();
     if (positional.size() != 2) {
@@ -397,20 +462,18 @@ int runBatchCommand(const QStringList& args, QTextStream& out, QTextStream& err,
             return kExitUsage;
         }
     }
-    settings.outputs =
-        BatchOutputs::resolved(options.value("pdf"), options.value("csv"), options.value("xls"),
-                               options.value("out"), callerFolder);
+    settings.outputs = BatchOutputs::resolved(options.value("pdf"), options.value("csv"),
+                                              options.parser.values(QStringLiteral("xls")),
+                                              options.value("out"), callerFolder);
     if (const QString problem = settings.outputs.problem(); !problem.isEmpty()) {
         err << problem << Qt::endl;
         return kExitUsage;
     }
-    const int status = positional[0] == u"report"
-                           ? runReport(positional[1], options, settings, err)
-                           : runList(positional[1], options, settings, out, err);
-    // Connections go before the application object that owns their drivers.
-    closeStoreDB();
-    gCNT.reset();
-    return status;
+    // Connections (the message catalogue's among them) go before the application
+    // object that owns their drivers, on every way out.
+    const ProgramConnectionsScope connections;
+    return positional[0] == u"report" ? runReport(positional[1], options, settings, err)
+                                      : runList(positional[1], options, settings, out, err);
 }
 
 // cron starts programs without a session: give Qt the runtime folder it would make

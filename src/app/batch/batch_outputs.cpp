@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <unistd.h>
+#include <vector>
 
 namespace zpx {
 
@@ -49,18 +50,32 @@ bool reportFailure(QTextStream& err, const QString& logName, const QString& path
 
 } // namespace
 
-BatchOutputs BatchOutputs::resolved(const QString& pdf, const QString& csv, const QString& xls,
-                                    const QString& out, const QString& callerFolder) {
-    return {absoluteIn(callerFolder, pdf), absoluteIn(callerFolder, csv),
-            absoluteIn(callerFolder, xls), absoluteIn(callerFolder, out)};
+BatchOutputs BatchOutputs::resolved(const QString& pdf, const QString& csv,
+                                    const QStringList& workbooks, const QString& out,
+                                    const QString& callerFolder) {
+    QStringList absoluteWorkbooks;
+    for (const QString& path : workbooks)
+        absoluteWorkbooks << absoluteIn(callerFolder, path);
+    return {absoluteIn(callerFolder, pdf), absoluteIn(callerFolder, csv), absoluteWorkbooks,
+            absoluteIn(callerFolder, out)};
 }
 
 QString BatchOutputs::problem() const {
-    for (const auto& [option, path] :
-         {std::pair{QStringLiteral("--pdf"), pdf}, std::pair{QStringLiteral("--csv"), csv},
-          std::pair{QStringLiteral("--xls"), xls}, std::pair{QStringLiteral("--out"), out}})
+    std::vector<std::pair<QString, QString>> targets{{QStringLiteral("--pdf"), pdf},
+                                                     {QStringLiteral("--csv"), csv},
+                                                     {QStringLiteral("--out"), out}};
+    for (const QString& path : workbooks)
+        targets.emplace_back(QStringLiteral("--xls"), path);
+    QStringList seen;
+    for (const auto& [option, path] : targets) {
         if (const QString problem = pathProblem(option, path); !problem.isEmpty())
             return problem;
+        // Two outputs renamed over one file: only the last would survive.
+        if (!path.isEmpty() && seen.contains(path))
+            return QStringLiteral("%1 %2: the same file is asked for twice").arg(option, path);
+        if (!path.isEmpty())
+            seen << path;
+    }
     return {};
 }
 
@@ -81,7 +96,7 @@ bool BatchOutputs::write(const ReportPreview& preview, QTextStream& err) const {
         else
             ok = reportFailure(err, form + QStringLiteral("_cmdSaveDoc_Click"), csv, result.error);
     }
-    if (!xls.isEmpty()) {
+    for (const QString& xls : workbooks) {
         const WorkbookExportResult result = exportWorkbook(preview.fgList, xls);
         if (result.outcome == WorkbookExportResult::Outcome::Written)
             err << "XLS: " << xls << Qt::endl;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTextStream>
 
 namespace zpx {
@@ -13,12 +14,15 @@ class ReportPreview;
 struct BatchOutputs {
     QString pdf;
     QString csv;
-    QString xls;
+    QStringList workbooks; // --xls may be given more than once (an .xls and an .xlsx)
     QString out;
 
     // The paths as given, resolved against `callerFolder`; "" stays "".
-    static BatchOutputs resolved(const QString& pdf, const QString& csv, const QString& xls,
-                                 const QString& out, const QString& callerFolder);
+    static BatchOutputs resolved(const QString& pdf, const QString& csv,
+                                 const QStringList& workbooks, const QString& out,
+                                 const QString& callerFolder);
+
+    bool anyPreviewFile() const { return !pdf.isEmpty() || !csv.isEmpty() || !workbooks.isEmpty(); }
 
     // Why one of the files cannot be written ("" when all can): a folder that does
     // not exist or may not be written, a target that is a folder. Checked before any

@@ -4,9 +4,7 @@
 #include "base/program_paths.h"
 #include "base/ui_hooks.h"
 #include "batch_command.h"
-#include "data/connection.h"
-#include "data/msg_catalog.h"
-#include "data/store_connection.h"
+#include "data/program_connections.h"
 #include "gui_report_host.h"
 #include "params/fm_zpx0417.h"
 #include "params/gui_fonts.h"
@@ -20,12 +18,62 @@
 #include <QStringList>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
+// While the toolkit connects to the display, its messages are held back: a failure
+// there is Qt's fatal message, which would abort the process with a core dump and
+// advice about reinstalling; the messages of a start that works are passed on.
+QtMessageHandler gPreviousHandler = nullptr;
+std::vector<std::pair<QtMsgType, QString>> gHeldMessages;
+
+// What is wrong, in the user's terms.
+QString missingDisplayReason() {
+    const QString display = qEnvironmentVariable("DISPLAY");
+    const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
+    if (display.isEmpty() && wayland.isEmpty())
+        return QStringLiteral("no display: DISPLAY is not set");
+    return QStringLiteral("cannot connect to the display %1")
+        .arg(display.isEmpty() ? wayland : display);
+}
+
+// Without a display the desktop program cannot start: say so, point at the batch
+// command, and end with status 1 instead of an abort.
+void holdOrExplain(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type != QtFatalMsg) {
+        gHeldMessages.emplace_back(type, message);
+        return;
+    }
+    std::fprintf(stderr,
+                 "ZPX0417: %s.\n"
+                 "The desktop program needs a graphical session. Reports run without one as\n"
+                 "  ZPX0417 report NAME --connect \"CONNECTION STRING\" [options]"
+                 "   (see ZPX0417 --help)\n",
+                 missingDisplayReason().toLocal8Bit().constData());
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+// The application object, created with the handler above in force.
+std::unique_ptr<QApplication> connectToDisplay(int& argc, char** argv) {
+    gPreviousHandler = qInstallMessageHandler(holdOrExplain);
+    auto app = std::make_unique<QApplication>(argc, argv);
+    qInstallMessageHandler(gPreviousHandler);
+    for (const auto& [type, message] : gHeldMessages)
+        qt_message_output(type, QMessageLogContext(), message);
+    gHeldMessages.clear();
+    return app;
+}
+
 int runDesktop(int argc, char** argv) {
-    QApplication app(argc, argv);
+    const std::unique_ptr<QApplication> application = connectToDisplay(argc, argv);
+    QApplication& app = *application;
+    // Declared after the application object, so connections close before it goes.
+    const zpx::ProgramConnectionsScope connections;
     // A second start while the program runs ends here, with no window and no message.
     zpx::SingleInstance instance(zpx::programName());
     if (!instance.isFirst()) {
@@ -58,10 +106,6 @@ int runDesktop(int argc, char** argv) {
     });
     const int rc = running ? app.exec() : 1;
     form.reset();
-    // Close the program-wide connections while Qt is still there to close them.
-    zpx::closeMsgDB();
-    zpx::closeStoreDB();
-    zpx::gCNT.reset();
     return rc;
 }
 

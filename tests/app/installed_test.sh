@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# Runs the installed program folder as users and schedulers have it: the program
+# component installed under a throwaway prefix (bin/ with the message catalogue,
+# DAT/IDPARAM.INI, LOG/), a small demo chain, and every report asked a good request,
+# a refused date, a refused rank count, a period without sales, an unreachable
+# database and an unknown option. Each run must end with its documented exit status
+# and its last message, never by a signal. The desktop program started without a
+# display must say so and end with status 1.
+#
+# Usage: tests/app/installed_test.sh BUILD-FOLDER
+set -uo pipefail
+build="$(cd "$1" && pwd)"
+work="$(mktemp -d /tmp/zpx-installed.XXXXXX)"
+trap 'rm -rf "$work"' EXIT
+failures=0
+passes=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+prefix="$work/opt"
+cmake --install "$build" --prefix "$prefix" --component program >"$work/install.log" 2>&1 ||
+  { cat "$work/install.log" >&2; exit 1; }
+cp "$prefix/DAT/IDPARAM.INI.template" "$prefix/DAT/IDPARAM.INI"
+[ -f "$prefix/bin/IDMSG.MDB" ] || fail "the message catalogue is not installed beside the program"
+program="$prefix/bin/ZPX0417"
+hq="$prefix/DAT/HQ.db"
+export XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state"
+"$prefix/bin/zpxdemo" --connect "Provider=SQLite;Data Source=$hq" --stores 3 --days 3 \
+  --items 12 --end 2026/11/30 >"$work/demo.log" 2>&1 || { cat "$work/demo.log" >&2; exit 1; }
+good="Provider=SQLite;Data Source=$hq"
+unreachable="Provider=PostgreSQL;Host=127.0.0.1;Port=1;Database=hq;User ID=zpx;Password=x"
+
+# expect DESCRIPTION STATUS LAST-LINE-PREFIX -- ARGS...: runs the installed program
+# from a folder of its own and checks how it ended.
+expect() {
+  local what="$1" status="$2" last="$3"
+  shift 4
+  local got
+  (cd "$work" && timeout 120 "$program" "$@" >"$work/out" 2>"$work/err")
+  got=$?
+  local line
+  line="$(grep -v '^$' "$work/err" | tail -n 1)"
+  if [ "$got" -ge 124 ] && [ "$got" -ne "$status" ]; then
+    fail "$what: ended by a signal or time-out (status $got)"
+    sed 's/^/    /' "$work/err" | tail -n 5 >&2
+  elif [ "$got" -ne "$status" ]; then
+    fail "$what: status $got, expected $status"
+    sed 's/^/    /' "$work/err" | tail -n 5 >&2
+  elif [ -n "$last" ] && [ "${line#"$last"}" = "$line" ]; then
+    fail "$what: last message '$line', expected '$last…'"
+  else
+    passes=$((passes + 1))
+  fi
+}
+
+stores="S001,S002,S003"
+rank_refused="排行數不可小於或等於0"
+# name | extra arguments | status of rank count 0 | status of a period without sales |
+# its last message. The store summary and the item reports take no rank count; the
+# reports that print an empty preview for a period without sales end with 0.
+reports=(
+  "sales-ranking|--all-categories|1|1|無銷售資籵"
+  "kitchen-type|--all-categories|1|0|列印完成..."
+  "store-summary|--all-categories|0|0|"
+  "category-by-store|--all-categories|1|0|列印完成..."
+  "category|--all-categories|1|0|列印完成..."
+  "item-query|--search 麵|0|0|"
+  "category-item-query|--all-categories|0|0|"
+  "item-statistics|--all-categories|0|1|No data"
+  "two-column|--all-categories|1|0|"
+)
+for entry in "${reports[@]}"; do
+  IFS='|' read -r name extra_text rank_status empty_status empty_message <<<"$entry"
+  read -r -a extra <<<"$extra_text"
+  rank_message=""
+  [ "$rank_status" -eq 1 ] && rank_message="$rank_refused"
+  base=(report "$name" --connect "$good" --stores "$stores" "${extra[@]}")
+  rm -f "$work/$name.pdf" "$work/$name.csv"
+  expect "$name: good request" 0 "CSV: " -- "${base[@]}" --from 2026/11/28 --to 2026/11/30 \
+    --pdf "$work/$name.pdf" --csv "$work/$name.csv"
+  { [ -s "$work/$name.pdf" ] && [ -s "$work/$name.csv" ]; } || fail "$name: no PDF or CSV written"
+  expect "$name: refused date" 1 "日期錯誤,請重新輸入" -- "${base[@]}" \
+    --from 2026/13/45 --to 2026/11/30
+  expect "$name: refused rank count" "$rank_status" "$rank_message" -- \
+    "${base[@]}" --from 2026/11/28 --to 2026/11/30 --rank 0
+  expect "$name: no sales" "$empty_status" "$empty_message" -- "${base[@]}" \
+    --from 2020/01/01 --to 2020/01/02
+  expect "$name: unknown store" 64 "unknown store: S999" -- report "$name" --connect "$good" \
+    --stores S001,S999 "${extra[@]}" --from 2026/11/28 --to 2026/11/30
+  expect "$name: unreachable database" 2 "" -- report "$name" --connect "$unreachable" \
+    --stores "$stores" "${extra[@]}" --from 2026/11/28 --to 2026/11/30
+  expect "$name: unknown option" 64 "" -- "${base[@]}" --from 2026/11/28 --bogus
+done
+
+# The desktop program without a display says what is wrong instead of aborting.
+(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 60 "$program" \
+  >"$work/out" 2>"$work/err")
+status=$?
+if [ "$status" -ne 1 ] || ! grep -q "ZPX0417 report" "$work/err"; then
+  fail "desktop start without a display: status $status"
+  sed 's/^/    /' "$work/err" >&2
+else
+  passes=$((passes + 1))
+fi
+
+echo "installed program: $passes passed, $failures failed"
+[ "$failures" -eq 0 ]
