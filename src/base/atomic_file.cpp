@@ -28,6 +28,23 @@ void syncFolderOf(const QString& path) {
     ::close(fd);
 }
 
+// Writes every byte through the descriptor, so that a write cut short (full disk,
+// size limit) carries the system's own reason; "" when all was written.
+QString writeAll(int fd, const QByteArray& bytes) {
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return QString::fromLocal8Bit(strerror(written < 0 ? errno : ENOSPC));
+        data += written;
+        left -= written;
+    }
+    return {};
+}
+
 } // namespace
 
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error,
@@ -45,9 +62,9 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* 
         return fail(error, reason);
     }
     // Every step is checked before the rename: a short write (full disk, file-size
-    // limit), the flush of Qt's buffer and the sync to the disk.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        const QString reason = file.errorString();
+    // limit) and the sync to the disk. The bytes bypass Qt's buffer, whose short
+    // writes report no reason.
+    if (const QString reason = writeAll(file.handle(), bytes); !reason.isEmpty()) {
         file.cancelWriting();
         return fail(error, reason);
     }
@@ -74,11 +91,10 @@ bool appendToFile(const QString& path, const QByteArray& bytes, QString* error) 
             *error = file.errorString();
         return false;
     }
-    const bool ok = file.write(bytes) == bytes.size();
-    if (!ok && error)
-        *error = file.errorString();
-    file.close();
-    return ok;
+    const QString reason = writeAll(file.handle(), bytes);
+    if (!reason.isEmpty() && error)
+        *error = reason;
+    return reason.isEmpty();
 }
 
 } // namespace zpx

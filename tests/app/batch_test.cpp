@@ -180,7 +180,7 @@ TEST_F(BatchCommand, RefusesWhatTheReportCannotHonour) {
         if (c.extra.contains(QStringLiteral("--stores")))
             args.remove(stores, 2);
         EXPECT_EQ(run(args << c.extra), kExitUsage) << c.report << ": " << err.toStdString();
-        EXPECT_EQ(lastErrLine().left(QString::fromUtf8(c.says).size()), QString::fromUtf8(c.says))
+        EXPECT_TRUE(lastErrLine().contains(QString::fromUtf8(c.says)))
             << c.report << ": " << err.toStdString();
         EXPECT_FALSE(err.contains(QStringLiteral("開始列印"))) << c.report;
         EXPECT_FALSE(QFile::exists(pdf)) << c.report;

@@ -11,9 +11,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 
@@ -207,10 +210,26 @@ TEST_F(Program, FullAndReadOnlyFileSystemsKeepTheOldFiles) {
         const Outcome r = run(ranking(connection()) << option << target);
         EXPECT_EQ(r.exitCode, kExitFailure) << option.toStdString() << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(target)) << r.err.toStdString();
+        // The system's own reason, on standard error and in the record.
+        const QString reason = QString::fromLocal8Bit(std::strerror(ENOSPC));
+        EXPECT_TRUE(r.err.contains(reason)) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(QStringLiteral("Unknown error"))) << r.err.toStdString();
+        EXPECT_TRUE(errLog().contains(target + QStringLiteral(": ") + reason))
+            << errLog().toStdString();
     }
     EXPECT_EQ(readFile(csv), QByteArray("old csv"));
     EXPECT_EQ(readFile(pdf), QByteArray("old pdf"));
     EXPECT_TRUE(errLog().contains(QStringLiteral("frmPrint_cmdSaveDoc_Click")));
+
+    // Nearly full: the PDF is written in part before the disk fills.
+    QFile::resize(disk + QStringLiteral("/filler"),
+                  QFileInfo(disk + QStringLiteral("/filler")).size() - 12 * 1024);
+    const Outcome partly = run(ranking(connection()) << QStringLiteral("--pdf") << pdf);
+    EXPECT_EQ(partly.exitCode, kExitFailure) << partly.err.toStdString();
+    EXPECT_TRUE(partly.err.contains(pdf + QStringLiteral(": ") +
+                                    QString::fromLocal8Bit(std::strerror(ENOSPC))))
+        << partly.err.toStdString();
+    EXPECT_EQ(readFile(pdf), QByteArray("old pdf"));
 
     ASSERT_EQ(::mount("tmpfs", disk.toLocal8Bit().constData(), "tmpfs", MS_REMOUNT | MS_RDONLY,
                       "size=64k"),

@@ -421,10 +421,11 @@ int runBatchCommand(const QStringList& args, QTextStream& out, QTextStream& err,
         out << batchUsage();
         return kExitOk;
     }
-    for (const QString& name : options.parser.optionNames()) {
-        // Only --xls may be repeated (an .xls and an .xlsx); the last of any other
-        // repeated option would silently win.
-        if (name != u"xls" && options.parser.values(name).size() > 1) {
+    // An output asked for twice would silently write only the last file; --xls alone
+    // may be repeated (an .xls and an .xlsx). Other options keep the usual rule that
+    // the last one counts.
+    for (const char* name : {"pdf", "csv", "out"}) {
+        if (options.parser.values(QString::fromLatin1(name)).size() > 1) {
             err << "--" << name << " is given more than once" << Qt::endl;
             return kExitUsage;
         }
