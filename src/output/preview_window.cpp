@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -182,7 +183,7 @@ bool PreviewWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void PreviewWindow::Show(int modal) {
-    refreshView();
+    startAtTopOfFirstPage();
     if (modal == 1) {
         setWindowState(windowState() | Qt::WindowMaximized);
         // The report that opens a modal preview keeps its screen busy (hourglass)
@@ -199,6 +200,19 @@ void PreviewWindow::Show(int modal) {
         raise();
         activateWindow();
     }
+}
+
+// A hidden window's scroll area takes no notice of the page area's new size request,
+// so a reused preview would come back with the last showing's page size and scroll
+// position (a tall fit-width page around a whole page now fitted, scrolled down). Each
+// showing lays the page area out for the zoom in force and starts at its top left.
+void PreviewWindow::startAtTopOfFirstPage() {
+    vsp.PreviewPage = 1;
+    refreshView();
+    QEvent pageAreaResized(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(m_scroll, &pageAreaResized);
+    m_scroll->horizontalScrollBar()->setValue(0);
+    m_scroll->verticalScrollBar()->setValue(0);
 }
 
 void PreviewWindow::refreshView() {

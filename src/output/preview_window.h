@@ -19,7 +19,7 @@ class PreviewZoom;
 // The preview window `frmPrint` / `frmVSPBlank`: the toolbar strip `vsFrame` with its
 // buttons, the page area `elaMin` showing the surface `vsp` page by page, printing
 // and the CSV and workbook exports. Show(1) is modal (exec), Show() modeless; "離開" and Esc hide
-// the window, which keeps its document.
+// the window, which keeps its document. Every showing starts at the top of page 1.
 class PreviewWindow : public QDialog, public ReportPreview {
     Q_OBJECT
 public:
@@ -72,6 +72,7 @@ protected:
 private:
     void buildToolbar();
     void buildShortcuts();
+    void startAtTopOfFirstPage();
     void goToPage(int page);
     void printRange(int from, int to);
     bool saveWorkbook(const QString& path);

@@ -4,11 +4,14 @@
 #include "test_support.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -293,6 +296,71 @@ TEST_F(PreviewWindowTest, PageAreaShowsThePageBeingViewed) {
     EXPECT_GT(dark, 50);
     QTest::mouseClick(button(preview, "cmdNext"), Qt::LeftButton);
     EXPECT_NE(view->grab().toImage(), first);
+}
+
+} // namespace
+} // namespace zpx
+
+namespace zpx {
+namespace {
+
+// The rows of `image` holding white paper in its middle column: first and last.
+std::pair<int, int> paperRows(const QImage& image) {
+    int top = -1;
+    int bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        if (image.pixel(image.width() / 2, y) == qRgb(255, 255, 255)) {
+            top = top < 0 ? y : top;
+            bottom = y;
+        }
+    }
+    return {top, bottom};
+}
+
+// The shared ranking preview is left zoomed in and scrolled down; the next report
+// refills it and shows it again: it must open at the top of page 1, the whole page
+// fitted into the page area, not the previous showing's view of a long page.
+TEST_F(PreviewWindowTest, SharedPreviewReopensAtTheTopOfTheFittedFirstPage) {
+    for (const char* zoomedTo : {"頁寬", "100%"}) {
+        PreviewWindow& preview = PreviewWindow::shared();
+        auto& zoom = *preview.findChild<QComboBox*>(QStringLiteral("cboZoom"));
+        auto& scroll = *preview.findChild<QScrollArea*>();
+        QWidget& view = *preview.findChild<QWidget*>(QStringLiteral("vsp"));
+        build(preview, 3);
+        QTimer::singleShot(0, [&] {
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+            QTest::mouseClick(button(preview, "cmdNext"), Qt::LeftButton);
+            zoom.setFocus();
+            while (zoom.currentText() != QString::fromUtf8(zoomedTo) &&
+                   zoom.currentIndex() + 1 < zoom.count())
+                QTest::keyClick(&zoom, Qt::Key_Down);
+            QApplication::processEvents();
+            QScrollBar& down = *scroll.verticalScrollBar();
+            EXPECT_GT(down.maximum(), 0) << zoomedTo;
+            down.setValue(down.maximum());
+            QTest::qWait(200); // the user looks at it: the zoom has been laid out when it is left
+            QTest::mouseClick(button(preview, "cmdExit"), Qt::LeftButton);
+        });
+        preview.Show(1);
+
+        build(preview, 2); // the next report's document
+        QTimer::singleShot(0, [&] {
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+            QTest::qWait(100);
+            EXPECT_EQ(zoom.currentText(), QStringLiteral("整頁")) << zoomedTo;
+            EXPECT_EQ(preview.vsp.PreviewPage, 1) << zoomedTo;
+            EXPECT_EQ(scroll.verticalScrollBar()->value(), 0) << zoomedTo;
+            EXPECT_EQ(scroll.horizontalScrollBar()->value(), 0) << zoomedTo;
+            EXPECT_EQ(view.geometry(), scroll.viewport()->rect()) << zoomedTo;
+            // The page sits in the middle of the page area, whole.
+            const auto [top, bottom] = paperRows(scroll.viewport()->grab().toImage());
+            const int below = scroll.viewport()->height() - 1 - bottom;
+            EXPECT_GT(top, 0) << zoomedTo;
+            EXPECT_NEAR(top, below, 2) << zoomedTo;
+            QTest::mouseClick(button(preview, "cmdExit"), Qt::LeftButton);
+        });
+        preview.Show(1);
+    }
 }
 
 } // namespace

@@ -1,10 +1,13 @@
 // Runs the program's start-up chain and parameter screen on a real display and saves
-// PNGs of the screen and of the store picker for layout review. Used by
-// scripts/screenshots; the program folder and the output folder are its arguments.
+// PNGs of the screen, the store picker and the previews of real report runs for
+// layout review. Used by scripts/screenshots; the program folder and the output folder
+// are its arguments.
+#include "base/dates.h"
 #include "base/program_paths.h"
 #include "base/ui_hooks.h"
 #include "data/connection.h"
 #include "data/msg_catalog.h"
+#include "gui_report_host.h"
 #include "output/preview_window.h"
 #include "output/save_dialog.h"
 #include "params/fm_zpx0417.h"
@@ -15,11 +18,15 @@
 #include "startup/main_sequence.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -84,6 +91,90 @@ void shootPreview(const QString& outDir) {
     preview.hide();
 }
 
+// The virtual display has no window manager to maximise a preview: it gets this place.
+void placePreview(QWidget& preview) {
+    preview.setGeometry(40, 20, 1200, 860);
+}
+
+// Once the modal window named `name` is up, runs `act` on it.
+void whenModalNamed(QObject* owner, const QString& name, std::function<void(QWidget&)> act) {
+    auto* timer = new QTimer(owner);
+    QObject::connect(timer, &QTimer::timeout, [timer, name, act] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal->objectName() != name)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(*modal);
+    });
+    timer->start(50);
+}
+
+void clickButton(QWidget& parent, const char* name) {
+    parent.findChild<QPushButton*>(QString::fromLatin1(name))->click();
+}
+
+// The demo data's days (up to yesterday) and every store of the picker on the screen.
+void chooseDemoPeriodAndAllStores(zpx::FmZPX0417& form, QObject* owner) {
+    const QDate yesterday = QDate::currentDate().addDays(-1);
+    form.findChild<QLineEdit*>(QStringLiteral("txtDateB"))
+        ->setText(zpx::DBDateDisp(yesterday.addDays(-2)));
+    form.findChild<QLineEdit*>(QStringLiteral("txtDateE"))->setText(zpx::DBDateDisp(yesterday));
+    whenModalNamed(owner, QStringLiteral("fmStoreDisp"), [](QWidget& picker) {
+        picker.findChild<QCheckBox*>(QStringLiteral("chkSelectStoreAll"))->click();
+        clickButton(picker, "cmdOK");
+    });
+    clickButton(form, "cmdSelectStore");
+}
+
+// The shared ranking preview as a user leaves it (100 %, scrolled to the bottom of the
+// page), then its next showing for another run of 銷售排行表, which must start at the
+// top of the whole page again.
+void shootRankingReopened(zpx::FmZPX0417& form, QObject* owner, const QString& outDir) {
+    whenModalNamed(owner, QStringLiteral("frmPrint"), [outDir](QWidget& preview) {
+        placePreview(preview);
+        QTimer::singleShot(600, [&preview, outDir] {
+            auto* zoom = preview.findChild<QComboBox*>(QStringLiteral("cboZoom"));
+            const int hundred = zoom->findText(QStringLiteral("100%"));
+            zoom->setCurrentIndex(hundred);
+            emit zoom->activated(hundred);
+            QApplication::processEvents();
+            QScrollBar* down = preview.findChild<QScrollArea*>()->verticalScrollBar();
+            down->setValue(down->maximum());
+            QTimer::singleShot(500, [&preview, outDir] {
+                saveScreen(outDir + QStringLiteral("/ranking-100-scrolled.png"));
+                clickButton(preview, "cmdExit");
+            });
+        });
+    });
+    clickButton(form, "cmdPrint");
+    whenModalNamed(owner, QStringLiteral("frmPrint"), [outDir](QWidget& preview) {
+        QTimer::singleShot(600, [&preview, outDir] {
+            saveScreen(outDir + QStringLiteral("/ranking-second-showing.png"));
+            clickButton(preview, "cmdExit");
+        });
+    });
+    clickButton(form, "cmdPrint");
+}
+
+// 單品銷售查詢 for the items named with "麵" in every store: a wide table.
+void shootItemQuery(zpx::FmZPX0417& form, QObject* owner, const QString& outDir) {
+    whenModalNamed(owner, QStringLiteral("frmInputBox"), [](QWidget& box) {
+        box.findChild<QPlainTextEdit*>(QStringLiteral("txtInputText"))
+            ->setPlainText(QStringLiteral("麵"));
+        clickButton(box, "cmdOK");
+    });
+    clickButton(form, "cmdFindItem");
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() != u"frmVSPBlank" || !window->isVisible())
+            continue;
+        placePreview(*window);
+        QTest::qWait(800);
+        saveScreen(outDir + QStringLiteral("/item-query-12-stores.png"));
+        window->close();
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -102,6 +193,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<zpx::FmZPX0417> form;
     if (!zpx::sub_Main([&]() -> zpx::StartupForm& {
             form = std::make_unique<zpx::FmZPX0417>();
+            zpx::installReportButtons(*form);
             return *form;
         }))
         return 1;
@@ -142,6 +234,10 @@ int main(int argc, char** argv) {
                    [](QWidget& modal) { QMetaObject::invokeMethod(&modal, "reject"); });
         zpx::askExportFileName(form.get(), zpx::PreviewWindow::csvFilter(),
                                QStringLiteral("銷售排行表"));
+
+        chooseDemoPeriodAndAllStores(*form, &app);
+        shootRankingReopened(*form, &app, outDir);
+        shootItemQuery(*form, &app, outDir);
 
         // The exit question: answered 否 so the run ends here on its own.
         shootModal(&app, outDir + QStringLiteral("/exit-question.png"), [](QWidget& modal) {
