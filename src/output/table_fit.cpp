@@ -78,19 +78,22 @@ TableFit fitTable(const std::vector<TableColumn>& columns, double fontSize, doub
     double widest = 0;
     for (size_t i = static_cast<size_t>(labels); i < columns.size(); ++i)
         widest = std::max(widest, columns[i].width);
-    // Never cut at the edge: where the labels and one column do not fit at the readable
-    // size, that size gives way.
-    const double lowest = std::min(floorScale, available / (widthOf(columns, 0, labels) + widest));
+    // Every slice must hold the labels and its widest column; where they do not fit at
+    // the readable size, that size gives way, so nothing is ever cut at the edge.
+    const double largest = std::min(1.0, available / (widthOf(columns, 0, labels) + widest));
+    const double lowest = std::min(floorScale, largest);
 
     const size_t sliceCount = slicesAt(columns, labels, lowest, available).size();
+    const auto fewEnough = [&](double scale) {
+        return slicesAt(columns, labels, scale, available).size() <= sliceCount;
+    };
     double fits = lowest;
-    double tooLarge = 1.0;
-    if (slicesAt(columns, labels, tooLarge, available).size() <= sliceCount)
-        fits = tooLarge;
+    double tooLarge = largest;
+    if (fewEnough(largest))
+        fits = largest;
     for (int step = 0; step < kScaleSearchSteps && fits < tooLarge; ++step) {
         const double middle = (fits + tooLarge) / 2;
-        (slicesAt(columns, labels, middle, available).size() <= sliceCount ? fits : tooLarge) =
-            middle;
+        (fewEnough(middle) ? fits : tooLarge) = middle;
     }
     return {fits, slicesAt(columns, labels, fits, available)};
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <map>
+#include <numeric>
 #include <set>
 
 namespace zpx {
@@ -384,6 +385,55 @@ TEST(WideTable, ScalesTheFontToTheFloorThenContinuesTheColumnsOnFollowingPages) 
         EXPECT_TRUE(
             pageTexts(vsp.page(1 + (c.bands - 1) * c.pagesAcross)).contains(QStringLiteral("表尾")))
             << c.name;
+    }
+}
+
+// The split on its own: the label columns open every slice, every other column is
+// shown once and in order, no slice is wider than the room, and the font keeps to
+// the floor unless one column with its labels could not fit at it.
+TEST(WideTable, SlicesRepeatTheLabelColumnsAndNeverOverflow) {
+    const auto format = [](const char* labels, int figures, const char* figure) {
+        QString f = QString::fromLatin1(labels);
+        for (int i = 0; i < figures; ++i)
+            f += (f.isEmpty() ? QString() : QStringLiteral("|")) + QString::fromLatin1(figure);
+        return f;
+    };
+    const struct {
+        const char* name;
+        QString format;
+        double fontSize;
+        int labels; // columns repeated in every slice
+        size_t slices;
+        double smallestFont;
+    } cases[] = {
+        {"rank and item repeat", format("<600|<2500", 40, ">1000"), 10, 2, 4, 7},
+        {"a font under the floor is split, not shrunk", format("<2000", 30, ">1000"), 6, 1, 4, 6},
+        {"text columns only: the first repeats", format("", 20, "<2000"), 10, 1, 4, 7},
+        {"one column wider than the room shrinks below the floor", QStringLiteral("<30000"), 10, 0,
+         1, 10.0 / 3},
+    };
+    constexpr double kRoom = 10000;
+    for (const auto& c : cases) {
+        const std::vector<TableColumn> columns =
+            parseTableFormat(c.format, QLatin1Char('|'), QLatin1Char(';'));
+        const TableFit fit = fitTable(columns, c.fontSize, kRoom);
+        ASSERT_EQ(fit.slices.size(), c.slices) << c.name;
+        EXPECT_GE(c.fontSize * fit.scale, c.smallestFont - 1e-6) << c.name;
+        EXPECT_LE(fit.scale, 1.0) << c.name;
+        std::vector<int> shown;
+        for (const std::vector<int>& slice : fit.slices) {
+            double width = 0;
+            for (const int i : slice)
+                width += columns[static_cast<size_t>(i)].width * fit.scale;
+            EXPECT_LE(width, kRoom + 0.5) << c.name;
+            ASSERT_GT(slice.size(), static_cast<size_t>(c.labels)) << c.name;
+            for (int i = 0; i < c.labels; ++i)
+                EXPECT_EQ(slice[static_cast<size_t>(i)], i) << c.name;
+            shown.insert(shown.end(), slice.begin() + c.labels, slice.end());
+        }
+        std::vector<int> expected(columns.size() - static_cast<size_t>(c.labels));
+        std::iota(expected.begin(), expected.end(), c.labels);
+        EXPECT_EQ(shown, expected) << c.name;
     }
 }
 
