@@ -42,6 +42,13 @@ double placeInside(double left, double available, double width, HAlign align) {
     return left;
 }
 
+double sliceWidth(const std::vector<TableColumn>& columns, const std::vector<int>& slice) {
+    double width = 0;
+    for (const int i : slice)
+        width += columns[static_cast<size_t>(i)].width;
+    return width;
+}
+
 } // namespace
 
 PageSurface::PageSurface(std::shared_ptr<const TextMeasurer> measurer)
@@ -98,6 +105,7 @@ void PageSurface::StartDoc() {
     m_paper =
         Orientation == 1 ? QSizeF(kPaperHeight, kPaperWidth) : QSizeF(kPaperWidth, kPaperHeight);
     m_pages.push_back(Page{m_paper, {}});
+    m_flowPage = 0;
     m_column = 0;
     CurrentX = MarginLeft;
     CurrentY = MarginTop;
@@ -111,6 +119,7 @@ void PageSurface::ensureDocument() {
 void PageSurface::NewPage() {
     ensureDocument();
     m_pages.push_back(Page{m_paper, {}});
+    m_flowPage = m_pages.size() - 1;
     m_column = 0;
     CurrentX = MarginLeft;
     CurrentY = MarginTop;
@@ -149,7 +158,18 @@ Page& PageSurface::targetPage() {
     if (m_overlayPage)
         return m_pages[static_cast<size_t>(*m_overlayPage)];
     ensureDocument();
-    return m_pages.back();
+    return m_pages[m_flowPage];
+}
+
+// Slice 0 of a table is drawn on the flow page, slice k on the k-th page after it,
+// made when first needed.
+Page& PageSurface::sliceTargetPage(size_t slice) {
+    if (slice == 0 || m_overlayPage)
+        return targetPage();
+    const size_t index = m_flowPage + slice;
+    while (m_pages.size() <= index)
+        m_pages.push_back(Page{m_paper, {}});
+    return m_pages[index];
 }
 
 void PageSurface::add(DisplayItem item) {
@@ -206,25 +226,25 @@ PageSurface::PlacedRow PageSurface::measureRow(const QStringList& cells,
     return row;
 }
 
-void PageSurface::drawRow(const PlacedRow& row, const std::vector<TableColumn>& columns,
-                          double left, const FontSpec& font, std::optional<int> shade) {
-    const double top = CurrentY;
+void PageSurface::drawRow(Page& page, double top, const PlacedRow& row,
+                          const std::vector<TableColumn>& columns, const std::vector<int>& slice,
+                          double left, const FontSpec& font, std::optional<int> shade) const {
+    const auto add = [&page](auto item) { page.items.emplace_back(std::move(item)); };
     const double lineHeight = m_measurer->lineHeight(font);
-    double tableWidth = 0;
-    for (const TableColumn& c : columns)
-        tableWidth += c.width;
+    const double tableWidth = sliceWidth(columns, slice);
     if (shade)
         add(FillItem{QRectF(left, top, tableWidth, row.height), shadeColor(*shade)});
     double x = left;
-    for (size_t i = 0; i < columns.size(); ++i) {
-        const CellText& text = row.texts[i];
+    for (const int i : slice) {
+        const TableColumn& column = columns[static_cast<size_t>(i)];
+        const CellText& text = row.texts[static_cast<size_t>(i)];
         if (!(text.lines.size() == 1 && text.lines.front().isEmpty())) {
-            const double width = columns[i].width - text.insetLeft - text.insetRight;
+            const double width = column.width - text.insetLeft - text.insetRight;
             add(TextItem{QRectF(x + text.insetLeft, top + kCellPadY, std::max(0.0, width),
                                 text.lines.size() * lineHeight),
-                         text.lines, text.font, columns[i].align, lineHeight});
+                         text.lines, text.font, column.align, lineHeight});
         }
-        x += columns[i].width;
+        x += column.width;
     }
     if (TableBorder != 0) {
         const double bottom = top + row.height;
@@ -232,12 +252,11 @@ void PageSurface::drawRow(const PlacedRow& row, const std::vector<TableColumn>& 
         add(LineItem{QLineF(left, bottom, left + tableWidth, bottom)});
         double edge = left;
         add(LineItem{QLineF(edge, top, edge, bottom)});
-        for (const TableColumn& c : columns) {
-            edge += c.width;
+        for (const int i : slice) {
+            edge += columns[static_cast<size_t>(i)].width;
             add(LineItem{QLineF(edge, top, edge, bottom)});
         }
     }
-    CurrentY = top + row.height;
 }
 
 void PageSurface::AddTable(const QString& format, const QString& header, const QString& body,
@@ -246,23 +265,24 @@ void PageSurface::AddTable(const QString& format, const QString& header, const Q
     ensureDocument();
     const QChar columnSep = TableSep.size() > 0 ? TableSep[0] : QLatin1Char('|');
     const QChar rowSep = TableSep.size() > 1 ? TableSep[1] : QLatin1Char(';');
-    const std::vector<TableColumn> columns = parseTableFormat(format, columnSep, rowSep);
+    std::vector<TableColumn> columns = parseTableFormat(format, columnSep, rowSep);
     if (columns.empty())
         return;
-    const FontSpec font = currentFont();
-    double tableWidth = 0;
-    for (const TableColumn& c : columns)
-        tableWidth += c.width;
+    // A table that fits keeps its font and widths (a scale of exactly 1).
+    const TableFit fit = fitTable(columns, FontSize, columnWidth());
+    FontSpec font = currentFont();
+    font.size *= fit.scale;
+    for (TableColumn& c : columns)
+        c.width *= fit.scale;
 
+    // Rows are measured with every column, so a row has one height in all slices.
     std::vector<PlacedRow> headerRows;
-    double headerHeight = 0;
-    for (const QStringList& cells : splitTableRows(header, columnSep, rowSep)) {
+    for (const QStringList& cells : splitTableRows(header, columnSep, rowSep))
         headerRows.push_back(measureRow(cells, columns, font));
-        headerHeight += headerRows.back().height;
-    }
 
-    const auto left = [&] {
-        return placeInside(columnLeft(m_column), columnWidth(), tableWidth, currentAlign());
+    const auto left = [&](size_t slice) {
+        return placeInside(columnLeft(m_column), columnWidth(),
+                           sliceWidth(columns, fit.slices[slice]), currentAlign());
     };
     // Places one row, moving to the next column or page when it does not fit above
     // the bottom margin (a row taller than a whole column is placed at its top anyway).
@@ -270,12 +290,19 @@ void PageSurface::AddTable(const QString& format, const QString& header, const Q
         if (!atColumnTop() && CurrentY + row.height > bottomLimit() + kEpsilon)
             nextColumn();
     };
+    // Draws a row's slices side by side on their pages, at one height.
+    const auto drawAcross = [&](const PlacedRow& row, std::optional<int> shade) {
+        for (size_t slice = 0; slice < fit.slices.size(); ++slice)
+            drawRow(sliceTargetPage(slice), CurrentY, row, columns, fit.slices[slice], left(slice),
+                    font, shade);
+        CurrentY += row.height;
+    };
 
     if (!headerOnEveryPage) {
         // An ordinary title row at the start of the table.
         for (const PlacedRow& row : headerRows) {
             placeRow(row);
-            drawRow(row, columns, left(), font, headerShade);
+            drawAcross(row, headerShade);
         }
     }
     for (const QStringList& cells : splitTableRows(body, columnSep, rowSep)) {
@@ -285,9 +312,9 @@ void PageSurface::AddTable(const QString& format, const QString& header, const Q
         // it never appears between two rows.
         if (headerOnEveryPage && atColumnTop()) {
             for (const PlacedRow& h : headerRows)
-                drawRow(h, columns, left(), font, headerShade);
+                drawAcross(h, headerShade);
         }
-        drawRow(row, columns, left(), font, bodyShade);
+        drawAcross(row, bodyShade);
     }
     CurrentX = columnLeft(m_column);
 }

@@ -2,6 +2,7 @@
 
 #include "output/cell_fit.h"
 #include "output/surface_types.h"
+#include "output/table_fit.h"
 #include "output/table_format.h"
 #include "output/text_measure.h"
 
@@ -53,7 +54,11 @@ public:
     void StartDoc();
     void Paragraph(const QString& text);
     void Text(const QString& text);
-    // Shades are colours in blue-green-red byte order (65535 is yellow).
+    // Shades are colours in blue-green-red byte order (65535 is yellow). A table wider
+    // than its column is scaled down, and past the readable font size its columns
+    // continue on the following pages, each with the label columns and the header; the
+    // rows stand at the same height on every one of those pages, so the reports that add
+    // a table one row at a time keep the pages in step.
     void AddTable(const QString& format, const QString& header, const QString& body,
                   std::optional<int> headerShade = std::nullopt,
                   std::optional<int> bodyShade = std::nullopt, bool headerOnEveryPage = false);
@@ -93,13 +98,19 @@ private:
     void nextColumn();
     Page& targetPage();
     void add(DisplayItem item);
+    Page& sliceTargetPage(size_t slice);
     PlacedRow measureRow(const QStringList& cells, const std::vector<TableColumn>& columns,
                          const FontSpec& font) const;
-    void drawRow(const PlacedRow& row, const std::vector<TableColumn>& columns, double left,
-                 const FontSpec& font, std::optional<int> shade);
+    // Draws the cells of `slice` (column indices) of a row measured with every column.
+    void drawRow(Page& page, double top, const PlacedRow& row,
+                 const std::vector<TableColumn>& columns, const std::vector<int>& slice,
+                 double left, const FontSpec& font, std::optional<int> shade) const;
 
     std::shared_ptr<const TextMeasurer> m_measurer;
     std::vector<Page> m_pages;
+    // The page the document flows on (0-based). The pages after it are the continuation
+    // pages of the wide tables on it; a new page goes after them.
+    size_t m_flowPage = 0;
     QSizeF m_paper;
     int m_column = 0;
     bool m_inDocument = false;

@@ -5,6 +5,7 @@
 #include "data/connection_string.h"
 #include "data/msg_catalog.h"
 #include "date_entry_cases.h"
+#include "output/surface_types.h"
 #include "reports/report_catalogue.h"
 #include "test_support.h"
 
@@ -12,6 +13,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace zpx {
@@ -438,6 +442,203 @@ TEST(BatchItemReports, EachReportWritesTheLinesOfItsOwnPreview) {
         QFile pdfFile(pdf);
         ASSERT_TRUE(pdfFile.open(QIODevice::ReadOnly)) << c.report;
         EXPECT_TRUE(pdfFile.read(5) == "%PDF-") << c.report;
+    }
+    gDBType.clear();
+}
+
+// --- wide item tables in the PDF -----------------------------------------------------
+
+struct PdfWord {
+    QString text;
+    QRectF box; // points, from the page's top-left corner
+};
+
+struct PdfPage {
+    QSizeF size;                             // points
+    std::vector<std::vector<PdfWord>> lines; // top to bottom, each left to right
+};
+
+// Words whose middles lie within the first word's height form one line: a figure drawn
+// in a smaller font stays on the line of its row.
+std::vector<std::vector<PdfWord>> wordLines(std::vector<PdfWord> words) {
+    std::sort(words.begin(), words.end(),
+              [](const PdfWord& a, const PdfWord& b) { return a.box.top() < b.box.top(); });
+    std::vector<std::vector<PdfWord>> lines;
+    for (const PdfWord& word : words) {
+        if (lines.empty() || word.box.center().y() > lines.back().front().box.bottom())
+            lines.emplace_back();
+        lines.back().push_back(word);
+    }
+    for (auto& line : lines)
+        std::sort(line.begin(), line.end(),
+                  [](const PdfWord& a, const PdfWord& b) { return a.box.left() < b.box.left(); });
+    return lines;
+}
+
+// The pages of a PDF as poppler's pdftotext reads them, word by word.
+std::vector<PdfPage> pdfPages(const QString& pdf) {
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"),
+                    {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    pdftotext.waitForFinished(60000);
+    std::vector<PdfPage> pages;
+    std::vector<PdfWord> words;
+    QXmlStreamReader xml(pdftotext.readAllStandardOutput());
+    const auto number = [&xml](const char* name) {
+        return xml.attributes().value(QLatin1String(name)).toDouble();
+    };
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == u"page") {
+            pages.push_back({QSizeF(number("width"), number("height")), {}});
+        } else if (xml.isStartElement() && xml.name() == u"word") {
+            const QRectF box(QPointF(number("xMin"), number("yMin")),
+                             QPointF(number("xMax"), number("yMax")));
+            words.push_back({xml.readElementText(), box});
+        } else if (xml.isEndElement() && xml.name() == u"page") {
+            pages.back().lines = wordLines(std::move(words));
+            words.clear();
+        }
+    }
+    return pages;
+}
+
+// One CSV record without line breaks inside its fields.
+QStringList csvCells(const QString& line) {
+    QStringList cells{QString()};
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (c == u'"' && quoted && i + 1 < line.size() && line[i + 1] == u'"')
+            cells.back() += line[++i];
+        else if (c == u'"')
+            quoted = !quoted;
+        else if (c == u',' && !quoted)
+            cells << QString();
+        else
+            cells.back() += c;
+    }
+    return cells;
+}
+
+QString withoutBlanks(QString text) {
+    return text.remove(QRegularExpression(QStringLiteral("\\s")));
+}
+
+// The two item queries over many stores, landscape A4 with 350-twip sides: the table of
+// a store column each (plus 加總, 月平均, 日平均) never leaves the margins, and every
+// cell of the CSV is in the PDF, each figure on a line that starts with its item (the
+// item column repeated on every page the row continues on), in the CSV's order.
+TEST(BatchItemReports, WideTablesStayInsideTheMarginsAndShowEveryCell) {
+    test::TempInstall install;
+    const QString cnt = test::createSqliteDatabase(install.datDir() + QStringLiteral("/hq.db"));
+    ASSERT_TRUE(test::openHeadOffice(cnt));
+    test::loadSqlFixture(QStringLiteral("item_reports.sql"));
+    // Stores S001-S050 sell three noodle dishes of category 5 on 2024/03/01.
+    QStringList sales;
+    const struct {
+        const char* name;
+        int price;
+    } items[] = {{"牛肉麵", 180}, {"炸醬麵", 95}, {"涼麵", 60}};
+    for (int s = 1; s <= 50; ++s) {
+        for (int i = 0; i < 3; ++i) {
+            const int qty = (s * 7 + i * 5) % 40 + 1;
+            sales << QStringLiteral("('S%1', '2024-03-01', 5, '%2', '', 'K1', %3, '1', '', %4, %5)")
+                         .arg(s, 3, 10, QLatin1Char('0'))
+                         .arg(QString::fromUtf8(items[i].name))
+                         .arg(items[i].price)
+                         .arg(qty)
+                         .arg(qty * items[i].price);
+        }
+    }
+    headOffice().execute(QStringLiteral("insert into ordersum values ") + sales.join(u','));
+    gCNT.reset();
+
+    const QString csv = install.root() + QStringLiteral("/out.csv");
+    const QString pdf = install.root() + QStringLiteral("/out.pdf");
+    // The item previews' margins: 1200 twips on top, 1000 below, and the queries' 350
+    // at the sides.
+    constexpr double kSide = 350.0 / kTwipsPerPoint;
+    constexpr double kTop = 1200.0 / kTwipsPerPoint;
+    constexpr double kBottom = 1000.0 / kTwipsPerPoint;
+    constexpr double kSlack = 1.0; // glyph boxes are the font's, not the layout's
+    const struct {
+        const char* report;
+        QStringList extra;
+    } reports[] = {
+        {"item-query", {QStringLiteral("--search"), QStringLiteral("麵")}},
+        {"category-item-query", {QStringLiteral("--by"), QStringLiteral("amt")}},
+    };
+    for (const int storeCount : {5, 12, 14, 50}) {
+        QStringList stores;
+        for (int s = 1; s <= storeCount; ++s)
+            stores << QStringLiteral("S%1").arg(s, 3, 10, QLatin1Char('0'));
+        for (const auto& r : reports) {
+            const std::string name =
+                std::string(r.report) + ", " + std::to_string(storeCount) + " stores";
+            QFile::remove(csv);
+            QFile::remove(pdf);
+            QString out;
+            QString err;
+            QTextStream o(&out);
+            QTextStream e(&err);
+            const int status = runBatchCommand(
+                QStringList{QStringLiteral("report"), QString::fromLatin1(r.report),
+                            QStringLiteral("--connect"), cnt, QStringLiteral("--from"),
+                            QStringLiteral("2024/02/27"), QStringLiteral("--to"),
+                            QStringLiteral("2024/03/02"), QStringLiteral("--stores"),
+                            stores.join(u','), QStringLiteral("--all-categories"),
+                            QStringLiteral("--csv"), csv, QStringLiteral("--pdf"), pdf}
+                    << r.extra,
+                o, e);
+            gCNT.reset();
+            ASSERT_EQ(status, kExitOk) << name << ": " << err.toStdString();
+
+            const std::vector<PdfPage> pages = pdfPages(pdf);
+            ASSERT_FALSE(pages.empty()) << name;
+            QString allText;
+            for (size_t p = 0; p < pages.size(); ++p) {
+                const QRectF inside(QPointF(kSide - kSlack, kTop - kSlack),
+                                    QPointF(pages[p].size.width() - kSide + kSlack,
+                                            pages[p].size.height() - kBottom + kSlack));
+                for (const auto& line : pages[p].lines) {
+                    for (const PdfWord& word : line) {
+                        EXPECT_TRUE(inside.contains(word.box))
+                            << name << ", page " << p + 1 << ": " << word.text.toStdString()
+                            << " at x " << word.box.left() << "-" << word.box.right() << ", y "
+                            << word.box.top() << "-" << word.box.bottom() << " on "
+                            << pages[p].size.width() << "x" << pages[p].size.height();
+                        allText += word.text;
+                    }
+                }
+            }
+
+            QFile file(csv);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+            for (const QString& record :
+                 fromCp950(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+                QStringList cells = csvCells(record);
+                while (!cells.isEmpty() && cells.last().isEmpty())
+                    cells.removeLast();
+                if (cells.size() == 1) { // a caption line, wrapped as the page needs
+                    EXPECT_TRUE(allText.contains(withoutBlanks(cells[0])))
+                        << name << ": " << cells[0].toStdString();
+                    continue;
+                }
+                const QStringList label = cells[0].split(u' ', Qt::SkipEmptyParts);
+                QStringList shown{cells[0]};
+                for (const PdfPage& page : pages) {
+                    for (const auto& line : page.lines) {
+                        QStringList texts;
+                        for (const PdfWord& word : line)
+                            texts << word.text;
+                        if (texts.mid(0, label.size()) == label)
+                            shown << texts.mid(label.size());
+                    }
+                }
+                EXPECT_EQ(shown, cells) << name;
+            }
+        }
     }
     gDBType.clear();
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <map>
+#include <numeric>
+#include <set>
 
 namespace zpx {
 namespace {
@@ -234,6 +236,205 @@ TEST_F(RankingLayout, TotalTooWideForItsColumnIsDrawnSmallerOnOneLine) {
     EXPECT_EQ(texts[1].text, QStringLiteral("37,459,175"));
     EXPECT_EQ(texts[1].rect.left(), vsp.MarginLeft + 3100 + 15); // table at the left margin
     EXPECT_EQ(texts[1].rect.width(), 1070);
+}
+
+// --- tables wider than the page ------------------------------------------------------
+
+// A table laid out as the item queries lay theirs out: landscape with 350-twip sides,
+// the item column and a column per store and total, the titles once as a body row,
+// then every row a table of its own with the titles repeated on every page.
+struct StoreTable {
+    QStringList titles;
+    std::vector<QStringList> rows; // item rows, then the totals row
+};
+
+StoreTable storeTable(int stores, int items) {
+    StoreTable table;
+    table.titles << QStringLiteral("品項");
+    for (int s = 1; s <= stores + 3; ++s)
+        table.titles << QStringLiteral("S%1").arg(s, 3, 10, QLatin1Char('0'));
+    for (int i = 1; i <= items + 1; ++i) {
+        QStringList row{i <= items ? QStringLiteral("品%1").arg(i) : QStringLiteral("合計")};
+        for (int s = 1; s <= stores + 3; ++s)
+            row << QString::number(i * 1000 + s);
+        table.rows.push_back(row);
+    }
+    return table;
+}
+
+void printStoreTable(PageSurface& vsp, const StoreTable& table) {
+    vsp.Orientation = 1;
+    vsp.MarginLeft = vsp.MarginRight = 350;
+    vsp.StartDoc();
+    vsp.TableSep = QStringLiteral("#;");
+    vsp.TextAlign = 7;
+    QString format = QStringLiteral("<2000");
+    for (qsizetype c = 1; c < table.titles.size(); ++c)
+        format += QStringLiteral("#>1000");
+    const QString titles = table.titles.join(u'#') + u';';
+    vsp.AddTable(format, QString(), titles, std::nullopt, std::nullopt, true);
+    for (const QStringList& row : table.rows)
+        vsp.AddTable(format, titles, row.join(u'#') + u';', std::nullopt, std::nullopt, true);
+    vsp.TextAlign = 0;
+    vsp.Paragraph(QStringLiteral("表尾"));
+    vsp.EndDoc();
+}
+
+// The texts of each table row of a page, left to right, keyed by the row's top.
+std::map<double, QStringList> rowsOfPage(const PageSurface& vsp, int page) {
+    std::map<double, std::map<double, QString>> cells;
+    for (const PlacedText& t : allTexts(vsp))
+        if (t.page == page)
+            cells[t.rect.top()][t.rect.left()] = t.text;
+    std::map<double, QStringList> rows;
+    for (const auto& [top, byLeft] : cells)
+        for (const auto& [left, text] : byLeft)
+            rows[top] << text;
+    return rows;
+}
+
+TEST(WideTable, ScalesTheFontToTheFloorThenContinuesTheColumnsOnFollowingPages) {
+    const struct {
+        const char* name;
+        int stores;
+        int items;
+        int pagesAcross; // pages one row's columns take
+        int bands;       // pages down
+    } cases[] = {
+        {"5 stores fit as they are", 5, 3, 1, 1},
+        {"12 stores: a smaller font on one page", 12, 3, 1, 1},
+        // At 10 pt 14 figure columns fit beside the items (4 pages); at 7 pt 21 do.
+        {"50 stores: three pages across", 50, 3, 3, 1},
+        {"50 stores, two pages down", 50, 60, 3, 2},
+    };
+    for (const auto& c : cases) {
+        PageSurface vsp(test::fixedMeasurer());
+        const StoreTable table = storeTable(c.stores, c.items);
+        printStoreTable(vsp, table);
+        ASSERT_EQ(vsp.PageCount(), c.pagesAcross * c.bands) << c.name;
+
+        // Every item inside the margins; the table's own font (not the figures the cells
+        // fit on their own) between the readable floor and its size.
+        const double right = vsp.PageWidth() - vsp.MarginRight;
+        const double bottom = vsp.PageHeight() - vsp.MarginBottom;
+        QRectF extent;
+        QStringList outside;
+        double smallest = 10;
+        double largest = 0;
+        for (int p = 1; p <= vsp.PageCount(); ++p) {
+            for (const DisplayItem& item : vsp.page(p).items) {
+                const QRectF r = itemBounds(item);
+                extent = extent.isNull() ? r : extent.united(r);
+                if (r.left() < vsp.MarginLeft - 0.5 || r.right() > right + 0.5 ||
+                    r.top() < vsp.MarginTop - 0.5 || r.bottom() > bottom + 0.5)
+                    outside
+                        << QStringLiteral("page %1 x %2-%3").arg(p).arg(r.left()).arg(r.right());
+                const auto* t = std::get_if<TextItem>(&item);
+                if (t && !isNumberText(t->lines.front()) && t->lines.front() != u"表尾") {
+                    smallest = std::min(smallest, t->font.size);
+                    largest = std::max(largest, t->font.size);
+                }
+            }
+        }
+        EXPECT_TRUE(outside.isEmpty())
+            << c.name << ": " << outside.mid(0, 5).join(QStringLiteral("; ")).toStdString();
+        if (c.stores == 5) {
+            EXPECT_EQ(smallest, 10) << c.name << ": a table that fits keeps its font";
+        } else {
+            EXPECT_GE(smallest, kReadableTableFontSize) << c.name;
+            EXPECT_LT(largest, 10) << c.name;
+        }
+        if (c.stores == 12) { // scaled just enough: the table fills the width
+            EXPECT_NEAR(extent.left(), vsp.MarginLeft, 0.5) << c.name;
+            EXPECT_NEAR(extent.right(), right, 0.5) << c.name;
+        }
+
+        // Every page of a band opens with the titles; every row keeps its place down the
+        // pages across, starts with its item and, page after page, shows all its cells.
+        for (int p = 1; p <= vsp.PageCount(); ++p) {
+            const auto rows = rowsOfPage(vsp, p);
+            ASSERT_FALSE(rows.empty()) << c.name << ", page " << p;
+            EXPECT_EQ(rows.begin()->second.front(), QStringLiteral("品項"))
+                << c.name << ", page " << p;
+        }
+        QStringList titles{QStringLiteral("品項")};
+        for (int p = 1; p <= c.pagesAcross; ++p)
+            titles << rowsOfPage(vsp, p).begin()->second.mid(1);
+        EXPECT_EQ(titles, table.titles) << c.name;
+        for (const QStringList& row : table.rows) {
+            QStringList shown{row.front()};
+            std::set<double> tops;
+            std::vector<int> pages;
+            for (int p = 1; p <= vsp.PageCount(); ++p) {
+                for (const auto& [top, texts] : rowsOfPage(vsp, p)) {
+                    if (texts.front() != row.front())
+                        continue;
+                    shown << texts.mid(1);
+                    tops.insert(top);
+                    pages.push_back(p);
+                }
+            }
+            EXPECT_EQ(shown, row) << c.name;
+            EXPECT_EQ(tops.size(), 1u) << c.name << ": " << row.front().toStdString();
+            ASSERT_EQ(pages.size(), static_cast<size_t>(c.pagesAcross)) << c.name;
+            EXPECT_EQ(pages.back() - pages.front() + 1, c.pagesAcross) << c.name;
+            EXPECT_EQ((pages.front() - 1) % c.pagesAcross, 0) << c.name;
+        }
+        // What follows the table goes on in the flow: under it on the last band's
+        // first page, not on a page of its continued columns.
+        EXPECT_TRUE(
+            pageTexts(vsp.page(1 + (c.bands - 1) * c.pagesAcross)).contains(QStringLiteral("表尾")))
+            << c.name;
+    }
+}
+
+// The split on its own: the label columns open every slice, every other column is
+// shown once and in order, no slice is wider than the room, and the font keeps to
+// the floor unless one column with its labels could not fit at it.
+TEST(WideTable, SlicesRepeatTheLabelColumnsAndNeverOverflow) {
+    const auto format = [](const char* labels, int figures, const char* figure) {
+        QString f = QString::fromLatin1(labels);
+        for (int i = 0; i < figures; ++i)
+            f += (f.isEmpty() ? QString() : QStringLiteral("|")) + QString::fromLatin1(figure);
+        return f;
+    };
+    const struct {
+        const char* name;
+        QString format;
+        double fontSize;
+        int labels; // columns repeated in every slice
+        size_t slices;
+        double smallestFont;
+    } cases[] = {
+        {"rank and item repeat", format("<600|<2500", 40, ">1000"), 10, 2, 4, 7},
+        {"a font under the floor is split, not shrunk", format("<2000", 30, ">1000"), 6, 1, 4, 6},
+        {"text columns only: the first repeats", format("", 20, "<2000"), 10, 1, 4, 7},
+        {"one column wider than the room shrinks below the floor", QStringLiteral("<30000"), 10, 0,
+         1, 10.0 / 3},
+    };
+    constexpr double kRoom = 10000;
+    for (const auto& c : cases) {
+        const std::vector<TableColumn> columns =
+            parseTableFormat(c.format, QLatin1Char('|'), QLatin1Char(';'));
+        const TableFit fit = fitTable(columns, c.fontSize, kRoom);
+        ASSERT_EQ(fit.slices.size(), c.slices) << c.name;
+        EXPECT_GE(c.fontSize * fit.scale, c.smallestFont - 1e-6) << c.name;
+        EXPECT_LE(fit.scale, 1.0) << c.name;
+        std::vector<int> shown;
+        for (const std::vector<int>& slice : fit.slices) {
+            double width = 0;
+            for (const int i : slice)
+                width += columns[static_cast<size_t>(i)].width * fit.scale;
+            EXPECT_LE(width, kRoom + 0.5) << c.name;
+            ASSERT_GT(slice.size(), static_cast<size_t>(c.labels)) << c.name;
+            for (int i = 0; i < c.labels; ++i)
+                EXPECT_EQ(slice[static_cast<size_t>(i)], i) << c.name;
+            shown.insert(shown.end(), slice.begin() + c.labels, slice.end());
+        }
+        std::vector<int> expected(columns.size() - static_cast<size_t>(c.labels));
+        std::iota(expected.begin(), expected.end(), c.labels);
+        EXPECT_EQ(shown, expected) << c.name;
+    }
 }
 
 } // namespace
