@@ -227,6 +227,9 @@ TEST_P(Screen, ClickingAControlValidatesButTheExitButtonDoesNot) {
 // Yes on the exit question ends the process at once and cleanly (status 0), while the
 // message catalogue and the head-office connection are still open.
 TEST_P(Screen, YesOnTheExitQuestionEndsTheProgramWithStatusZero) {
+    // The child runs the test afresh instead of forking this process: a forked copy
+    // lacks Qt's painting threads and can wait for them for ever.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             GuiUiHooks gui;
