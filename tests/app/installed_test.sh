@@ -27,8 +27,11 @@ cp "$prefix/DAT/IDPARAM.INI.template" "$prefix/DAT/IDPARAM.INI"
 program="$prefix/bin/ZPX0417"
 hq="$prefix/DAT/HQ.db"
 export XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state"
+# Three business days ending yesterday, so the morning report finds yesterday's sales.
+first="$(date -d '-3 days' +%Y/%m/%d)"
+last="$(date -d '-1 days' +%Y/%m/%d)"
 "$prefix/bin/zpxdemo" --connect "Provider=SQLite;Data Source=$hq" --stores 3 --days 3 \
-  --items 12 --end 2026/11/30 >"$work/demo.log" 2>&1 || { cat "$work/demo.log" >&2; exit 1; }
+  --items 12 --end "$last" >"$work/demo.log" 2>&1 || { cat "$work/demo.log" >&2; exit 1; }
 good="Provider=SQLite;Data Source=$hq"
 unreachable="Provider=PostgreSQL;Host=127.0.0.1;Port=1;Database=hq;User ID=zpx;Password=x"
 
@@ -78,21 +81,40 @@ for entry in "${reports[@]}"; do
   [ "$rank_status" -eq 1 ] && rank_message="$rank_refused"
   base=(report "$name" --connect "$good" --stores "$stores" "${extra[@]}")
   rm -f "$work/$name.pdf" "$work/$name.csv"
-  expect "$name: good request" 0 "CSV: " -- "${base[@]}" --from 2026/11/28 --to 2026/11/30 \
+  expect "$name: good request" 0 "CSV: " -- "${base[@]}" --from "$first" --to "$last" \
     --pdf "$work/$name.pdf" --csv "$work/$name.csv"
   { [ -s "$work/$name.pdf" ] && [ -s "$work/$name.csv" ]; } || fail "$name: no PDF or CSV written"
   expect "$name: refused date" 1 "日期錯誤,請重新輸入" -- "${base[@]}" \
-    --from 2026/13/45 --to 2026/11/30
+    --from 2026/13/45 --to "$last"
   expect "$name: refused rank count" "$rank_status" "$rank_message" -- \
-    "${base[@]}" --from 2026/11/28 --to 2026/11/30 --rank 0
+    "${base[@]}" --from "$first" --to "$last" --rank 0
   expect "$name: no sales" "$empty_status" "$empty_message" -- "${base[@]}" \
     --from 2020/01/01 --to 2020/01/02
   expect "$name: unknown store" 64 "unknown store: S999" -- report "$name" --connect "$good" \
-    --stores S001,S999 "${extra[@]}" --from 2026/11/28 --to 2026/11/30
+    --stores S001,S999 "${extra[@]}" --from "$first" --to "$last"
   expect "$name: unreachable database" 2 "" -- report "$name" --connect "$unreachable" \
-    --stores "$stores" "${extra[@]}" --from 2026/11/28 --to 2026/11/30
-  expect "$name: unknown option" 64 "" -- "${base[@]}" --from 2026/11/28 --bogus
+    --stores "$stores" "${extra[@]}" --from "$first" --to "$last"
+  expect "$name: unknown option" 64 "" -- "${base[@]}" --from "$first" --bogus
 done
+
+# The morning report writes every format asked for, the two workbook kinds among them.
+reports_dir="$work/morning"
+cat >"$work/daily.conf" <<CONF
+ZPX_CONNECT=$good
+ZPX_FORMATS=pdf csv xls xlsx
+ZPX_REPORT_DIR=$reports_dir
+CONF
+if (cd "$work" && timeout 120 "$prefix/bin/zpx0417-daily-report" "$work/daily.conf" \
+  >"$work/out" 2>"$work/err"); then
+  today="$reports_dir/$(date +%Y-%m-%d)"
+  for ext in pdf csv xls xlsx; do
+    [ -s "$today/sales-ranking.$ext" ] || fail "morning report: no sales-ranking.$ext"
+  done
+  passes=$((passes + 1))
+else
+  fail "morning report: status $?"
+  sed 's/^/    /' "$work/err" | tail -n 5 >&2
+fi
 
 # The desktop program without a display says what is wrong instead of aborting.
 (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 60 "$program" \
