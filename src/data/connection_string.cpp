@@ -94,6 +94,11 @@ std::vector<Part> splitParts(const QString& s) {
     return parts;
 }
 
+// A segment written as key=value with a key; anything else is a fragment.
+bool isKeyValuePair(const Part& part) {
+    return !part.key.isEmpty() && part.raw.contains(u'=');
+}
+
 bool isPasswordKey(const QString& key) {
     return key.compare(u"Password", Qt::CaseInsensitive) == 0 ||
            key.compare(u"PWD", Qt::CaseInsensitive) == 0 ||
@@ -268,14 +273,26 @@ QString connectionStringValue(const QString& connectionString, const QString& ke
     return {};
 }
 
+bool isWellFormedConnectionString(const QString& connectionString) {
+    const std::vector<Part> parts = splitParts(connectionString);
+    return std::all_of(parts.begin(), parts.end(), isKeyValuePair);
+}
+
 QString maskPassword(const QString& connectionString) {
     QStringList out;
     bool changed = false;
+    bool inPassword = false; // segments after a password key, until a key=value pair
     for (const Part& p : splitParts(connectionString)) {
+        if (inPassword && !isKeyValuePair(p)) {
+            changed = true; // the rest of an unquoted password that held a ";"
+            continue;
+        }
+        inPassword = false;
         if (isPasswordKey(p.key) && !p.value.isEmpty()) {
             const qsizetype eq = p.raw.indexOf(u'=');
             out << p.raw.left(eq + 1) + QStringLiteral("***");
             changed = true;
+            inPassword = true;
         } else {
             out << p.raw;
         }

@@ -25,8 +25,13 @@ QString withAbsoluteDataSource(const QString& connectionString, const QString& f
 bool hasPassword(const QString& connectionString);
 
 // The text with every password value replaced by "***", for messages and logs; a
-// quoted value is replaced up to its closing quote.
+// quoted value is replaced up to its closing quote, an unquoted one up to the next
+// key=value pair (a password holding ";" must not leak its tail).
 QString maskPassword(const QString& connectionString);
+
+// True when every segment is a key=value pair; a fragment without "=" may be the tail
+// of a password that held a ";", and is neither used nor shown.
+bool isWellFormedConnectionString(const QString& connectionString);
 
 struct QtConnectionSpec {
     QString driver;       // QSQLITE, QPSQL, QODBC

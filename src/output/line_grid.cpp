@@ -1,6 +1,7 @@
 #include "line_grid.h"
 
 #include "base/failure.h"
+#include "output/table_format.h"
 
 #include <algorithm>
 
@@ -30,7 +31,10 @@ void LineGrid::setSeparators(QChar column, QChar row) {
 }
 
 void LineGrid::addItem(const QString& line) {
-    m_rows.push_back(fitted(line.split(m_columnSep), m_cols));
+    QStringList cells = line.split(m_columnSep);
+    for (QString& cell : cells)
+        cell = restoredCell(std::move(cell));
+    m_rows.push_back(fitted(std::move(cells), m_cols));
 }
 
 const QString& LineGrid::cell(int row, int col) const {

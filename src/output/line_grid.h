@@ -22,7 +22,7 @@ public:
     QChar rowSeparator() const { return m_rowSep; }
 
     // Adds one row split at the column separator; cells beyond the column count are
-    // dropped, missing cells are empty.
+    // dropped, missing cells are empty. Protected cells come back as they were.
     void addItem(const QString& line);
     // Adds one row of cells as they are (a cell may hold the separators); padded or
     // cut to the column count.

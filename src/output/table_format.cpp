@@ -40,6 +40,27 @@ std::vector<TableColumn> parseTableFormat(const QString& format, QChar columnSep
     return columns;
 }
 
+namespace {
+
+// Stand-ins from the private-use area, which no menu or store text uses.
+constexpr std::pair<char16_t, char16_t> kStandIns[] = {
+    {u'|', u'\uF8F0'}, {u'#', u'\uF8F1'}, {u';', u'\uF8F2'}};
+
+} // namespace
+
+QString protectedCell(const QString& text) {
+    QString cell = text;
+    for (const auto& [separator, standIn] : kStandIns)
+        cell.replace(QChar(separator), QChar(standIn));
+    return cell;
+}
+
+QString restoredCell(QString cell) {
+    for (const auto& [separator, standIn] : kStandIns)
+        cell.replace(QChar(standIn), QChar(separator));
+    return cell;
+}
+
 std::vector<QStringList> splitTableRows(const QString& text, QChar columnSep, QChar rowSep) {
     std::vector<QStringList> rows;
     if (text.isEmpty())
@@ -48,8 +69,12 @@ std::vector<QStringList> splitTableRows(const QString& text, QChar columnSep, QC
     if (pieces.size() > 1 && pieces.back().isEmpty())
         pieces.removeLast();
     rows.reserve(pieces.size());
-    for (const QString& piece : pieces)
-        rows.push_back(piece.split(columnSep));
+    for (const QString& piece : pieces) {
+        QStringList cells = piece.split(columnSep);
+        for (QString& cell : cells)
+            cell = restoredCell(std::move(cell));
+        rows.push_back(std::move(cells));
+    }
     return rows;
 }
 

@@ -1,6 +1,7 @@
 #include "item_document.h"
 
 #include "output/report_preview.h"
+#include "output/table_format.h"
 #include "report_host.h"
 
 namespace zpx {
@@ -47,7 +48,7 @@ void ItemDocument::style(double fontSize, bool bold, int textAlign) {
 
 void ItemDocument::line(const QString& text) {
     surface().Paragraph(text);
-    m_preview->AddFGLine(text);
+    m_preview->AddFGLine(protectedCell(text)); // a caption is one cell of the grid
 }
 
 void ItemDocument::row(const QString& format, const QString& header, const QString& body,

@@ -7,6 +7,7 @@
 #include "data/recordset.h"
 #include "item_document.h"
 #include "output/page_surface.h"
+#include "output/table_format.h"
 #include "params/report_request.h"
 #include "report_frame.h"
 #include "report_host.h"
@@ -212,7 +213,7 @@ void print(ReportHost& host, bool byQty, const Stores& stores, const Period& per
     titles += QStringLiteral("#;"); // one empty cell more than the columns, as the screen had it
     doc.row(format, QString(), titles, true);
     for (const WorkRow& row : table.rows()) {
-        QString line = row.name;
+        QString line = protectedCell(row.name);
         for (const double figure : row.figures)
             line += u'#' + (byQty ? plainNumber(figure) : formatAmount(figure));
         doc.row(format, titles, line + u';', true);
@@ -245,12 +246,15 @@ void itemQuery(const ReportRequest& screen, ReportHost& host) {
             return;
         }
         // QuotStr doubles apostrophes, so the text cannot end the literal; "%" and "_"
-        // typed by the user stay wildcards of LIKE.
-        const QString pattern = QuotStr(u'%' + search + u'%');
-        collectAndPrint(screen, host, stores, *period,
-                        {QStringLiteral(" and itemname like ") + pattern,
-                         QStringLiteral(" order by ItemName "),
-                         QStringLiteral("統計條件: ") + search, false});
+        // typed by the user stay wildcards of LIKE. A backslash is literal on every
+        // database: doubled under an explicit escape clause (PostgreSQL's LIKE would
+        // otherwise take it as its escape).
+        const QString pattern =
+            QuotStr(u'%' + QString(search).replace(u'\\', QStringLiteral("\\\\")) + u'%');
+        collectAndPrint(
+            screen, host, stores, *period,
+            {QStringLiteral(" and itemname like ") + pattern + QStringLiteral(" escape '\\'"),
+             QStringLiteral(" order by ItemName "), QStringLiteral("統計條件: ") + search, false});
     });
 }
 

@@ -7,6 +7,7 @@
 #include "data/recordset.h"
 #include "item_document.h"
 #include "output/page_surface.h"
+#include "output/table_format.h"
 #include "params/check_form.h"
 #include "params/report_request.h"
 #include "report_frame.h"
@@ -134,8 +135,10 @@ void printItems(ItemDocument& doc, ReportHost& host, const std::vector<ListedIte
             doc.line(QStringLiteral("類別: ") + name);
             doc.row(kFormat, QString(), kTitles, false);
         } else if (item.typeNo != currentType) {
-            doc.row(kFormat, kTitles,
-                    figureRow(QStringLiteral("類別: ") + currentName, sumQty, sumAmt), true);
+            doc.row(
+                kFormat, kTitles,
+                figureRow(QStringLiteral("類別: ") + protectedCell(currentName), sumQty, sumAmt),
+                true);
             doc.line(QString());
             doc.line(QStringLiteral("類別: ") + name);
             sumQty = sumAmt = 0;
@@ -144,10 +147,10 @@ void printItems(ItemDocument& doc, ReportHost& host, const std::vector<ListedIte
         currentName = name;
         sumQty += item.qty;
         sumAmt += item.amt;
-        doc.row(kFormat, kTitles, figureRow(item.name, item.qty, item.amt), true);
+        doc.row(kFormat, kTitles, figureRow(protectedCell(item.name), item.qty, item.amt), true);
     }
-    doc.row(kFormat, kTitles, figureRow(QStringLiteral("類別: ") + currentName, sumQty, sumAmt),
-            true);
+    doc.row(kFormat, kTitles,
+            figureRow(QStringLiteral("類別: ") + protectedCell(currentName), sumQty, sumAmt), true);
     doc.line(QString());
 }
 

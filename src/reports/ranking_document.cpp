@@ -2,6 +2,7 @@
 
 #include "base/program_paths.h"
 #include "output/report_preview.h"
+#include "output/table_format.h"
 #include "params/report_request.h"
 #include "report_columns.h"
 
@@ -37,9 +38,10 @@ void RankingDocument::bodyStyle() {
     m_preview.vsp.FontSize = 10;
 }
 
+// A caption is one cell of the grid, whatever separators its names hold.
 void RankingDocument::line(const QString& text) {
     m_preview.vsp.Paragraph(text);
-    m_preview.AddFGLine(text);
+    m_preview.AddFGLine(protectedCell(text));
 }
 
 void RankingDocument::storeAndDateLines(const QString& stores, const ReportRequest& screen) {
@@ -51,7 +53,7 @@ void RankingDocument::sectionCaption(const QString& text) {
     captionStyle();
     m_preview.vsp.Paragraph(text);
     bodyStyle();
-    m_preview.AddFGLine(text);
+    m_preview.AddFGLine(protectedCell(text));
     space(100);
 }
 

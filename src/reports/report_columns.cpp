@@ -1,6 +1,7 @@
 #include "report_columns.h"
 
 #include "base/numbers.h"
+#include "output/table_format.h"
 
 namespace zpx {
 
@@ -32,7 +33,7 @@ QString ColumnList::joined(QString Column::*member) const {
 }
 
 RowCells& RowCells::text(const QString& text) {
-    m_cells << text;
+    m_cells << protectedCell(text);
     return *this;
 }
 

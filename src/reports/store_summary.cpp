@@ -8,6 +8,7 @@
 #include "base/ui_hooks.h"
 #include "data/recordset.h"
 #include "output/report_preview.h"
+#include "output/table_format.h"
 #include "params/report_request.h"
 #include "ranking_document.h"
 #include "report_frame.h"
@@ -171,7 +172,10 @@ void printStoreBlock(ReportPreview& preview, const SummaryTable& table, const QS
     for (const SummaryRow& row : table) {
         if (row.hidden)
             continue;
-        const QString line = QStringList(row.cells.begin(), row.cells.end()).join(u'|') + u';';
+        QStringList cells;
+        for (const QString& cell : row.cells)
+            cells << protectedCell(cell);
+        const QString line = cells.join(u'|') + u';';
         preview.AddFGLine(line);
         vsp.AddTable(kTableFormat, kColumnTitles, line, std::nullopt, std::nullopt, true);
     }

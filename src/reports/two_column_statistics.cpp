@@ -8,6 +8,7 @@
 #include "item_document.h"
 #include "output/page_surface.h"
 #include "output/report_preview.h"
+#include "output/table_format.h"
 #include "params/check_form.h"
 #include "params/report_request.h"
 #include "report_frame.h"
@@ -40,7 +41,10 @@ struct SoldItem {
 QString mainStatement(const ReportRun& run) {
     QString sql = QStringLiteral("Select i.TypeNo, mi.ItemNo, i.ItemName, i.PriceType, i.PriceCap, "
                                  "Sum(Qty) as SumQty, Sum(Amt) as SumAmt") +
-                  QStringLiteral(" From ORDERsum i Left Join MenuItem mi ") +
+                  // Each menu item once: a row listed twice must not double its sales.
+                  QStringLiteral(" From ORDERsum i Left Join (Select TypeNo, ItemName, "
+                                 "Min(ItemNo) as ItemNo From MenuItem Group By TypeNo, ItemName) "
+                                 "mi ") +
                   QStringLiteral("   ON (i.TypeNo = mi.TypeNo and i.ItemName = mi.ItemName ) ") +
                   QStringLiteral(" where i.OpDate >= ") + QuotDate(run.params.pvDateB) +
                   QStringLiteral("   AND i.OpDate <= ") + QuotDate(run.params.pvDateE) +
@@ -96,7 +100,7 @@ struct Subtotal {
     double amt = 0;
 
     QString row() const {
-        return QStringLiteral("類別: ") + name + QStringLiteral("#合計#") +
+        return QStringLiteral("類別: ") + protectedCell(name) + QStringLiteral("#合計#") +
                (qty ? plainNumber(*qty) : QString()) + u'#' + amountText(amt);
     }
 };
@@ -118,8 +122,8 @@ void printCategories(ItemDocument& doc, ReportHost& host, const std::vector<Sold
         grandTotal += item.amt;
         *subtotal.qty += item.qty;
         subtotal.amt += item.amt;
-        const QString name =
-            item.priceCaption.isEmpty() ? item.name : item.name + u'-' + item.priceCaption;
+        const QString name = protectedCell(
+            item.priceCaption.isEmpty() ? item.name : item.name + u'-' + item.priceCaption);
         doc.row(kFormat, kColumnTitles,
                 name + u'#' + menuPrice(host, item) + u'#' + plainNumber(item.qty) + u'#' +
                     amountText(item.amt),

@@ -119,6 +119,13 @@ TEST_F(BatchCommand, ExitStatusTellsStoppedFailedAndUsage) {
         kExitFailure);
     EXPECT_TRUE(err.contains(QStringLiteral("Password=***")));
     EXPECT_FALSE(err.contains(QStringLiteral("Secret")));
+    // A piece that is not KEY=VALUE may be a password's tail: refused, quoted nowhere.
+    EXPECT_EQ(run({QStringLiteral("report"), QStringLiteral("sales-ranking"),
+                   QStringLiteral("--connect"), cnt + QStringLiteral(";Password=Wrong;密碼\"x")}),
+              kExitUsage);
+    EXPECT_FALSE(err.contains(QStringLiteral("密碼"))) << err.toStdString();
+    EXPECT_FALSE(err.contains(QStringLiteral("Wrong"))) << err.toStdString();
+    EXPECT_FALSE(fromCp950(install.readErrLog()).contains(QStringLiteral("密碼")));
     // A connection string without a password takes it from the environment, unseen.
     qputenv("ZPX_DB_PASSWORD", "FromEnv");
     EXPECT_EQ(run({QStringLiteral("list"), QStringLiteral("stores"), QStringLiteral("--connect"),
@@ -552,6 +559,10 @@ TEST(BatchItemReports, WideTablesStayInsideTheMarginsAndShowEveryCell) {
         }
     }
     headOffice().execute(QStringLiteral("insert into ordersum values ") + sales.join(u','));
+    QStringList storeIds;
+    for (int s = 1; s <= 50; ++s)
+        storeIds << QStringLiteral("S%1").arg(s, 3, 10, QLatin1Char('0'));
+    test::createStoreList(storeIds);
     gCNT.reset();
 
     const QString csv = install.root() + QStringLiteral("/out.csv");

@@ -20,9 +20,16 @@ TEST(ConnectionString, PasswordsAreMaskedWhereverTheyAppear) {
          "Provider=PostgreSQL;Host=h;PASSWORD =***;Database=d"},
         {"Provider=SQLOLEDB;Password=;", "Provider=SQLOLEDB;Password=;"}, // nothing to hide
         {"Provider=SQLite;Data Source=/x/hq.db", "Provider=SQLite;Data Source=/x/hq.db"},
+        // An unquoted password that held ";": its tail is masked up to the next pair.
+        {"Provider=PostgreSQL;Password=Wrong;密碼\"x", "Provider=PostgreSQL;Password=***"},
+        {"Provider=PostgreSQL;Password=a;b;c;Host=h;", "Provider=PostgreSQL;Password=***;Host=h;"},
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(maskPassword(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+    EXPECT_TRUE(isWellFormedConnectionString(
+        QStringLiteral("Provider=SQLite;Data Source=a.db;Password=\"x;y\";")));
+    EXPECT_FALSE(isWellFormedConnectionString(QStringLiteral("Provider=SQLite;Password=a;b")));
+    EXPECT_FALSE(isWellFormedConnectionString(QStringLiteral("Provider=SQLite;=x")));
 }
 
 struct TranslateCase {

@@ -267,6 +267,63 @@ TEST_P(ItemReports, ItemQueryLinesWorkedOutByHand) {
         });
 }
 
+// A backslash in the search is an ordinary character on every database, while "%" and
+// "_" stay wildcards: A\B finds A\B茶, not AB茶.
+TEST_P(ItemReports, ItemQueryBackslashIsLiteralEverywhere) {
+    for (const char* name : {"A\\B茶", "AB茶", "A\\\\B茶"})
+        headOffice().execute(QStringLiteral("insert into ordersum values ('A01', '2024-03-01', "
+                                            "10, '%1', '', 'K3', 10, '1', '', 1, 10)")
+                                 .arg(QString::fromUtf8(name)));
+    expectQueryCases(
+        itemQuery,
+        {{"one backslash", "A\\B", noChange,
+          queryLines("統計條件: A\\B", "數量", "A01+B'02",
+                     {"品  項|A01|B'02|加總|月平均|日平均", "A\\B茶|1|0|1|1|0", "合計|1|0|1|1|0"})},
+         {"two backslashes", "A\\\\B", noChange,
+          queryLines(
+              "統計條件: A\\\\B", "數量", "A01+B'02",
+              {"品  項|A01|B'02|加總|月平均|日平均", "A\\\\B茶|1|0|1|1|0", "合計|1|0|1|1|0"})},
+         {"a wildcard after a backslash is still a wildcard", "A\\_B", noChange,
+          queryLines(
+              "統計條件: A\\_B", "數量", "A01+B'02",
+              {"品  項|A01|B'02|加總|月平均|日平均", "A\\\\B茶|1|0|1|1|0", "合計|1|0|1|1|0"})}});
+}
+
+// A name holding the table and grid separators reaches the page and the grid whole,
+// in one cell, in each item report.
+TEST_P(ItemReports, NamesWithSeparatorsStayInOneCell) {
+    const QString name = QStringLiteral("X|Y#Z;W茶");
+    headOffice().execute(
+        QStringLiteral("insert into MenuItem values (10, 9, '%1', 10, 0, 0)").arg(name));
+    headOffice().execute(QStringLiteral("insert into ordersum values ('A01', '2024-03-01', 10, "
+                                        "'%1', '', 'K3', 10, '1', '', 1, 10)")
+                             .arg(name));
+    const struct {
+        const char* report;
+        ReportFn run;
+    } cases[] = {{"item query", itemQuery},
+                 {"item statistics", itemStatistics},
+                 {"two-column statistics", twoColumnStatistics}};
+    for (const auto& c : cases) {
+        RecordingHost host;
+        host.inputAnswer = QStringLiteral("Z;W");
+        c.run(baseRequest(), host);
+        ASSERT_EQ(host.itemPreviews.size(), 1u) << c.report;
+        const RecordingPreview& preview = *host.itemPreviews[0];
+        const auto& rows = preview.fgList.rows();
+        const auto row = std::find_if(rows.begin(), rows.end(),
+                                      [&](const QStringList& cells) { return cells[0] == name; });
+        ASSERT_NE(row, rows.end()) << c.report;
+        EXPECT_EQ((*row)[1],
+                  c.run == twoColumnStatistics ? QStringLiteral("10") : QStringLiteral("1"))
+            << c.report << ": " << row->join(u'/').toStdString();
+        QStringList pageText;
+        for (int page = 1; page <= preview.vsp.PageCount(); ++page)
+            pageText << pageTexts(preview.vsp.page(page));
+        EXPECT_TRUE(pageText.contains(name)) << c.report;
+    }
+}
+
 TEST_P(ItemReports, ItemQuerySearchTextCannotChangeTheStatement) {
     RecordingHost host;
     host.inputAnswer = QStringLiteral("x' or '1'='1");
@@ -428,6 +485,21 @@ TEST_P(ItemReports, TwoColumnStatisticsLinesWorkedOutByHand) {
          QStringList{QStringLiteral("店名: A01,B02"), QStringLiteral("期間: 2023/01/01-2023/01/31"),
                      heading[2], heading[3]}
              << lines({"類別: |合計||0", " [銷售金額合計:0] -(預收/抵扣及支出項)"})},
+        {"menu items listed twice, once as they are and once under another number: the "
+         "sales count once, as on a menu without duplicates (last: it changes the menu)",
+         [](ReportRequest&) {
+             headOffice().execute(
+                 QStringLiteral("insert into MenuItem values (10, 1, '紅茶', 30, 45, 0)"));
+             headOffice().execute(
+                 QStringLiteral("insert into MenuItem values (2, 7, '燒賣', 80, 0, 0)"));
+         },
+         heading +
+             lines({"品項名稱|原價|數量|銷售額", "水餃|6|15|90", "燒賣|80|3|240",
+                    "類別: 點心|合計|18|330", "品項名稱|原價|數量|銷售額", "紅茶|30|4|120",
+                    "紅茶-大杯|45|2|90", "Joe's Tea|NA|1|50", "a_b茶|10|1|10", "axb茶|10|2|20",
+                    "水餃|6|2|12", "類別: 飲料|合計|12|302", "品項名稱|原價|數量|銷售額",
+                    "禮盒|NA|3|1,500", "類別: (取消)|合計|3|1,500",
+                    " [銷售金額合計:2,132] -(預收/抵扣及支出項)"})},
     };
     for (const Case& c : cases) {
         gAmtFmt = QStringLiteral("#,##0");

@@ -454,6 +454,13 @@ int runBatchCommand(const QStringList& args, QTextStream& out, QTextStream& err,
         err << "--connect is required (see --help)" << Qt::endl;
         return kExitUsage;
     }
+    if (!isWellFormedConnectionString(options.value("connect"))) {
+        // The stray piece may be part of a password: it is quoted nowhere.
+        err << "--connect: every part must be KEY=VALUE; quote a value that holds \";\" "
+               "(the connection string is not shown)"
+            << Qt::endl;
+        return kExitUsage;
+    }
     settings.connection = withAbsoluteDataSource(options.value("connect"), callerFolder);
     if (options.isSet("timeout")) {
         bool ok = false;
