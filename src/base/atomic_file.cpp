@@ -1,31 +1,45 @@
 #include "atomic_file.h"
 
+#include "file_checks.h"
+
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zpx {
 
 namespace {
 
-bool fail(QString* error, const QString& reason) {
-    if (error)
-        *error = reason;
-    return false;
+using Failure = FileWriteResult::Failure;
+
+std::atomic<FileSync> gFileSync{&::fsync};
+
+QString systemReason(int error) {
+    return QString::fromLocal8Bit(strerror(error));
+}
+
+FileWriteResult failed(Failure failure, const QString& reason) {
+    return {failure, reason};
+}
+
+QString folderOf(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(u'/');
+    if (slash < 0)
+        return QStringLiteral(".");
+    return slash == 0 ? QStringLiteral("/") : path.left(slash);
 }
 
 // Makes the rename itself durable. Best effort: the new file is already in place.
-void syncFolderOf(const QString& path) {
-    const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
-                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
+void syncFolder(const QString& folder) {
+    const UniqueFd fd(
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.isOpen())
+        ::fsync(fd.get());
 }
 
 // Writes every byte through the descriptor, so that a write cut short (full disk,
@@ -38,45 +52,106 @@ QString writeAll(int fd, const QByteArray& bytes) {
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
-            return QString::fromLocal8Bit(strerror(written < 0 ? errno : ENOSPC));
+            return systemReason(written < 0 ? errno : ENOSPC);
         data += written;
         left -= written;
     }
     return {};
 }
 
+// A new file beside the target, created exclusively (never through a link someone
+// placed under its name) and removed again unless it was renamed over the target.
+class FileBeside {
+public:
+    FileBeside(const QString& target, mode_t mode) {
+        const QString stem = folderOf(target) + QStringLiteral("/.") +
+                             target.mid(target.lastIndexOf(u'/') + 1) + u'.';
+        for (int attempt = 0; attempt < 100 && !m_fd.isOpen(); ++attempt) {
+            const QByteArray name = QFile::encodeName(
+                stem + QString::number(QRandomGenerator::system()->generate(), 36));
+            m_fd =
+                UniqueFd(::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+            if (m_fd.isOpen())
+                m_name = name;
+            else if (errno != EEXIST)
+                break;
+        }
+        m_openError = m_fd.isOpen() ? 0 : errno;
+    }
+    ~FileBeside() {
+        m_fd.reset();
+        if (!m_name.isEmpty())
+            ::unlink(m_name.constData());
+    }
+    FileBeside(const FileBeside&) = delete;
+    FileBeside& operator=(const FileBeside&) = delete;
+
+    bool isOpen() const { return m_fd.isOpen(); }
+    int openError() const { return m_openError; }
+    int fd() const { return m_fd.get(); }
+    // Closes the file (a failed close may be a failed write) and renames it over
+    // `target`; "" when both went well.
+    QString closeAndRenameOver(const QString& target) {
+        if (const int error = m_fd.reset(); error != 0)
+            return systemReason(error);
+        if (::rename(m_name.constData(), QFile::encodeName(target).constData()) != 0)
+            return systemReason(errno);
+        m_name.clear();
+        return {};
+    }
+
+private:
+    UniqueFd m_fd;
+    QByteArray m_name;
+    int m_openError = 0;
+};
+
 } // namespace
+
+FileSync setFileSync(FileSync sync) {
+    return gFileSync.exchange(sync ? sync : &::fsync);
+}
+
+FileWriteResult replaceFile(const QString& path, const QByteArray& bytes, FileAccess access) {
+    const OutputTarget target = resolveOutputTarget(path);
+    if (!target.refusal.isEmpty())
+        return failed(Failure::ProtectedLink, target.refusal);
+    const QByteArray targetName = QFile::encodeName(target.path);
+    struct stat before {};
+    const bool exists = ::stat(targetName.constData(), &before) == 0;
+    if (exists && S_ISDIR(before.st_mode))
+        return failed(Failure::CannotOpen, systemReason(EISDIR));
+    // A file its owner made read-only is not replaced behind their back.
+    if (exists && ::faccessat(AT_FDCWD, targetName.constData(), W_OK, AT_EACCESS) != 0)
+        return failed(Failure::CannotOpen, systemReason(errno));
+
+    // Before a byte is written, so the content is never readable by others: an
+    // existing file's permission bits, else what the umask leaves of 0666.
+    const bool ownerOnly = access == FileAccess::OwnerOnly;
+    FileBeside file(target.path, ownerOnly || exists ? S_IRUSR | S_IWUSR : 0666);
+    if (!file.isOpen())
+        return failed(Failure::CannotOpen, systemReason(file.openError()));
+    if (!ownerOnly && exists && ::fchmod(file.fd(), before.st_mode & 0777) != 0)
+        return failed(Failure::CannotOpen, systemReason(errno));
+
+    // Every step is checked before the rename: a short write (full disk, file-size
+    // limit), the sync to the disk and the close.
+    if (const QString reason = writeAll(file.fd(), bytes); !reason.isEmpty())
+        return failed(Failure::CannotWrite, reason);
+    if (gFileSync.load()(file.fd()) != 0)
+        return failed(Failure::CannotWrite, systemReason(errno));
+    if (const QString reason = file.closeAndRenameOver(target.path); !reason.isEmpty())
+        return failed(Failure::CannotWrite, reason);
+    syncFolder(folderOf(target.path));
+    return {};
+}
 
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error,
                          FileAccess access) {
-    QSaveFile file(path);
-    // Never fall back to writing the target in place: that is what loses files.
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(error, file.errorString());
-    // Before a byte is written, so the content is never readable by others.
-    if (access == FileAccess::OwnerOnly &&
-        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return fail(error, reason);
-    }
-    // Every step is checked before the rename: a short write (full disk, file-size
-    // limit) and the sync to the disk. The bytes bypass Qt's buffer, whose short
-    // writes report no reason.
-    if (const QString reason = writeAll(file.handle(), bytes); !reason.isEmpty()) {
-        file.cancelWriting();
-        return fail(error, reason);
-    }
-    if (::fsync(file.handle()) != 0) {
-        const QString reason = QString::fromLocal8Bit(strerror(errno));
-        file.cancelWriting();
-        return fail(error, reason);
-    }
-    if (!file.commit())
-        return fail(error, file.errorString());
-    syncFolderOf(path);
-    return true;
+    const FileWriteResult result = replaceFile(path, bytes, access);
+    if (!result.ok() && error)
+        *error = result.reason;
+    return result.ok();
 }
 
 bool appendToFile(const QString& path, const QByteArray& bytes, QString* error) {

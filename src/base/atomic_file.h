@@ -9,13 +9,38 @@ namespace zpx {
 // allows), or its owner alone (files that hold scrambled passwords).
 enum class FileAccess { AsBefore, OwnerOnly };
 
+// How replacing a file ended. Nothing of the target changes unless it succeeded.
+struct FileWriteResult {
+    enum class Failure {
+        None,
+        ProtectedLink, // a symbolic link the kernel's protected_symlinks rule would not follow
+        CannotOpen,    // the target (or a file beside it) cannot be created or written
+        CannotWrite,   // a write, the sync or the rename failed: the old file stays
+    };
+    Failure failure = Failure::None;
+    QString reason; // readable, the system's own words where it gave any
+
+    bool ok() const { return failure == Failure::None; }
+};
+
 // Writes `bytes` to a temporary file in the target's folder and renames it over
 // `path`, so a failure never leaves the old file deleted and the new one missing.
-// Returns false with a readable reason in `error` on failure.
+// A symbolic link that may be followed (see resolveOutputTarget) stays a link: the
+// file it names is replaced.
+FileWriteResult replaceFile(const QString& path, const QByteArray& bytes,
+                            FileAccess access = FileAccess::AsBefore);
+
+// replaceFile() as a yes or no, with the reason in `error` on failure.
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr,
                          FileAccess access = FileAccess::AsBefore);
 
 // Appends bytes to a file (created when missing); false when it cannot.
 bool appendToFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+// The call that makes a written file durable before it is renamed over the target
+// (fsync). Tests put one in its place that fails as a dying disk does; returns the
+// one it replaces.
+using FileSync = int (*)(int fd);
+FileSync setFileSync(FileSync sync);
 
 } // namespace zpx

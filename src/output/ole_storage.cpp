@@ -1,11 +1,12 @@
 #include "ole_storage.h"
 
+#include "base/file_checks.h"
+
 // libgsf pulls in GLib headers that must not see Qt's keyword macros (this file is
 // built with QT_NO_KEYWORDS).
-#include <QFile>
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
-#include <gsf/gsf-input-stdio.h>
+#include <gsf/gsf-input-memory.h>
 #include <gsf/gsf-input.h>
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
@@ -37,6 +38,10 @@ const char* const kWorkbookStream = "Workbook";
 const char* const kEncryptionStream = "EncryptionInfo";
 
 constexpr qsizetype kMinBigStream = 4096;
+
+// Far above any template a report is appended to (an .xls sheet ends at 65,536 rows),
+// and small enough to read into memory whole.
+constexpr qint64 kMaxDocumentBytes = 64 * 1024 * 1024;
 
 // The Excel 97 workbook class id.
 constexpr OleClassId kExcelClassId = {0x20, 0x08, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00,
@@ -70,17 +75,21 @@ bool writeAll(GsfOutput* output, const QByteArray& bytes) {
 OleDocument OleDocument::read(const QString& path) {
     initOnce();
     OleDocument doc;
-    GError* rawError = nullptr;
-    const GPtr<GsfInput> input(gsf_input_stdio_new(QFile::encodeName(path).constData(), &rawError));
-    ErrorPtr error(rawError);
-    if (!input) {
+    // Only a regular file of bounded size: the container library would read a device
+    // such as /dev/zero until memory runs out and wait on a FIFO for ever.
+    QString readError;
+    const std::optional<QByteArray> bytes = readRegularFile(path, kMaxDocumentBytes, &readError);
+    if (!bytes) {
         doc.m_problem = Problem::NotOle;
-        doc.m_error = messageOf(error);
+        doc.m_error = readError;
         return doc;
     }
-    rawError = nullptr;
+    // The input reads `bytes` in place; it goes before them.
+    const GPtr<GsfInput> input(gsf_input_memory_new(
+        reinterpret_cast<const guint8*>(bytes->constData()), bytes->size(), FALSE));
+    GError* rawError = nullptr;
     const GPtr<GsfInfile> ole(gsf_infile_msole_new(input.get(), &rawError));
-    error.reset(rawError);
+    ErrorPtr error(rawError);
     if (!ole) {
         doc.m_problem = Problem::NotOle;
         doc.m_error = messageOf(error);

@@ -364,8 +364,9 @@ void PreviewWindow::cmdSaveXLS_Click() {
         QDir::setCurrent(programFolder());
 }
 
-// False when writing failed (reported); a refusal (template, limits) is shown in the
-// message window and the export ends as after a workbook that cannot be opened.
+// False when writing failed (reported); a refusal (template, limits) and a target
+// that cannot be opened are shown in the message window, and the export ends as
+// after a workbook that cannot be opened.
 bool PreviewWindow::saveWorkbook(const QString& path) {
     try {
         const WorkbookExportResult result = exportWorkbook(fgList, path);
@@ -374,6 +375,11 @@ bool PreviewWindow::saveWorkbook(const QString& path) {
             return true;
         case WorkbookExportResult::Outcome::Refused:
             ui().messageWindow(result.message, QString(), QStringLiteral("確定"));
+            return true;
+        case WorkbookExportResult::Outcome::CannotOpen:
+            // As the workbook writer answers a target it cannot open: a message, no record.
+            ui().messageWindow(QStringLiteral("無法開啟輸出檔:") + path, QString(),
+                               QStringLiteral("確定"));
             return true;
         case WorkbookExportResult::Outcome::Failed:
             throw Failure(ErrNo::PermissionDenied, QStringLiteral("無法寫入 ") + path +

@@ -133,8 +133,11 @@ WorkbookExportResult exportWorkbook(const LineGrid& grid, const QString& path,
     }
     if (bytes.isEmpty())
         return {Outcome::Failed, error.isEmpty() ? QStringLiteral("無法產生活頁簿") : error};
-    if (!writeFileAtomically(path, bytes, &error))
-        return {Outcome::Failed, error};
+    const FileWriteResult written = replaceFile(path, bytes);
+    if (written.failure == FileWriteResult::Failure::CannotOpen)
+        return {Outcome::CannotOpen, written.reason};
+    if (!written.ok())
+        return {Outcome::Failed, written.reason};
     return {Outcome::Written, {}};
 }
 

@@ -12,8 +12,9 @@ namespace zpx {
 struct WorkbookExportResult {
     enum class Outcome {
         Written,
-        Refused, // an expected problem (template, limits): `message` is for the user
-        Failed,  // the file could not be written: `message` gives the reason
+        Refused,    // an expected problem (template, limits): `message` is for the user
+        CannotOpen, // the target cannot be created or written: `message` gives the reason
+        Failed,     // writing failed (or the target is a link not followed): the reason
     };
     Outcome outcome = Outcome::Failed;
     QString message;

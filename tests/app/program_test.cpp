@@ -19,6 +19,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <unistd.h>
 
 namespace zpx {
 namespace {
@@ -166,6 +167,36 @@ TEST_F(Program, UnusableOutputsAndAMissingConnectionAreUsageErrors) {
     EXPECT_EQ(run(ranking(connection()) << QStringLiteral("--timeout") << QStringLiteral("soon"))
                   .exitCode,
               kExitUsage);
+}
+
+// A link another user planted in a sticky folder everyone may write (as in /tmp) is
+// not followed, whichever output names it: 64 before any query, its target untouched.
+// The caller's own link there is followed and stays a link.
+TEST_F(Program, OutputLinkPlantedInASharedFolderIsRefusedBeforeAnyQuery) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "planting another user's link needs root";
+    const QString victim = install.root() + QStringLiteral("/victim");
+    writeFile(victim, "root only");
+    QFile::setPermissions(victim, QFile::ReadOwner | QFile::WriteOwner);
+    const QString shared = install.root() + QStringLiteral("/tmp");
+    const QString planted =
+        test::plantLink(shared, 01777, QStringLiteral("out.csv"), victim, test::kOtherUid);
+    ASSERT_FALSE(planted.isEmpty());
+    for (const char* option : {"--csv", "--pdf", "--xls"}) {
+        const Outcome r = run(ranking(connection()) << QString::fromLatin1(option) << planted);
+        EXPECT_EQ(r.exitCode, kExitUsage) << option << ' ' << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(planted)) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(QStringLiteral("開始列印"))) << r.err.toStdString();
+    }
+    EXPECT_EQ(readFile(victim), QByteArray("root only"));
+
+    const QString own =
+        test::plantLink(shared, 01777, QStringLiteral("own.csv"), victim, ::geteuid());
+    ASSERT_FALSE(own.isEmpty());
+    const Outcome r = run(ranking(connection()) << QStringLiteral("--csv") << own);
+    EXPECT_EQ(r.exitCode, kExitOk) << r.err.toStdString();
+    EXPECT_TRUE(fromCp950(readFile(victim)).contains(QStringLiteral("銷售排行表")));
+    EXPECT_TRUE(QFileInfo(own).isSymLink());
 }
 
 // A file-size limit (ulimit -f) makes writes fail half-way, as a full disk does: the

@@ -15,7 +15,12 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <atomic>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace zpx {
 namespace {
@@ -258,6 +263,64 @@ TEST_F(WorkbookFiles, LargeGridSpansContinueRecordsAndReadsBackWhole) {
         ASSERT_EQ(sheets[0].texts(r + 1), expected[size_t(r)]) << "row " << r;
 }
 
+// Every BIFF8 record holds at most 8,224 data bytes, however the strings split: long
+// Latin-1 text, wide (CJK) text, characters outside the BMP, many short strings. The
+// limit is written out here, not taken from the writer's constant.
+TEST_F(WorkbookFiles, NoRecordHoldsMoreThan8224DataBytes) {
+    constexpr qsizetype kRecordLimit = 8224;
+    QString noodles;
+    for (int i = 0; i < 5000; ++i)
+        noodles += QStringLiteral("🍜");
+    LineGrid manyShort = gridOf(2, {});
+    for (int i = 0; i < 5000; ++i)
+        manyShort.addItem(QStringLiteral("%1|品%1").arg(i));
+    const struct {
+        const char* name;
+        LineGrid grid;
+    } cases[] = {
+        {"long Latin-1", gridOf(2, {QStringLiteral("a|") + QString(30000, u'a')})},
+        {"long CJK", gridOf(2, {QStringLiteral("a|") + QString(30000, QChar(0x9EB5))})},
+        {"outside the BMP", gridOf(2, {QStringLiteral("a|") + noodles})},
+        {"many short strings", manyShort},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectWritten(c.grid, target);
+        const auto records =
+            biff::readRecords(test::readOleFile(target)[QStringLiteral("Workbook")]);
+        ASSERT_TRUE(records);
+        for (const biff::Record& r : *records)
+            ASSERT_LE(r.data.size(), kRecordLimit)
+                << "record 0x" << std::hex << r.type << " at " << std::dec << r.offset;
+    }
+}
+
+// A cell holds at most 32,767 characters in both formats: the longest is written
+// whole, one more is refused with a message.
+TEST_F(WorkbookFiles, CellOf32767CharactersIsWrittenAndOneMoreRefused) {
+    for (const QString& name : {QStringLiteral("long.xls"), QStringLiteral("long.xlsx")}) {
+        const QString path = install.datDir() + u'/' + name;
+        for (const int length : {32767, 32768}) {
+            SCOPED_TRACE(name.toStdString() + " " + std::to_string(length));
+            const LineGrid grid =
+                gridOf(2, {QStringLiteral("a|") + QString(length, QChar(0x9EB5))});
+            const WorkbookExportResult result = exportWorkbook(grid, path);
+            if (length == 32768) {
+                EXPECT_EQ(result.outcome, Outcome::Refused) << result.message.toStdString();
+                EXPECT_TRUE(result.message.contains(QStringLiteral("32,767")))
+                    << result.message.toStdString();
+                EXPECT_FALSE(QFile::exists(path));
+                continue;
+            }
+            ASSERT_EQ(result.outcome, Outcome::Written) << result.message.toStdString();
+            const std::vector<Sheet> sheets = readWorkbook(path);
+            ASSERT_EQ(sheets.size(), 1u);
+            EXPECT_EQ(sheets[0].texts(1).value(1).size(), 32767);
+            QFile::remove(path);
+        }
+    }
+}
+
 class TemplateWorkbook : public WorkbookFiles {
 protected:
     void SetUp() override {
@@ -359,6 +422,62 @@ TEST_F(WorkbookFiles, UnusableTemplatesAreRefusedAndTheTargetKept) {
         EXPECT_TRUE(result.message.contains(c.reason)) << result.message.toStdString();
         EXPECT_EQ(readFile(target), QByteArray("old workbook"));
     }
+}
+
+// A template that is no regular file is never read: a device would be read until
+// memory runs out and a FIFO would wait for a writer for ever. Too large a file is
+// refused as well. Each is refused as a damaged template, at once.
+TEST_F(WorkbookFiles, TemplateThatIsNoRegularFileOrTooLargeIsRefusedUnread) {
+    const QString fifo = install.root() + QStringLiteral("/report.fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // Should the export open the FIFO and wait, a writer that comes and goes lets it
+    // go on, and the test fails instead of hanging.
+    std::atomic<bool> done = false;
+    std::atomic<bool> rescued = false;
+    std::thread rescuer([&] {
+        for (int i = 0; i < 200 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (done)
+            return;
+        rescued = true;
+        const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    });
+    const auto joinRescuer = qScopeGuard([&] {
+        done = true;
+        rescuer.join();
+    });
+    const QString large = install.root() + QStringLiteral("/large.xls");
+    {
+        QFile file(large);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(64 * 1024 * 1024 + 1)); // sparse: no disk space used
+    }
+    const struct {
+        const char* name;
+        QString file;
+    } cases[] = {
+        {"endless device", QStringLiteral("/dev/zero")},
+        {"FIFO without a writer", fifo},
+        {"file over 64 MiB", large},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(templatePath());
+        ASSERT_TRUE(QFile::link(c.file, templatePath()));
+        // Should the device be read, the process runs out of address space long
+        // before the machine runs out of memory.
+        const test::ScopedMemoryLimit memory(512 * 1024 * 1024);
+        const WorkbookExportResult result = exportWorkbook(contentGrid(), target);
+        EXPECT_EQ(result.outcome, Outcome::Refused) << result.message.toStdString();
+        EXPECT_TRUE(result.message.startsWith(QStringLiteral("無法開啟輸出檔:") + target))
+            << result.message.toStdString();
+        EXPECT_TRUE(result.message.contains(QStringLiteral("已損壞")))
+            << result.message.toStdString();
+        EXPECT_FALSE(QFile::exists(target));
+    }
+    EXPECT_FALSE(rescued) << "the export waited on the FIFO";
 }
 
 TEST_F(WorkbookFiles, XlsLimitsAreRefusedWithAHintAndXlsxTakesTheGrid) {
@@ -473,6 +592,49 @@ TEST_F(SaveXlsButton, WriteFailingHalfWayKeepsTheOldFileAndShowsTheError) {
         ui.boxes.clear();
         QFile::remove(path);
     }
+}
+
+// A target that cannot be opened (a missing folder, a folder by the name) is told in
+// the message window, without an error record; a link another user planted in a
+// shared folder is refused with the error box. Nothing is written either way.
+TEST_F(SaveXlsButton, TargetThatCannotBeOpenedIsToldInTheMessageWindow) {
+    QDir(install.datDir()).mkpath(QStringLiteral("folder.xls"));
+    const struct {
+        const char* name;
+        QString path;
+    } cases[] = {
+        {"missing folder", install.datDir() + QStringLiteral("/missing/ranking.xls")},
+        {"missing folder, .xlsx", install.datDir() + QStringLiteral("/missing/ranking.xlsx")},
+        {"a folder", install.datDir() + QStringLiteral("/folder.xls")},
+    };
+    PreviewWindow preview(PreviewKind::VSPBlank);
+    fill(preview);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        preview.setSaveDialog([&](QWidget*, const QString&, const QString&) { return c.path; });
+        preview.cmdSaveXLS_Click();
+        ASSERT_EQ(ui.windows.size(), 1u);
+        EXPECT_EQ(ui.windows.front().text, QStringLiteral("無法開啟輸出檔:") + c.path);
+        EXPECT_TRUE(ui.boxes.empty());
+        EXPECT_TRUE(install.readErrLog().isEmpty());
+        ui.windows.clear();
+    }
+    EXPECT_EQ(QDir(install.datDir()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+
+    if (::geteuid() != 0)
+        return; // planting another user's link needs root
+    const QString victim = install.root() + QStringLiteral("/victim");
+    writeFile(victim, "root only");
+    const QString planted = test::plantLink(install.root() + QStringLiteral("/tmp"), 01777,
+                                            QStringLiteral("out.xls"), victim, test::kOtherUid);
+    ASSERT_FALSE(planted.isEmpty());
+    preview.setSaveDialog([&](QWidget*, const QString&, const QString&) { return planted; });
+    preview.cmdSaveXLS_Click();
+    EXPECT_EQ(readFile(victim), QByteArray("root only"));
+    EXPECT_TRUE(ui.windows.empty());
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_TRUE(ui.boxes.front().text.contains(planted)) << ui.boxes.front().text.toStdString();
+    EXPECT_TRUE(fromCp950(install.readErrLog()).contains(QStringLiteral("frmVSPBlank_Save2XLS")));
 }
 
 } // namespace

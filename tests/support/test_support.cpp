@@ -11,9 +11,12 @@
 #include <QSqlDatabase>
 #include <QThread>
 #include <QUuid>
+#include <algorithm>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zpx::test {
 
@@ -109,6 +112,52 @@ ScopedFileSizeLimit::~ScopedFileSizeLimit() {
         setrlimit(RLIMIT_FSIZE, &limit);
     }
     std::signal(SIGXFSZ, m_oldHandler);
+}
+
+namespace {
+
+// The address space this process has mapped (VmSize of /proc/self/status).
+unsigned long mappedBytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmSize:"))
+            return line.mid(7).trimmed().split(' ').value(0).toULong() * 1024;
+    return 0;
+}
+
+} // namespace
+
+ScopedMemoryLimit::ScopedMemoryLimit(unsigned long bytes) {
+    rlimit limit{};
+    const unsigned long mapped = mappedBytes();
+    if (mapped == 0 || getrlimit(RLIMIT_AS, &limit) != 0)
+        return;
+    m_oldCurrent = limit.rlim_cur;
+    limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, mapped + bytes);
+    m_active = setrlimit(RLIMIT_AS, &limit) == 0;
+}
+
+ScopedMemoryLimit::~ScopedMemoryLimit() {
+    rlimit limit{};
+    if (m_active && getrlimit(RLIMIT_AS, &limit) == 0) {
+        limit.rlim_cur = m_oldCurrent;
+        setrlimit(RLIMIT_AS, &limit);
+    }
+}
+
+QString plantLink(const QString& folder, unsigned mode, const QString& linkName,
+                  const QString& target, unsigned owner) {
+    const QString link = folder + u'/' + linkName;
+    const QByteArray folderName = QFile::encodeName(folder);
+    const QByteArray linkPath = QFile::encodeName(link);
+    QDir().mkpath(folder);
+    // chmod, not mkdir's mode: the umask would take the bits for others away.
+    const bool made = ::chmod(folderName.constData(), mode) == 0 &&
+                      ::symlink(QFile::encodeName(target).constData(), linkPath.constData()) == 0 &&
+                      ::lchown(linkPath.constData(), owner, owner) == 0;
+    return made ? link : QString();
 }
 
 QString postgresAdminConnectionString() {

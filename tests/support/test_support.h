@@ -95,6 +95,29 @@ private:
     bool m_active = false;
 };
 
+// Lets this process map at most `bytes` more memory (RLIMIT_AS) while it lives, so a
+// test of unbounded reading fails by itself instead of exhausting the machine.
+class ScopedMemoryLimit {
+public:
+    explicit ScopedMemoryLimit(unsigned long bytes);
+    ~ScopedMemoryLimit();
+    ScopedMemoryLimit(const ScopedMemoryLimit&) = delete;
+    ScopedMemoryLimit& operator=(const ScopedMemoryLimit&) = delete;
+
+private:
+    unsigned long m_oldCurrent = 0;
+    bool m_active = false;
+};
+
+// Another user's uid (nobody) for files a test plants as if someone else made them.
+inline constexpr unsigned kOtherUid = 65534;
+
+// A folder as `mode` makes it (01777: sticky and writable by everyone, as /tmp) with a
+// symbolic link `linkName` in it to `target`, owned by `owner` (changing the owner
+// needs root). The path of the link, or "" when it could not be made.
+QString plantLink(const QString& folder, unsigned mode, const QString& linkName,
+                  const QString& target, unsigned owner);
+
 // Connection string of the PostgreSQL server scripts/test starts (ZPX_TEST_PG), or ""
 // when there is none. Under CI=true a missing server is a failure, never a skip.
 QString postgresAdminConnectionString();

@@ -1,6 +1,7 @@
 #include "batch_outputs.h"
 
 #include "base/failure.h"
+#include "base/file_checks.h"
 #include "base/logs.h"
 #include "base/text_encoding.h"
 #include "output/csv_export.h"
@@ -24,6 +25,9 @@ QString absoluteIn(const QString& folder, const QString& path) {
 QString pathProblem(const QString& option, const QString& path) {
     if (path.isEmpty())
         return {};
+    // A link another user planted in /tmp must not steer the file elsewhere.
+    if (const QString refusal = resolveOutputTarget(path).refusal; !refusal.isEmpty())
+        return QStringLiteral("%1 %2: %3").arg(option, path, refusal);
     const QFileInfo target(path);
     if (target.isDir())
         return QStringLiteral("%1 %2: is a folder").arg(option, path);

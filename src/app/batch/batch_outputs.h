@@ -25,7 +25,8 @@ struct BatchOutputs {
     bool anyPreviewFile() const { return !pdf.isEmpty() || !csv.isEmpty() || !workbooks.isEmpty(); }
 
     // Why one of the files cannot be written ("" when all can): a folder that does
-    // not exist or may not be written, a target that is a folder. Checked before any
+    // not exist or may not be written, a target that is a folder, a symbolic link
+    // the kernel's protected_symlinks rule would not follow. Checked before any
     // query runs, so a scheduled run does not spend an hour to fail at the end.
     QString problem() const;
 
