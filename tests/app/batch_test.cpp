@@ -383,6 +383,27 @@ TEST(BatchRankingFamily, EachReportWritesItsLinesWithTheSiteVariantAsked) {
     gDBType.clear();
 }
 
+// An item report over the fixture's range for these stores, every category, with
+// its CSV and PDF.
+QStringList itemReportArgs(const char* report, const QString& connection, const QString& stores,
+                           const QString& csv, const QString& pdf) {
+    return {QStringLiteral("report"),
+            QString::fromLatin1(report),
+            QStringLiteral("--connect"),
+            connection,
+            QStringLiteral("--from"),
+            QStringLiteral("2024/02/27"),
+            QStringLiteral("--to"),
+            QStringLiteral("2024/03/02"),
+            QStringLiteral("--stores"),
+            stores,
+            QStringLiteral("--all-categories"),
+            QStringLiteral("--csv"),
+            csv,
+            QStringLiteral("--pdf"),
+            pdf};
+}
+
 // The item reports through the batch command: their own preview is what --csv and
 // --pdf write; --search answers the item query's input box.
 TEST(BatchItemReports, EachReportWritesTheLinesOfItsOwnPreview) {
@@ -425,14 +446,7 @@ TEST(BatchItemReports, EachReportWritesTheLinesOfItsOwnPreview) {
         QTextStream o(&out);
         QTextStream e(&err);
         const int status = runBatchCommand(
-            QStringList{QStringLiteral("report"), QString::fromLatin1(c.report),
-                        QStringLiteral("--connect"), cnt, QStringLiteral("--from"),
-                        QStringLiteral("2024/02/27"), QStringLiteral("--to"),
-                        QStringLiteral("2024/03/02"), QStringLiteral("--stores"),
-                        QStringLiteral("A01,B'02"), QStringLiteral("--all-categories"),
-                        QStringLiteral("--csv"), csv, QStringLiteral("--pdf"), pdf}
-                << c.extra,
-            o, e);
+            itemReportArgs(c.report, cnt, QStringLiteral("A01,B'02"), csv, pdf) << c.extra, o, e);
         gCNT.reset();
         EXPECT_EQ(status, c.status) << c.report << ": " << err.toStdString();
         QFile file(csv);
@@ -594,14 +608,7 @@ TEST(BatchItemReports, WideTablesStayInsideTheMarginsAndShowEveryCell) {
             QTextStream o(&out);
             QTextStream e(&err);
             const int status = runBatchCommand(
-                QStringList{QStringLiteral("report"), QString::fromLatin1(r.report),
-                            QStringLiteral("--connect"), cnt, QStringLiteral("--from"),
-                            QStringLiteral("2024/02/27"), QStringLiteral("--to"),
-                            QStringLiteral("2024/03/02"), QStringLiteral("--stores"),
-                            stores.join(u','), QStringLiteral("--all-categories"),
-                            QStringLiteral("--csv"), csv, QStringLiteral("--pdf"), pdf}
-                    << r.extra,
-                o, e);
+                itemReportArgs(r.report, cnt, stores.join(u','), csv, pdf) << r.extra, o, e);
             gCNT.reset();
             ASSERT_EQ(status, kExitOk) << name << ": " << err.toStdString();
 

@@ -123,19 +123,24 @@ protected:
         HeadOfficeOfKind::TearDown();
     }
 
+    // Both business days of the fixture, every category and every store offered.
+    void chooseBothDaysEveryCategoryAndStore() {
+        child<QLineEdit>(*form, "txtDateB").setText(QStringLiteral("2024/03/01"));
+        child<QLineEdit>(*form, "txtDateE").setText(QStringLiteral("2024/03/02"));
+        child<QCheckBox>(*form, "chkQryAllType").setChecked(true);
+        test::whenModal([](QWidget& picker) {
+            child<QCheckBox>(picker, "chkSelectStoreAll").click();
+            child<QPushButton>(picker, "cmdOK").click();
+        });
+        child<QPushButton>(*form, "cmdSelectStore").click();
+    }
+
     test::RecordingUi ui;
     std::unique_ptr<FmZPX0417> form;
 };
 
 TEST_P(DesktopRankingFamily, EachButtonOpensItsReportInTheSharedPreview) {
-    child<QLineEdit>(*form, "txtDateB").setText(QStringLiteral("2024/03/01"));
-    child<QLineEdit>(*form, "txtDateE").setText(QStringLiteral("2024/03/02"));
-    child<QCheckBox>(*form, "chkQryAllType").setChecked(true);
-    test::whenModal([](QWidget& picker) {
-        child<QCheckBox>(picker, "chkSelectStoreAll").click();
-        child<QPushButton>(picker, "cmdOK").click();
-    });
-    child<QPushButton>(*form, "cmdSelectStore").click();
+    chooseBothDaysEveryCategoryAndStore();
 
     const struct {
         const char* button;
@@ -171,14 +176,7 @@ TEST_P(DesktopRankingFamily, EachButtonOpensItsReportInTheSharedPreview) {
 // lines do not, so a chain with more items costs no more pauses than a small one.
 TEST_P(DesktopRankingFamily, CategoryReportsPauseForTheirStepsNotForEachRow) {
     ui.realPauses = true;
-    child<QLineEdit>(*form, "txtDateB").setText(QStringLiteral("2024/03/01"));
-    child<QLineEdit>(*form, "txtDateE").setText(QStringLiteral("2024/03/02"));
-    child<QCheckBox>(*form, "chkQryAllType").setChecked(true);
-    test::whenModal([](QWidget& picker) {
-        child<QCheckBox>(picker, "chkSelectStoreAll").click();
-        child<QPushButton>(picker, "cmdOK").click();
-    });
-    child<QPushButton>(*form, "cmdSelectStore").click();
+    chooseBothDaysEveryCategoryAndStore();
 
     struct Run {
         int pauses = 0;

@@ -456,18 +456,18 @@ TEST_P(ItemReports, TwoColumnStatisticsLinesWorkedOutByHand) {
     const auto restoreFormat = qScopeGuard([] { gAmtFmt = QStringLiteral("#,##0"); });
     const QStringList heading = lines({"店名: A01,B02", "期間: 2024/02/27-2024/03/02",
                                        "品  項|原價|數量|金額", " (本表不含預收/抵扣及支出項)"});
+    const QStringList everyCategory =
+        heading + lines({"品項名稱|原價|數量|銷售額", "水餃|6|15|90", "燒賣|80|3|240",
+                         "類別: 點心|合計|18|330", "品項名稱|原價|數量|銷售額", "紅茶|30|4|120",
+                         "紅茶-大杯|45|2|90", "Joe's Tea|NA|1|50", "a_b茶|10|1|10", "axb茶|10|2|20",
+                         "水餃|6|2|12", "類別: 飲料|合計|12|302", "品項名稱|原價|數量|銷售額",
+                         "禮盒|NA|3|1,500", "類別: (取消)|合計|3|1,500",
+                         " [銷售金額合計:2,132] -(預收/抵扣及支出項)"});
     const std::vector<Case> cases{
         {"every category: menu order, a row per price type and caption, 0.01 and items off "
          "the menu as NA, a category missing from MENUTYPE as (取消); negative prices and "
          "'NI' item or kitchen types left out, a NULL kitchen type counted",
-         [](ReportRequest&) {},
-         heading +
-             lines({"品項名稱|原價|數量|銷售額", "水餃|6|15|90", "燒賣|80|3|240",
-                    "類別: 點心|合計|18|330", "品項名稱|原價|數量|銷售額", "紅茶|30|4|120",
-                    "紅茶-大杯|45|2|90", "Joe's Tea|NA|1|50", "a_b茶|10|1|10", "axb茶|10|2|20",
-                    "水餃|6|2|12", "類別: 飲料|合計|12|302", "品項名稱|原價|數量|銷售額",
-                    "禮盒|NA|3|1,500", "類別: (取消)|合計|3|1,500",
-                    " [銷售金額合計:2,132] -(預收/抵扣及支出項)"})},
+         [](ReportRequest&) {}, everyCategory},
         {"one category, the amount pattern of the settings",
          [](ReportRequest& r) {
              r.chkQryAllType = false;
@@ -493,13 +493,7 @@ TEST_P(ItemReports, TwoColumnStatisticsLinesWorkedOutByHand) {
              headOffice().execute(
                  QStringLiteral("insert into MenuItem values (2, 7, '燒賣', 80, 0, 0)"));
          },
-         heading +
-             lines({"品項名稱|原價|數量|銷售額", "水餃|6|15|90", "燒賣|80|3|240",
-                    "類別: 點心|合計|18|330", "品項名稱|原價|數量|銷售額", "紅茶|30|4|120",
-                    "紅茶-大杯|45|2|90", "Joe's Tea|NA|1|50", "a_b茶|10|1|10", "axb茶|10|2|20",
-                    "水餃|6|2|12", "類別: 飲料|合計|12|302", "品項名稱|原價|數量|銷售額",
-                    "禮盒|NA|3|1,500", "類別: (取消)|合計|3|1,500",
-                    " [銷售金額合計:2,132] -(預收/抵扣及支出項)"})},
+         everyCategory},
     };
     for (const Case& c : cases) {
         gAmtFmt = QStringLiteral("#,##0");
