@@ -46,7 +46,8 @@ QString storeConnectionString(const QString& company) {
 
 } // namespace
 
-bool ConnetStoreDB(const QString& storeID, QString& reason, const QString& companyNo) {
+bool ConnetStoreDB(const QString& storeID, QString& reason, const QString& companyNo,
+                   int commandTimeoutSeconds) {
     try {
         closeStoreDB();
         const QString company = companyNo.isEmpty() ? companyNumber(storeID) : companyNo;
@@ -59,7 +60,7 @@ bool ConnetStoreDB(const QString& storeID, QString& reason, const QString& compa
             reason = QStringLiteral("未定義分店系統別");
             return false;
         }
-        if (!ConnectADO(cnt, gStoreCNT)) {
+        if (!ConnectADO(cnt, gStoreCNT, commandTimeoutSeconds)) {
             reason = QStringLiteral("連接") + storeID + QStringLiteral("資料庫失敗");
             return false;
         }

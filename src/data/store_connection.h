@@ -17,8 +17,10 @@ inline std::unique_ptr<Connection> gStoreCNT;
 // store's number for "[DBNAME]" and the unscrambled password (under IDPARAM.INI
 // TestMode: the menu database's string with "=ZPX" replaced). False with the reason
 // ("該分店未建檔", "未定義分店系統別", "連接…資料庫失敗") when it cannot; other failures
-// are recorded quietly under "fdZPX_ConnetStoreDB".
-bool ConnetStoreDB(const QString& storeID, QString& reason, const QString& companyNo = QString());
+// are recorded quietly under "fdZPX_ConnetStoreDB". `commandTimeoutSeconds` bounds
+// each statement on it as ConnectADO's does (0: the connection kind's default).
+bool ConnetStoreDB(const QString& storeID, QString& reason, const QString& companyNo = QString(),
+                   int commandTimeoutSeconds = 0);
 
 // Closes the store connection (nothing when it is not open).
 void closeStoreDB();

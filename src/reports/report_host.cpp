@@ -15,7 +15,7 @@ void ReportHost::execute(const QString& sql) {
 }
 
 bool ReportHost::connectStore(const QString& storeID, QString& reason) {
-    return ConnetStoreDB(storeID, reason);
+    return ConnetStoreDB(storeID, reason, QString(), storeCommandTimeoutSeconds);
 }
 
 Recordset ReportHost::storeQuery(const QString& sql) {

@@ -35,6 +35,9 @@ public:
     // with the reason when it cannot; statements then run on it.
     virtual bool connectStore(const QString& storeID, QString& reason);
     virtual Recordset storeQuery(const QString& sql);
+    // The command time-out of each store connection in seconds, so that one stalled
+    // store costs at most about this (0: the connection kind's default).
+    int storeCommandTimeoutSeconds = 0;
 
     // The save dialog with a default name and a filter ("csv檔案 (*.csv);;所有檔案 (*)");
     // "" when the user cancels.

@@ -2,6 +2,7 @@
 
 #include "base/sql_literals.h"
 #include "base/ui_hooks.h"
+#include "data/db_error.h"
 #include "data/recordset.h"
 #include "report_host.h"
 
@@ -32,8 +33,11 @@ QSet<QString> checksWithAPickUp(ReportHost& host) {
     for (Recordset rs = host.storeQuery(
              QStringLiteral("select distinct refcheckno from orderi ") +
              QStringLiteral(" where itemname = '訂單提貨' or itemname = '訂金提貨' "));
-         !rs.atEnd(); rs.moveNext())
-        checks.insert(rs.text(QStringLiteral("refcheckno")));
+         !rs.atEnd(); rs.moveNext()) {
+        // A pick-up line without a check number answers no check's "= ''".
+        if (!rs.isNull(QStringLiteral("refcheckno")))
+            checks.insert(rs.text(QStringLiteral("refcheckno")));
+    }
     return checks;
 }
 
@@ -93,6 +97,19 @@ std::vector<ItemFigures> storeSales(ReportHost& host, const QString& storeID, co
     }
     ui().processEvents();
     return sales;
+}
+
+std::optional<std::vector<ItemFigures>> readStoreSales(ReportHost& host, const QString& storeID,
+                                                       const QString& begin, const QString& end,
+                                                       QString& reason) {
+    if (!host.connectStore(storeID, reason))
+        return std::nullopt;
+    try {
+        return storeSales(host, storeID, begin, end);
+    } catch (const DbError& failure) { // a database's answer; anything else stays a failure
+        reason = failure.description();
+        return std::nullopt;
+    }
 }
 
 std::vector<ItemFigures> orderFigures(ReportHost& host, const QString& sql) {

@@ -3,6 +3,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 namespace zpx {
@@ -33,8 +34,17 @@ struct ItemFigures {
 std::vector<ItemFigures> storeSales(ReportHost& host, const QString& storeID, const QString& begin,
                                     const QString& end);
 
+// Opens the store connection and reads storeSales; nullopt with the reason when the
+// store's database cannot be reached or read (not a database, a missing table, a lock
+// or a stalled server past the store time-out), so that one store never stops a run.
+std::optional<std::vector<ItemFigures>> readStoreSales(ReportHost& host, const QString& storeID,
+                                                       const QString& begin, const QString& end,
+                                                       QString& reason);
+
 // The check numbers of the store's database that hold an order or deposit pick-up
 // line, on any day: one statement for the store instead of one per check and item.
+// Pick-up lines without a check number are left out, as the question per check
+// (`refcheckno = '…'`) never matches them.
 QSet<QString> checksWithAPickUp(ReportHost& host);
 // The same question for one check, as a statement of its own.
 bool checkHoldsAPickUp(ReportHost& host, const QString& check);

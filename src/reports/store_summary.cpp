@@ -69,8 +69,8 @@ struct Range {
 };
 
 void addStoreSales(ReportHost& host, SummaryTable& table, const QString& storeID,
-                   const Range& range) {
-    for (const ItemFigures& sale : storeSales(host, storeID, range.begin, range.end)) {
+                   const Range& range, const std::vector<ItemFigures>& sales) {
+    for (const ItemFigures& sale : sales) {
         if (SummaryRow* row = rowNamed(table, sale.item)) {
             row->set(1, row->number(1) + sale.qty);
             row->set(2, row->number(2) + sale.amt);
@@ -181,22 +181,30 @@ void printStoreBlock(ReportPreview& preview, const SummaryTable& table, const QS
     }
 }
 
-// One store's block. A store whose own database cannot be reached keeps its orders;
-// its reason goes to the status line and the trace log and the store to `unreached`.
+// The stores whose own sales could not be read, and why ("S03: 連接S03資料庫失敗").
+struct UnreadStores {
+    QStringList storeIDs;
+    QStringList lines;
+};
+
+// One store's block. A store whose own database cannot be reached or read keeps its
+// orders; its reason goes to the status line and the trace log and the store to
+// `unread`.
 void summariseStore(ReportHost& host, ReportPreview& preview, const QString& storeID,
                     const QString& categories, const Range& range, bool firstStore,
-                    QStringList& unreached) {
+                    UnreadStores& unread) {
     guardedReport(QStringLiteral("fmZPX0417_PrintPO_OrderI"), [&] {
         SummaryTable table = skeleton(menuOfCategories(host, categories));
         if (!table.empty()) {
             QString reason;
-            if (host.connectStore(storeID, reason)) {
-                addStoreSales(host, table, storeID, range);
+            if (const auto sales = readStoreSales(host, storeID, range.begin, range.end, reason)) {
+                addStoreSales(host, table, storeID, range, *sales);
             } else {
                 const QString gap = storeID + QStringLiteral(": ") + reason;
                 host.statusLine().setText(gap);
                 WriteLog(gap);
-                unreached << gap;
+                unread.storeIDs << storeID;
+                unread.lines << gap;
             }
             addOrders(host, table, storeID, range);
             subtotalAndHide(table);
@@ -236,19 +244,19 @@ void storeSummary(const ReportRequest& screen, ReportHost& host) {
         preview.vsp.StartDoc();
         preview.vsp.FontName = QStringLiteral("細明體");
         preview.vsp.TableSep = QStringLiteral("|;");
-        QStringList unreached;
+        UnreadStores unread;
         for (int i = 0; i < screen.fgStore.size(); ++i) {
             const QString& storeID = screen.fgStore[i];
             showProgress(host, QStringLiteral("查詢分店:") + storeID);
-            summariseStore(host, preview, storeID, categories, range, i == 0, unreached);
+            summariseStore(host, preview, storeID, categories, range, i == 0, unread);
         }
         preview.vsp.EndDoc();
         if (screen.mCustApp == u"TK")
-            writeStoreSummaryCsv(screen, host, categories, range.begin, range.end);
+            writeStoreSummaryCsv(screen, host, categories, range.begin, range.end, unread.storeIDs);
         preview.Show(1);
-        if (!unreached.isEmpty())
+        if (!unread.lines.isEmpty())
             ui().messageWindow(QStringLiteral("下列分店的店賣資料無法讀取, 報表只有訂單:\r\n") +
-                                   unreached.join(QStringLiteral("\r\n")),
+                                   unread.lines.join(QStringLiteral("\r\n")),
                                QStringLiteral("訊息視窗"), QStringLiteral("確定"));
     });
 }

@@ -68,7 +68,8 @@ int rowNamed(const WideTable& t, int nameColumn, const QString& item) {
 }
 
 void fillStoreBlock(ReportHost& host, WideTable& t, int block, const QString& storeID,
-                    const ReportRequest& screen, const QString& begin, const QString& end) {
+                    const ReportRequest& screen, const QString& begin, const QString& end,
+                    bool readSales) {
     const int b = kBlockWidth * block;
     t.cells[1][b] =
         QStringLiteral("統計日期: ") + screen.txtDateB + QStringLiteral(" 至 ") + screen.txtDateE;
@@ -83,8 +84,9 @@ void fillStoreBlock(ReportHost& host, WideTable& t, int block, const QString& st
         t.cells[r][b] = t.cells[r][0];
 
     QString reason;
-    if (host.connectStore(storeID, reason)) {
-        for (const ItemFigures& sale : storeSales(host, storeID, begin, end)) {
+    if (const auto sales =
+            readSales ? readStoreSales(host, storeID, begin, end, reason) : std::nullopt) {
+        for (const ItemFigures& sale : *sales) {
             if (const int r = rowNamed(t, 0, sale.item); r >= 0) {
                 t.set(r, b + 1, t.number(r, b + 1) + sale.qty);
                 t.set(r, b + 2, t.number(r, b + 2) + sale.amt);
@@ -144,12 +146,14 @@ void addTotals(WideTable& t, int columns) {
 } // namespace
 
 void writeStoreSummaryCsv(const ReportRequest& screen, ReportHost& host, const QString& categories,
-                          const QString& begin, const QString& end) {
+                          const QString& begin, const QString& end,
+                          const QStringList& unreadStores) {
     guardedReport(QStringLiteral("fmZPX0417_PrintPO_OrderI_CSV"), [&] {
         const int columns = kBlockWidth * static_cast<int>(screen.fgStore.size());
         WideTable table = skeleton(menuOfCategories(host, categories), columns);
         for (int k = 0; k < screen.fgStore.size(); ++k)
-            fillStoreBlock(host, table, k, screen.fgStore[k], screen, begin, end);
+            fillStoreBlock(host, table, k, screen.fgStore[k], screen, begin, end,
+                           !unreadStores.contains(screen.fgStore[k]));
         addTotals(table, columns);
 
         LineGrid grid;

@@ -9,6 +9,7 @@
 #include "reports/report_catalogue.h"
 #include "test_support.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -761,6 +762,64 @@ TEST(BatchStoreReports, SummaryAndKitchenTypeFileFromTheCommandLine) {
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.file.toStdString();
         EXPECT_TRUE(fromCp950(file.readAll()).contains(c.contains)) << c.file.toStdString();
     }
+    gDBType.clear();
+}
+
+// One store held locked costs the run its --store-timeout, not the run: the other
+// store is written, the locked one named on standard error, and the run succeeds.
+TEST(BatchStoreReports, StoreTimeoutBoundsALockedStore) {
+    test::TempInstall install;
+    const QString head = test::createSqliteDatabase(install.datDir() + QStringLiteral("/hq.db"));
+    for (const char* company : {"01", "02"}) {
+        ASSERT_TRUE(test::openHeadOffice(test::createSqliteDatabase(
+            install.datDir() + QStringLiteral("/store_%1.db").arg(QString::fromLatin1(company)))));
+        test::loadSqlFixture(
+            QStringLiteral("store_orders_%1.sql").arg(QString::fromLatin1(company)));
+    }
+    ASSERT_TRUE(test::openHeadOffice(head));
+    test::loadSqlFixture(QStringLiteral("store_summary.sql"));
+    headOffice().execute(QStringLiteral("insert into id_apsys values ('QJ', 'Provider=SQLite;Data "
+                                        "Source=") +
+                         install.datDir() + QStringLiteral("/store_[DBNAME].db', '')"));
+    gCNT.reset();
+    Connection holder(QStringLiteral("Provider=SQLite;Data Source=") + install.datDir() +
+                          QStringLiteral("/store_02.db"),
+                      0);
+    holder.execute(QStringLiteral("BEGIN EXCLUSIVE"));
+    const QString csv = install.root() + QStringLiteral("/summary.csv");
+    const QStringList args{QStringLiteral("report"),       QStringLiteral("store-summary"),
+                           QStringLiteral("--connect"),    head,
+                           QStringLiteral("--from"),       QStringLiteral("2024/03/01"),
+                           QStringLiteral("--to"),         QStringLiteral("2024/03/02"),
+                           QStringLiteral("--stores"),     QStringLiteral("S01,S02"),
+                           QStringLiteral("--categories"), QStringLiteral("1,2"),
+                           QStringLiteral("--csv"),        csv};
+    QString stdOut;
+    QString err;
+    QTextStream o(&stdOut);
+    QTextStream e(&err);
+    // The time-out must be a number of seconds above 0.
+    for (const char* wrong : {"0", "soon", "-3"}) {
+        EXPECT_EQ(runBatchCommand(args + QStringList{QStringLiteral("--store-timeout"),
+                                                     QString::fromLatin1(wrong)},
+                                  o, e),
+                  kExitUsage)
+            << wrong;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(runBatchCommand(
+                  args + QStringList{QStringLiteral("--store-timeout"), QStringLiteral("1")}, o, e),
+              kExitOk)
+        << err.toStdString();
+    EXPECT_LT(timer.elapsed(), 15000) << "the store's busy time-out is --store-timeout";
+    gCNT.reset();
+    EXPECT_TRUE(err.contains(QStringLiteral("\nS02: "))) << err.toStdString();
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString lines = fromCp950(file.readAll());
+    EXPECT_TRUE(lines.contains(QStringLiteral("合計,13,810,5,610"))) << lines.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("合計,0,0,1,60"))) << "S02's orders only";
     gDBType.clear();
 }
 

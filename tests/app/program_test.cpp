@@ -2,6 +2,7 @@
 // throwaway program folder, its own environment, its exit status and its files.
 #include "base/globals.h"
 #include "base/settings_store.h"
+#include "base/sql_literals.h"
 #include "base/text_encoding.h"
 #include "batch_command.h"
 #include "data/connection.h"
@@ -340,6 +341,46 @@ TEST_F(Program, StoreSummaryEndsCleanlyAfterUsingAStoreDatabase) {
     EXPECT_EQ(r.exitCode, kExitOk) << r.err.toStdString();
     EXPECT_TRUE(fromCp950(readFile(reports + QStringLiteral("/s.csv")))
                     .contains(QStringLiteral("牛肉麵,3,750,3,450")));
+}
+
+// --timeout bounds the store connections too: a store whose table another session
+// holds locked has its statement cancelled by the server at the limit, so the run ends
+// in order, names the store, and leaves no query of it waiting on the server.
+TEST_F(Program, TimeoutCancelsAStalledPostgresStore) {
+    ZPX_REQUIRE_POSTGRES();
+    const test::TempPgDatabase store;
+    ASSERT_TRUE(store.ok());
+    ASSERT_TRUE(test::openHeadOffice(store.connectionString()));
+    test::loadSqlFixture(QStringLiteral("store_orders_01.sql"));
+    gCNT.reset();
+    const QString head =
+        test::createSqliteDatabase(install.datDir() + QStringLiteral("/summary.db"));
+    ASSERT_TRUE(test::openHeadOffice(head));
+    test::loadSqlFixture(QStringLiteral("store_summary.sql"));
+    headOffice().execute(QStringLiteral("insert into id_apsys values ('QJ', ") +
+                         QuotStr(store.connectionString()) + QStringLiteral(", '')"));
+    gCNT.reset();
+    Connection holder(store.connectionString(), 0);
+    holder.execute(QStringLiteral("SET idle_in_transaction_session_timeout = '40s'"));
+    holder.execute(QStringLiteral("BEGIN"));
+    holder.execute(QStringLiteral("LOCK TABLE orderi IN ACCESS EXCLUSIVE MODE"));
+    QElapsedTimer timer;
+    timer.start();
+    const Outcome r =
+        run({QStringLiteral("report"), QStringLiteral("store-summary"), QStringLiteral("--connect"),
+             head, QStringLiteral("--from"), QStringLiteral("2024/03/01"), QStringLiteral("--to"),
+             QStringLiteral("2024/03/02"), QStringLiteral("--stores"), QStringLiteral("S01"),
+             QStringLiteral("--categories"), QStringLiteral("1"), QStringLiteral("--csv"),
+             QStringLiteral("s.csv"), QStringLiteral("--timeout"), QStringLiteral("2")});
+    EXPECT_LT(timer.elapsed(), 30000);
+    EXPECT_EQ(r.exitCode, kExitOk) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("S01: "))) << r.err.toStdString();
+    EXPECT_TRUE(fromCp950(readFile(reports + QStringLiteral("/s.csv")))
+                    .contains(QStringLiteral("合計,0,0,3,450")));
+    const Recordset waiting = holder.query(
+        QStringLiteral("select count(*) as n from pg_stat_activity where state = 'active' and "
+                       "query like '%orderi%' and pid <> pg_backend_pid()"));
+    EXPECT_EQ(waiting.number(QStringLiteral("n")), 0) << "the store's query was left waiting";
 }
 
 // A second start while a copy runs ends silently, takes the hand-over it was given out

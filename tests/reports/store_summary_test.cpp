@@ -15,8 +15,11 @@
 
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace zpx {
@@ -91,14 +94,16 @@ TEST_P(StoreSummary, BlocksPerStoreWorkedOutByHand) {
 }
 
 // The one statement per store finds exactly the checks that the question per check
-// finds, on every check of both stores (one with a deposit pick-up on another day).
+// finds, on every check of both stores (one with a deposit pick-up on another day,
+// and lines without a check number among both the sales and the pick-ups: "= ''"
+// matches no NULL, so such a sale stays counted).
 TEST_P(StoreSummary, PickUpChecksPerStoreAreThoseAskedCheckByCheck) {
-    executeInStore(QStringLiteral("02"),
-                   QStringLiteral("insert into orderi values ('S02', '2024-02-20', 'C8', 1, 901, "
-                                  "'訂金提貨', '', 'NI', 0, 1, 0)"));
-    executeInStore(QStringLiteral("02"),
-                   QStringLiteral("insert into orderi values ('S02', '2024-03-01', 'C8', 2, 2, "
-                                  "'水餃', '', 'K1', 6, 3, 18)"));
+    for (const char* line : {"('S02', '2024-02-20', 'C8', 1, 901, '訂金提貨', '', 'NI', 0, 1, 0)",
+                             "('S02', '2024-03-01', 'C8', 2, 2, '水餃', '', 'K1', 6, 3, 18)",
+                             "('S02', '2024-02-21', NULL, 1, 901, '訂單提貨', '', 'NI', 0, 1, 0)",
+                             "('S02', '2024-03-01', NULL, 1, 2, '水餃', '', 'K1', 6, 2, 12)"})
+        executeInStore(QStringLiteral("02"),
+                       QStringLiteral("insert into orderi values ") + QString::fromUtf8(line));
     RecordingHost host;
     for (const QString& storeID : {QStringLiteral("S01"), QStringLiteral("S02")}) {
         QString reason;
@@ -115,7 +120,84 @@ TEST_P(StoreSummary, PickUpChecksPerStoreAreThoseAskedCheckByCheck) {
         const auto asked = checks.size();
         EXPECT_GE(asked, 1);
     }
+    // S02's 水餃: C5's 4 and the 2 without a check number; C8 holds a pick-up.
+    double dumplings = 0;
+    for (const ItemFigures& sale :
+         storeSales(host, QStringLiteral("S02"), QStringLiteral("2024/03/01"),
+                    QStringLiteral("2024/03/02")))
+        if (sale.item == u"水餃")
+            dumplings += sale.qty;
+    EXPECT_EQ(dumplings, 6);
     closeStoreDB();
+}
+
+// A store whose database cannot be read (a table held locked past the store time-out,
+// not a database, an empty file) is reported as an unreachable one is: its orders
+// printed, the reason on the status line and in the trace log, one message after the
+// run, and the other stores whole.
+TEST_P(StoreSummary, UnreadableStoreIsReportedLikeAnUnreachableOne) {
+    const QString file = install.datDir() + QStringLiteral("/store_02.db");
+    const auto overwrite = [&](const QByteArray& bytes) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    struct Case {
+        const char* what;
+        bool sqliteOnly;
+        std::function<std::unique_ptr<Connection>()> spoil;
+    };
+    const Case cases[] = {
+        {"a locked table", false,
+         [&] {
+             // Held by another session; the server ends it if the test stops midway.
+             auto holder = std::make_unique<Connection>(storeConnection(QStringLiteral("02")), 0);
+             if (isPostgres()) {
+                 holder->execute(QStringLiteral("SET idle_in_transaction_session_timeout = '20s'"));
+                 holder->execute(QStringLiteral("BEGIN"));
+                 holder->execute(QStringLiteral("LOCK TABLE orderi IN ACCESS EXCLUSIVE MODE"));
+             } else {
+                 holder->execute(QStringLiteral("BEGIN EXCLUSIVE"));
+             }
+             return holder;
+         }},
+        {"garbage bytes", true,
+         [&] {
+             overwrite(QByteArray("not a database, only some bytes\n").repeated(200));
+             return nullptr;
+         }},
+        {"an empty file", true,
+         [&] {
+             overwrite(QByteArray());
+             return nullptr;
+         }},
+    };
+    for (const Case& c : cases) {
+        if (c.sqliteOnly && isPostgres())
+            continue;
+        SCOPED_TRACE(c.what);
+        const std::unique_ptr<Connection> holder = c.spoil();
+        ui.windows.clear();
+        RecordingHost host;
+        host.storeCommandTimeoutSeconds = 1;
+        QElapsedTimer timer;
+        timer.start();
+        storeSummary(request(), host);
+        EXPECT_LT(timer.elapsed(), 15000) << "a stalled store costs about its time-out";
+        ASSERT_EQ(host.preview.shows.size(), 1u);
+        const QStringList grid = host.gridLines();
+        EXPECT_TRUE(grid.contains(QStringLiteral("合計|13|810|5|610")))
+            << grid.join(u'\n').toStdString();
+        EXPECT_TRUE(grid.contains(QStringLiteral("合計|0|0|1|60"))) << "S02's orders only";
+        EXPECT_TRUE(ui.boxes.empty()) << ui.boxes[0].text.toStdString();
+        const auto named = std::find_if(host.messages.begin(), host.messages.end(),
+                                        [](const QString& m) { return m.startsWith(u"S02: "); });
+        ASSERT_NE(named, host.messages.end()) << host.messages.join(u'|').toStdString();
+        ASSERT_EQ(ui.windows.size(), 1u);
+        EXPECT_TRUE(ui.windows[0].text.contains(*named));
+        EXPECT_TRUE(fromCp950(install.readTraceLog()).contains(*named));
+        closeStoreDB();
+    }
 }
 
 TEST_P(StoreSummary, TkSiteWritesEveryStoreSideBySide) {
@@ -168,12 +250,13 @@ TEST_P(StoreSummary, FaultsLeaveTheOtherStoresAndNoPartialFile) {
     storeSummary(r, host);
     ASSERT_EQ(host.preview.shows.size(), 1u);
     EXPECT_TRUE(host.gridLines().contains(QStringLiteral("合計|13|810|5|610")));
-    ASSERT_EQ(ui.boxes.size(), 2u);
+    // S02 is reported as a store that cannot be read, the file as a failure.
+    ASSERT_EQ(ui.boxes.size(), 1u);
     EXPECT_TRUE(
-        ui.boxes[0].text.startsWith(QStringLiteral("處理程序: (fmZPX0417_PrintPO_OrderI)")));
-    EXPECT_TRUE(
-        ui.boxes[1].text.startsWith(QStringLiteral("處理程序: (fmZPX0417_PrintPO_OrderI_CSV)")));
-    EXPECT_TRUE(ui.windows.empty()) << "no file, so no message naming one";
+        ui.boxes[0].text.startsWith(QStringLiteral("處理程序: (fmZPX0417_PrintPO_OrderI_CSV)")));
+    ASSERT_EQ(ui.windows.size(), 1u) << "no file, so no message naming one";
+    EXPECT_TRUE(ui.windows[0].text.contains(u"S02: "));
+    EXPECT_FALSE(ui.windows[0].text.contains(u"檔案已產生在:"));
     EXPECT_TRUE(QFileInfo(target).isDir());
     EXPECT_TRUE(QDir(install.datDir()).entryList({QStringLiteral("*.CSV.*")}).isEmpty())
         << "no temporary file left behind";

@@ -34,6 +34,7 @@
 #include <QGuiApplication>
 #include <QScopeGuard>
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <unistd.h>
 
@@ -96,6 +97,7 @@ struct Options {
                                                                         {"group", "ID"},
                                                                         {"apid", "ID"}})
             value(name, valueName);
+        value("store-timeout", "SECONDS");
         for (const char* name : {"all-categories", "skip-negative-price", "skip-negative-qty",
                                  "revenue-share", "waste", "order-rate", "help"})
             flag(name);
@@ -122,6 +124,9 @@ QString connectionWithPassword(const QString& given) {
 // A statement the server cancels at the limit ends the run through the report's own
 // error path; the hard stop comes this much later, for servers that do not answer.
 constexpr double kStatementCancelGraceSeconds = 3;
+// How long one store's own database may keep a statement waiting (a lock, a stalled
+// server) before the store is reported as unreadable and the run goes on.
+constexpr double kDefaultStoreTimeoutSeconds = 60;
 
 // What the command line asks of the run besides the report: the head-office
 // connection, the files to write and the time limit, all checked before any query.
@@ -129,7 +134,22 @@ struct RunSettings {
     QString connection; // with a relative database file made the caller's
     BatchOutputs outputs;
     double timeoutSeconds = 0; // 0: no limit
+    double storeTimeoutSeconds = kDefaultStoreTimeoutSeconds;
+
+    // The command time-out of the store connections: --store-timeout, within --timeout.
+    int storeCommandTimeoutSeconds() const {
+        const double limit = timeoutSeconds > 0 ? std::min(storeTimeoutSeconds, timeoutSeconds)
+                                                : storeTimeoutSeconds;
+        return static_cast<int>(std::ceil(limit));
+    }
 };
+
+// A number of seconds above 0, as --timeout and --store-timeout take it.
+std::optional<double> positiveSeconds(const QString& text) {
+    bool ok = false;
+    const double seconds = text.toDouble(&ok);
+    return ok && seconds > 0 ? std::optional(seconds) : std::nullopt;
+}
 
 bool connectHeadOffice(const RunSettings& settings, QTextStream& err) {
     const QString cnt = connectionWithPassword(settings.connection);
@@ -307,6 +327,7 @@ int runReport(const QString& name, const Options& options, const RunSettings& se
             return kExitUsage;
         }
         BatchHost host(err);
+        host.storeCommandTimeoutSeconds = settings.storeCommandTimeoutSeconds();
         host.saveAnswer = settings.outputs.out;
         if (options.isSet("search"))
             host.searchText = options.value("search");
@@ -386,6 +407,10 @@ QString batchUsage() {
         "  --timeout SECONDS         give up after this long: PostgreSQL cancels a longer\n"
         "                            statement, and any run still going 3 seconds later\n"
         "                            ends with exit status 2 (default: no limit)\n"
+        "  --store-timeout SECONDS   give up a store's own database after this long (a\n"
+        "                            lock, a stalled server): the store is reported as\n"
+        "                            one that cannot be read and the run goes on\n"
+        "                            (default 60, never more than --timeout)\n"
         "\n"
         "Relative paths are taken from the folder the command is started in. Every file\n"
         "is written beside its target and renamed over it only when complete.\n"
@@ -462,13 +487,17 @@ int runBatchCommand(const QStringList& args, QTextStream& out, QTextStream& err,
         return kExitUsage;
     }
     settings.connection = withAbsoluteDataSource(options.value("connect"), callerFolder);
-    if (options.isSet("timeout")) {
-        bool ok = false;
-        settings.timeoutSeconds = options.value("timeout").toDouble(&ok);
-        if (!ok || settings.timeoutSeconds <= 0) {
-            err << "--timeout must be a number of seconds above 0" << Qt::endl;
+    for (const auto& [name, seconds] :
+         {std::pair{"timeout", &settings.timeoutSeconds},
+          std::pair{"store-timeout", &settings.storeTimeoutSeconds}}) {
+        if (!options.isSet(name))
+            continue;
+        const auto given = positiveSeconds(options.value(name));
+        if (!given) {
+            err << "--" << name << " must be a number of seconds above 0" << Qt::endl;
             return kExitUsage;
         }
+        *seconds = *given;
     }
     settings.outputs = BatchOutputs::resolved(options.value("pdf"), options.value("csv"),
                                               options.parser.values(QStringLiteral("xls")),

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The morning-report script keeps to its time limit (ZPX_TIMEOUT) in every program it
+# starts: with the head office locked by another session and no ZPX_STORES, the
+# store list it asks for first must end at the limit with status 2 instead of
+# waiting on the lock.
+#
+# Usage: tests/app/daily_report_test.sh BUILD-FOLDER
+set -uo pipefail
+build="$(cd "$1" && pwd)"
+work="$(mktemp -d /tmp/zpx-daily.XXXXXX)"
+lock_pid=""
+cleanup() {
+  exec 3>&- 2>/dev/null
+  [ -n "$lock_pid" ] && wait "$lock_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+prefix="$work/opt"
+cmake --install "$build" --prefix "$prefix" --component program >"$work/install.log" 2>&1 ||
+  { cat "$work/install.log" >&2; exit 1; }
+cp "$prefix/DAT/IDPARAM.INI.template" "$prefix/DAT/IDPARAM.INI"
+export XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state"
+hq="$work/hq.db"
+sqlite3 "$hq" "create table Store (StoreID text)" || exit 1
+
+# Another session holds the head office locked until its input closes.
+mkfifo "$work/lock"
+sqlite3 "$hq" <"$work/lock" >/dev/null 2>&1 &
+lock_pid=$!
+exec 3>"$work/lock"
+echo "BEGIN EXCLUSIVE;" >&3
+for _ in $(seq 100); do
+  sqlite3 "$hq" "select count(*) from Store" >/dev/null 2>&1 || break
+  sleep 0.1
+done
+
+limit=4
+cat >"$work/daily.conf" <<CONF
+ZPX_CONNECT=Provider=SQLite;Data Source=$hq
+ZPX_REPORT_DIR=$work/reports
+ZPX_TIMEOUT=$limit
+CONF
+start=$(date +%s)
+(cd "$work" && timeout 120 "$prefix/bin/zpx0417-daily-report" "$work/daily.conf" \
+  >"$work/out" 2>"$work/err")
+status=$?
+took=$(($(date +%s) - start))
+
+failures=0
+if [ "$status" -ne 2 ]; then
+  echo "FAIL: status $status, expected 2" >&2
+  failures=$((failures + 1))
+fi
+# The limit and the program's 3 s grace, with room for a slow machine.
+if [ "$took" -gt $((limit + 20)) ]; then
+  echo "FAIL: took ${took}s with ZPX_TIMEOUT=$limit" >&2
+  failures=$((failures + 1))
+fi
+[ "$failures" -eq 0 ] || sed 's/^/    /' "$work/err" | tail -n 5 >&2
+echo "morning report under a lock: status $status after ${took}s"
+[ "$failures" -eq 0 ]
