@@ -88,16 +88,6 @@ QString dataSourceOf(const Connection& cn) {
 
 } // namespace
 
-const QStringList& FmZPX0417::reportButtons() {
-    static const QStringList names{
-        QStringLiteral("cmdPrint"),          QStringLiteral("cmdPrintByKPType"),
-        QStringLiteral("cmdPrintPO_OrderI"), QStringLiteral("cmdPrintByGroupS"),
-        QStringLiteral("cmdPrintByGroup"),   QStringLiteral("cmdFindItem"),
-        QStringLiteral("cmdTypeItem"),       QStringLiteral("cmdItemSum"),
-        QStringLiteral("cmdTypeRpt_2Col")};
-    return names;
-}
-
 FmZPX0417::FmZPX0417(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint) {
@@ -115,7 +105,7 @@ FmZPX0417::FmZPX0417(QWidget* parent)
     body->setContentsMargins(8, 4, 8, 4);
     auto* left = new QVBoxLayout;
     left->addWidget(buildParameters());
-    left->addWidget(buildReportButtons(), 1);
+    left->addWidget(buildReportButtonArea(), 1);
     body->addLayout(left, 3);
     body->addWidget(buildCategories(), 2);
     body->addWidget(buildStores(), 1);
@@ -217,25 +207,41 @@ QWidget* FmZPX0417::buildParameters() {
     return area;
 }
 
-QWidget* FmZPX0417::buildReportButtons() {
+QWidget* FmZPX0417::buildReportButtonArea() {
     auto* area = new QWidget(this);
-    auto* grid = new QGridLayout(area);
-    grid->setContentsMargins(0, 0, 0, 0);
-    const char* captions[] = {"銷售排行表",     "廚別排行表",     "店賣和訂單彙總表",
-                              "類別分店排行表", "分類排行表",     "單品銷售查詢",
-                              "類別單品查詢",   "單品銷售統計表", "2欄式銷售統計表"};
-    const QStringList& names = reportButtons();
-    for (int i = 0; i < names.size(); ++i) {
-        auto* button = new QPushButton(QString::fromUtf8(captions[i]), area);
-        button->setObjectName(names[i]);
-        button->setMinimumHeight(twipsToPixels(495));
-        if (i >= 5) // the item queries sit on yellow
-            button->setStyleSheet(QStringLiteral("QPushButton { background: #FFFF00; }"));
-        grid->addWidget(button, i / 2, i % 2);
-        connect(button, &QPushButton::clicked, this,
-                [this, name = names[i]] { reportClicked(name); });
-    }
+    m_reportGrid = new QGridLayout(area);
+    m_reportGrid->setContentsMargins(0, 0, 0, 0);
     return area;
+}
+
+void FmZPX0417::setReportButtons(const std::vector<ReportButton>& buttons) {
+    QWidget* area = m_reportGrid->parentWidget();
+    for (const ReportButton& b : buttons) {
+        auto* button = new QPushButton(b.caption, area);
+        button->setObjectName(b.name);
+        button->setMinimumHeight(twipsToPixels(495));
+        if (b.highlighted)
+            button->setStyleSheet(QStringLiteral("QPushButton { background: #FFFF00; }"));
+        const int index = static_cast<int>(m_reportButtons.size());
+        m_reportGrid->addWidget(button, index / 2, index % 2);
+        connect(button, &QPushButton::clicked, this,
+                [this, name = b.name] { reportClicked(name); });
+        m_reportButtons.push_back(button);
+    }
+    // In the tab order between the rank options and the category grid.
+    QWidget* previous = m_optRankAmt;
+    for (QPushButton* button : m_reportButtons) {
+        QWidget::setTabOrder(previous, button);
+        previous = button;
+    }
+    QWidget::setTabOrder(previous, m_fgGroup);
+}
+
+QStringList FmZPX0417::reportButtonNames() const {
+    QStringList names;
+    for (const QPushButton* button : m_reportButtons)
+        names << button->objectName();
+    return names;
 }
 
 QWidget* FmZPX0417::buildCategories() {
@@ -295,8 +301,6 @@ void FmZPX0417::setUpTabOrderAndValidation() {
     QList<QWidget*> order{m_dateB,          m_dateE,           m_rankCount,
                           m_chkPrice,       m_chkSalesAmtRate, m_chkPrintCustRate,
                           m_chkPrintODRate, m_optRankQty,      m_optRankAmt};
-    for (const QString& name : reportButtons())
-        order << findChild<QPushButton*>(name);
     order << m_fgGroup << m_chkQryAllType << m_fgStore << m_cmdSelectStore << m_cmdExit;
     for (int i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);

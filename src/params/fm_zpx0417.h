@@ -1,5 +1,6 @@
 #pragma once
 
+#include "params/report_button.h"
 #include "params/report_request.h"
 #include "startup/main_sequence.h"
 #include "text_box_routines.h"
@@ -9,6 +10,7 @@
 #include <map>
 
 class QCheckBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -31,9 +33,6 @@ public:
     // show messages on and to make busy while it runs.
     using ReportHandler = std::function<void(FmZPX0417&)>;
 
-    // The report buttons' object names, in screen order.
-    static const QStringList& reportButtons();
-
     explicit FmZPX0417(QWidget* parent = nullptr);
     ~FmZPX0417() override;
 
@@ -41,6 +40,11 @@ public:
     ReportRequest reportRequest() const;
     // The status line elaMsg.
     StatusLine& statusLine();
+    // Lays out the report buttons, two per row, in the order given (once, before the
+    // screen is shown and before rights hide any of them).
+    void setReportButtons(const std::vector<ReportButton>& buttons);
+    // The report buttons' object names, in screen order.
+    QStringList reportButtonNames() const;
     // Runs `handler` when the button named `buttonName` is pressed. A button without
     // a handler shows "尚未提供" in the status line.
     void setReportHandler(const QString& buttonName, ReportHandler handler);
@@ -69,7 +73,7 @@ protected:
 private:
     void buildHeader(QVBoxLayout& root);
     QWidget* buildParameters();
-    QWidget* buildReportButtons();
+    QWidget* buildReportButtonArea();
     QWidget* buildCategories();
     QWidget* buildStores();
     QWidget* buildStatusBar();
@@ -105,6 +109,8 @@ private:
     ElaMsg* m_elaMsg = nullptr;
     QLabel* m_lblStatus = nullptr;
     QPushButton* m_cmdExit = nullptr;
+    QGridLayout* m_reportGrid = nullptr;
+    std::vector<QPushButton*> m_reportButtons; // owned by their area
     FieldValidation* m_validation = nullptr;
     std::map<QString, ReportHandler> m_handlers;
     QString m_custApp;

@@ -16,23 +16,32 @@ namespace zpx {
 
 namespace {
 
+// The item queries and statistics sit on yellow.
 constexpr std::array kCatalogue{
-    ReportEntry{"cmdPrint", "sales-ranking", salesRanking, kSalesRankingLogName},
-    ReportEntry{"cmdPrintByKPType", "kitchen-type", kitchenTypeRanking, kKitchenTypeRankingLogName},
-    ReportEntry{"cmdPrintPO_OrderI", "store-summary", storeSummary, kStoreSummaryLogName},
-    ReportEntry{"cmdPrintByGroupS", "category-by-store", categoryByStoreRanking,
-                kCategoryByStoreRankingLogName},
-    ReportEntry{"cmdPrintByGroup", "category", categoryRanking, kCategoryRankingLogName},
-    ReportEntry{"cmdFindItem", "item-query", itemQuery, kItemQueryLogName},
-    ReportEntry{"cmdTypeItem", "category-item-query", categoryItemQuery, kCategoryItemQueryLogName},
-    ReportEntry{"cmdItemSum", "item-statistics", itemStatistics, kItemStatisticsLogName},
-    ReportEntry{"cmdTypeRpt_2Col", "two-column", twoColumnStatistics, kTwoColumnStatisticsLogName},
+    ReportEntry{"cmdPrint", "銷售排行表", false, "sales-ranking", salesRanking},
+    ReportEntry{"cmdPrintByKPType", "廚別排行表", false, "kitchen-type", kitchenTypeRanking},
+    ReportEntry{"cmdPrintPO_OrderI", "店賣和訂單彙總表", false, "store-summary", storeSummary},
+    ReportEntry{"cmdPrintByGroupS", "類別分店排行表", false, "category-by-store",
+                categoryByStoreRanking},
+    ReportEntry{"cmdPrintByGroup", "分類排行表", false, "category", categoryRanking},
+    ReportEntry{"cmdFindItem", "單品銷售查詢", true, "item-query", itemQuery},
+    ReportEntry{"cmdTypeItem", "類別單品查詢", true, "category-item-query", categoryItemQuery},
+    ReportEntry{"cmdItemSum", "單品銷售統計表", true, "item-statistics", itemStatistics},
+    ReportEntry{"cmdTypeRpt_2Col", "2欄式銷售統計表", true, "two-column", twoColumnStatistics},
 };
 
 } // namespace
 
 std::span<const ReportEntry> reportCatalogue() {
     return kCatalogue;
+}
+
+std::vector<ReportButton> reportButtons() {
+    std::vector<ReportButton> buttons;
+    for (const ReportEntry& entry : kCatalogue)
+        buttons.push_back(
+            {entry.buttonName(), QString::fromUtf8(entry.caption), entry.highlighted});
+    return buttons;
 }
 
 const ReportEntry* reportNamed(const QString& batchName) {

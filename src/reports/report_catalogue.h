@@ -1,7 +1,10 @@
 #pragma once
 
+#include "params/report_button.h"
+
 #include <QString>
 #include <span>
+#include <vector>
 
 namespace zpx {
 
@@ -10,22 +13,27 @@ class ReportHost;
 
 using ReportFunction = void (*)(const ReportRequest&, ReportHost&);
 
-// One report of the parameter screen: its button, its name in the batch command, the
-// function that runs it (nullptr: not in this version) and the log name its failures
-// are recorded under.
+// One report of the parameter screen: its button (object name, caption, on yellow or
+// not), its name in the batch command and the function that runs it (nullptr: not in
+// this version).
 struct ReportEntry {
     const char* button;
+    const char* caption; // UTF-8
+    bool highlighted;
     const char* batchName;
     ReportFunction run;
-    const char* logName;
 
     QString buttonName() const { return QString::fromLatin1(button); }
     QString commandName() const { return QString::fromLatin1(batchName); }
 };
 
 // The nine reports in the order of the screen's buttons. This list alone decides
-// which buttons run a report and which names the batch command accepts.
+// which buttons the screen has, which of them run a report and which names the batch
+// command accepts.
 std::span<const ReportEntry> reportCatalogue();
+
+// The screen's report buttons, in catalogue order.
+std::vector<ReportButton> reportButtons();
 
 // The entry of a batch name, nullptr when there is none.
 const ReportEntry* reportNamed(const QString& batchName);

@@ -5,6 +5,7 @@
 #include "gui_report_host.h"
 #include "output/preview_window.h"
 #include "params/fm_zpx0417.h"
+#include "reports/report_catalogue.h"
 #include "test_support.h"
 
 #include <QApplication>
@@ -412,6 +413,32 @@ TEST_P(DesktopItemReports, TwoColumnStatisticsShowsItsOwnPreviewModally) {
 }
 
 ZPX_ON_BOTH_DATABASE_KINDS(DesktopItemReports);
+
+// The screen's report buttons are exactly the catalogue's, in its order, with its
+// captions and colours, each running its report: a report is added in one place.
+TEST(DesktopScreen, ReportButtonsAreTheCatalogues) {
+    test::TempInstall install;
+    test::RecordingUi ui;
+    FmZPX0417 form;
+    installReportButtons(form);
+    QStringList catalogueNames;
+    for (const ReportEntry& entry : reportCatalogue()) {
+        catalogueNames << entry.buttonName();
+        auto& button = child<QPushButton>(form, entry.button);
+        EXPECT_EQ(button.text(), QString::fromUtf8(entry.caption)) << entry.button;
+        EXPECT_EQ(button.styleSheet().contains(QStringLiteral("#FFFF00")), entry.highlighted)
+            << entry.button;
+    }
+    EXPECT_EQ(form.reportButtonNames(), catalogueNames);
+    // Every button has its report: none says it is not provided.
+    gDBType.clear();
+    for (const QString& name : form.reportButtonNames()) {
+        child<QPushButton>(form, name.toLatin1().constData()).click();
+        EXPECT_NE(form.findChild<QLabel*>(QStringLiteral("elaMsg"))->text(),
+                  QStringLiteral("尚未提供"))
+            << name.toStdString();
+    }
+}
 
 } // namespace
 } // namespace zpx

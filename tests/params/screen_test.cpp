@@ -9,6 +9,7 @@
 #include "params/fm_zpx0417.h"
 #include "params/frm_fg_date.h"
 #include "params/gui_ui_hooks.h"
+#include "reports/report_catalogue.h"
 #include "test_support.h"
 
 #include <QCheckBox>
@@ -62,6 +63,7 @@ protected:
     void open() {
         form.reset();
         form = std::make_unique<FmZPX0417>();
+        form->setReportButtons(reportButtons()); // buttons without their reports
         form->show();
         QApplication::setActiveWindow(form.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));

@@ -4,6 +4,7 @@
 #include "data/encrypt.h"
 #include "data/msg_catalog.h"
 #include "params/fm_zpx0417.h"
+#include "reports/report_catalogue.h"
 #include "startup/main_sequence.h"
 #include "test_support.h"
 
@@ -76,6 +77,7 @@ protected:
     bool start() {
         return sub_Main([this]() -> StartupForm& {
             form = std::make_unique<FmZPX0417>();
+            form->setReportButtons(reportButtons());
             return *form;
         });
     }
@@ -95,7 +97,7 @@ TEST_F(StartUp, RunsWithTheHandOverAndFailsWithoutIt) {
     EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("lblStatus"))->text(),
               QStringLiteral("ADMIN"));
     // No print right: only the sales-ranking button goes.
-    for (const QString& name : FmZPX0417::reportButtons())
+    for (const QString& name : form->reportButtonNames())
         EXPECT_EQ(form->findChild<QPushButton*>(name)->isHidden(), name == u"cmdPrint")
             << name.toStdString();
     EXPECT_EQ(GetSetting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("UserID"),

@@ -69,6 +69,7 @@ bool GuiReportHost::showInput(const QString& caption, QString& text) {
 // A report button runs its report on a snapshot of the screen taken when it was
 // pressed; buttons of reports not in this version keep the screen's own answer.
 void installReportButtons(FmZPX0417& screen) {
+    screen.setReportButtons(reportButtons());
     for (const ReportEntry& entry : reportCatalogue()) {
         if (!entry.run)
             continue;

@@ -33,7 +33,8 @@ private:
     std::vector<std::unique_ptr<PreviewWindow>> m_ownPreviews;
 };
 
-// Attaches the reports to their buttons on the parameter screen.
+// Lays out the catalogue's report buttons on the parameter screen and attaches the
+// reports to them.
 void installReportButtons(FmZPX0417& screen);
 
 } // namespace zpx
