@@ -8,7 +8,8 @@
 #   bench/wvd_file.sh [sqlite|postgres|both]   (after scripts/build; default sqlite)
 # Environment: ZPX_BUILD_DIR (default build/), ZPX_BENCH_DIR (data, kept between runs,
 # default /tmp/zpx-bench-wvd), ZPX_BENCH_STORES/DAYS/ITEMS (50/365/140), ZPX_PROGRAM
-# (the ZPX0417 to time, default the build's: point it at an older build to compare).
+# (the ZPX0417 to time, default the build's), ZPX_BASELINE (another ZPX0417, such as
+# an older build, timed first on the same data; the two files must be identical).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bin="${ZPX_BUILD_DIR:-$root/build}/bin"
@@ -26,21 +27,21 @@ chmod 755 "$dir" # the PostgreSQL server runs as its own user
 
 begin_text=$(date -d "${end//\//-} - $((days - 1)) days" +%Y/%m/%d)
 
-run_kind() { # $1 name, $2 connection string
-  local name=$1 cnt=$2
-  local ids log t0 t1 wall sql
-  ids=$("$bin/ZPX0417" list stores --connect "$cnt" | cut -f2 | paste -sd, -)
+# One timed run of `program` writing `out`: the figures and the statement kinds.
+time_file() { # $1 label, $2 program, $3 connection string, $4 store ids, $5 out
+  local label=$1 program=$2 cnt=$3 ids=$4 out=$5
+  local log t0 t1 wall sql
   log="$(mktemp)"
   t0=$(now_ms)
   run_or_fail "$log" env ZPX_SQL_TIMES=1 "$program" report kitchen-type --connect "$cnt" \
     --from "$begin_text" --to "$end" --stores "$ids" --all-categories --rank 50 \
-    --cust-app WVD --out "$dir/$name-wvd.csv"
+    --cust-app WVD --out "$out"
   t1=$(now_ms)
   wall=$((t1 - t0))
   sql=$(grep '^SQL ' "$log" | awk '{ s += $2 } END { printf "%.0f", s }')
-  printf '%-10s %s stores x %s days x %s items: %s ms, statements %s ms (x%s; target <= 2.00), %s lines\n' \
-    "$name" "$stores" "$days" "$items" "$wall" "$sql" "$(ratio "$wall" "$sql")" \
-    "$(wc -l <"$dir/$name-wvd.csv")"
+  printf '%-22s %s stores x %s days x %s items: %s ms, statements %s ms (x%s; target <= 2.00), %s lines\n' \
+    "$label" "$stores" "$days" "$items" "$wall" "$sql" "$(ratio "$wall" "$sql")" \
+    "$(wc -l <"$out")"
   grep '^SQL ' "$log" | sed -E 's/^SQL ([0-9.]+) ms: (.*)$/\1\t\2/' |
     awk -F'\t' '{ k = $2
                   if (k ~ /^\[store\]/) k = "store reads"
@@ -52,6 +53,19 @@ run_kind() { # $1 name, $2 connection string
                   n[k]++; t[k] += $1 }
                 END { for (k in n) printf "    %8.0f ms %8d x  %s\n", t[k], n[k], k }' | sort -rn
   rm -f "$log"
+}
+
+run_kind() { # $1 name, $2 connection string
+  local name=$1 cnt=$2 ids
+  ids=$("$bin/ZPX0417" list stores --connect "$cnt" | cut -f2 | paste -sd, -)
+  if [ -n "${ZPX_BASELINE:-}" ]; then
+    time_file "$name (baseline)" "$ZPX_BASELINE" "$cnt" "$ids" "$dir/$name-wvd-baseline.csv"
+  fi
+  time_file "$name" "$program" "$cnt" "$ids" "$dir/$name-wvd.csv"
+  if [ -n "${ZPX_BASELINE:-}" ] && ! cmp -s "$dir/$name-wvd-baseline.csv" "$dir/$name-wvd.csv"; then
+    echo "$name: the baseline's file differs from this build's" >&2
+    exit 1
+  fi
 }
 
 run_on_databases

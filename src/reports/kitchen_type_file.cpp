@@ -20,6 +20,7 @@
 
 #include <QScopeGuard>
 #include <QUuid>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -200,16 +201,32 @@ std::vector<StoreLine> readStoreLines(ReportHost& host, const ReportRun& run,
     return lines;
 }
 
+// Rows per insert statement: SQLite and PostgreSQL take many VALUES rows in one
+// statement, which saves a round trip per row; other servers get one row each, as
+// older SQL Server versions know no other form.
+qsizetype rowsPerInsert() {
+    return gDBType == u"PG_SQL" || gDBType == u"SQLITE" ? 200 : 1;
+}
+
+QString valuesRow(const QString& storeID, const StoreLine& l, const QString& remark) {
+    return u'(' + QuotStr(storeID) + u',' + l.typeNo + QStringLiteral(",''") + u',' +
+           QuotStr(l.item) + u',' + QuotStr(l.kpType) + u',' + QuotStr(l.delMark) + u',' +
+           plainNumber(l.qty) + u',' + plainNumber(l.amt) + u',' + remark + u')';
+}
+
 void insertStoreLines(ReportHost& host, const QString& table, const ReportRun& run,
                       const QString& storeID, const std::vector<StoreLine>& lines) {
+    const QString head = QStringLiteral("insert into ") + table +
+                         QStringLiteral(" ( StoreID , TypeNo , itemCode , ItemName , KPType , "
+                                        "DelMark , Qty , Amt , remark  ) values ");
     const QString remark = QuotStr(run.params.pvDateB + u'-' + run.params.pvDateE);
-    for (const StoreLine& l : lines)
-        host.execute(QStringLiteral("insert into ") + table +
-                     QStringLiteral(" ( StoreID , TypeNo , itemCode , ItemName , KPType , "
-                                    "DelMark , Qty , Amt , remark  ) values ") +
-                     u'(' + QuotStr(storeID) + u',' + l.typeNo + QStringLiteral(",''") + u',' +
-                     QuotStr(l.item) + u',' + QuotStr(l.kpType) + u',' + QuotStr(l.delMark) + u',' +
-                     plainNumber(l.qty) + u',' + plainNumber(l.amt) + u',' + remark + u')');
+    const auto count = static_cast<qsizetype>(lines.size());
+    for (qsizetype first = 0; first < count; first += rowsPerInsert()) {
+        QStringList rows;
+        for (qsizetype i = first; i < std::min(count, first + rowsPerInsert()); ++i)
+            rows << valuesRow(storeID, lines[static_cast<size_t>(i)], remark);
+        host.execute(head + rows.join(u','));
+    }
 }
 
 // A store left out of the file: named on the status line and in the trace log.

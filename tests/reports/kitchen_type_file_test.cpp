@@ -333,6 +333,35 @@ TEST_P(KitchenTypeFile, RankCountCutsEachKitchenType) {
     }
 }
 
+// A store with more lines than one insert statement carries: every line reaches the
+// work table once, so the kitchen type lists all of them and its totals add up.
+TEST_P(KitchenTypeFile, AStoreWithManyLinesReachesTheFileWhole) {
+    constexpr int kItems = 450;
+    QStringList rows;
+    for (int i = 1; i <= kItems; ++i)
+        rows << QStringLiteral("('S01', '2024-03-01', 'C9', %1, 2, 'Item%2', '', 'K9', 1, %1, %1)")
+                    .arg(i)
+                    .arg(i, 3, 10, QLatin1Char('0'));
+    executeInStore(QStringLiteral("01"),
+                   QStringLiteral("insert into orderi values ") + rows.join(u','));
+    ReportRequest r = request();
+    r.txtRankCount = QStringLiteral("1000");
+    RecordingHost host;
+    host.saveAnswer = install.root() + QStringLiteral("/many.csv");
+    kitchenTypeRanking(r, host);
+    const QStringList lines = fileLines(host.saveAnswer);
+    const qsizetype heading = lines.indexOf(QStringLiteral("送廚別:"));
+    ASSERT_GT(heading, 0);
+    // The K9 block: heading, titles, the items by quantity (largest first), totals.
+    const QStringList k9 = lines.mid(heading + 2, kItems + 1);
+    ASSERT_EQ(k9.size(), kItems + 1);
+    EXPECT_EQ(k9.first(), QStringLiteral("1,,Item450,450,450,0,0,0%,0,0,0%,0,0,0%"));
+    EXPECT_EQ(k9[kItems - 1], QStringLiteral("450,,Item001,1,1,0,0,0%,0,0,0%,0,0,0%"));
+    const QString sum = QString::number(kItems * (kItems + 1) / 2);
+    EXPECT_EQ(k9.last(), QStringLiteral(",,合計,") + sum + u',' + sum +
+                             QStringLiteral(",0,0,0%,0,0,0%,0,0,0%"));
+}
+
 ZPX_ON_BOTH_DATABASE_KINDS(KitchenTypeFile);
 
 } // namespace
