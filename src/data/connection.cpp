@@ -105,6 +105,21 @@ Recordset Connection::query(const QString& sql) {
     return Recordset(std::move(q));
 }
 
+void Connection::beginTransaction() {
+    if (!m_db.transaction())
+        throw DbError::fromSqlError(DbError::kStatementFailed, m_db.lastError());
+}
+
+void Connection::commit() {
+    if (!m_db.commit())
+        throw DbError::fromSqlError(DbError::kStatementFailed, m_db.lastError());
+}
+
+void Connection::rollback() {
+    if (!m_db.rollback())
+        throw DbError::fromSqlError(DbError::kStatementFailed, m_db.lastError());
+}
+
 bool ConnectADO(const QString& connectionString, std::unique_ptr<Connection>& connection,
                 int commandTimeoutSeconds) {
     FailureInfo last;

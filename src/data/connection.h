@@ -27,6 +27,12 @@ public:
     // Runs a query, forward only; throws DbError.
     Recordset query(const QString& sql);
 
+    // An explicit transaction (the driver's own begin/commit, so ODBC leaves its
+    // autocommit mode); each throws DbError when the server refuses.
+    void beginTransaction();
+    void commit();
+    void rollback();
+
     QSqlDatabase database() const { return m_db; }
 
 private:

@@ -19,9 +19,10 @@
 #include "report_host.h"
 
 #include <QScopeGuard>
-#include <QThread>
-#include <QTime>
+#include <QUuid>
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace zpx {
@@ -43,9 +44,11 @@ QString ratio(double part, double normal) {
     return normal == 0 ? QStringLiteral("Zero") : shareText(part, normal);
 }
 
+// On SQLite and PostgreSQL the work table is temporary: no other session sees it,
+// and it ends with the connection however the program ends (--timeout, a signal).
 QString workTableStatement(const QString& name) {
     if (gDBType == u"PG_SQL")
-        return QStringLiteral(" CREATE TABLE ") + name + QStringLiteral(" (") +
+        return QStringLiteral(" CREATE TEMPORARY TABLE ") + name + QStringLiteral(" (") +
                QStringLiteral(" RNo serial PRIMARY KEY ,") +
                QStringLiteral(" StoreID varchar (12)  NULL  ,") +
                QStringLiteral(" TypeNo Integer  NULL  ,") +
@@ -59,7 +62,7 @@ QString workTableStatement(const QString& name) {
                QStringLiteral(" upddate timestamp NULL )");
     if (gDBType == u"SQLITE")
         // SQLite numbers its rows itself through an INTEGER PRIMARY KEY.
-        return QStringLiteral(" CREATE TABLE ") + name + QStringLiteral(" (") +
+        return QStringLiteral(" CREATE TEMP TABLE ") + name + QStringLiteral(" (") +
                QStringLiteral(" RNo INTEGER PRIMARY KEY ,") +
                QStringLiteral(" StoreID varchar (12)  NULL  ,") +
                QStringLiteral(" TypeNo int  NULL  ,") +
@@ -84,27 +87,26 @@ QString workTableStatement(const QString& name) {
            QStringLiteral(" ] PRIMARY KEY ([RNo]) ) ");
 }
 
-// The work table of one run: a name no table has yet, created on the head office and
-// dropped on every way out.
+// "T" and 32 random hex digits: two runs started in the same second (the old
+// "T" + HHmmss) never pick the same name, even where the table is not temporary.
+QString uniqueWorkTableName() {
+    return QStringLiteral("T") + QUuid::createUuid().toString(QUuid::Id128);
+}
+
+// The work table of one run, created on the head office and dropped on every way out
+// of the run. Where it cannot be temporary, its unique name keeps other runs off it.
 class WorkTable {
 public:
     explicit WorkTable(ReportHost& host)
-        : m_host(host) {
-        for (;;) {
-            m_name = QStringLiteral("T") + QTime::currentTime().toString(QStringLiteral("HHmmss"));
-            try {
-                m_host.query(QStringLiteral("select * from ") + m_name +
-                             QStringLiteral(" where 1 <> 1 "));
-            } catch (...) {
-                break; // no such table: the name is free
-            }
-            QThread::msleep(200);
-        }
+        : m_host(host)
+        , m_name(uniqueWorkTableName()) {
         try {
             m_host.execute(workTableStatement(m_name));
             m_created = true;
         } catch (...) {
-            m_created = false;
+            // The server's own reason goes to the error record; the user gets the
+            // system's message from the caller.
+            LogErrMsg(QString::fromLatin1(kKitchenTypeFileLogName));
         }
     }
     ~WorkTable() {
@@ -113,7 +115,7 @@ public:
         try {
             m_host.execute(QStringLiteral("drop table ") + m_name);
         } catch (...) {
-            // a table left behind is recorded by the server's own logs
+            // a temporary table still ends with the session
         }
     }
     WorkTable(const WorkTable&) = delete;
@@ -122,59 +124,176 @@ public:
     bool created() const { return m_created; }
     const QString& name() const { return m_name; }
 
+    // Once filled: the report looks rows up by kitchen type and item for every item
+    // and free-line kind, which without an index reads the whole table each time.
+    void indexForLookups() const {
+        m_host.execute(QStringLiteral("create index I") + m_name + QStringLiteral(" on ") + m_name +
+                       QStringLiteral(" ( KPType , ItemName ) "));
+    }
+
 private:
     ReportHost& m_host;
     QString m_name;
     bool m_created = false;
 };
 
-// One store's order lines, grouped, into the work table (GetDataByWVDQ). A store that
-// cannot be reached is skipped with its reason in the trace log and on the status line.
-void gatherStore(ReportHost& host, const QString& table, const ReportRun& run,
-                 const QString& storeID, const QString& categories) {
+// The work table's inserts as one transaction on the head office: one commit instead
+// of one per row. Rolled back when the run leaves without committing.
+class InsertTransaction {
+public:
+    explicit InsertTransaction(ReportHost& host)
+        : m_host(host) {
+        m_host.beginTransaction();
+    }
+    ~InsertTransaction() {
+        if (!m_open)
+            return;
+        try {
+            m_host.rollbackTransaction();
+        } catch (...) {
+            // the run has failed already; its record says why
+        }
+    }
+    InsertTransaction(const InsertTransaction&) = delete;
+    InsertTransaction& operator=(const InsertTransaction&) = delete;
+
+    void commit() {
+        m_host.commitTransaction();
+        m_open = false;
+    }
+
+private:
+    ReportHost& m_host;
+    bool m_open = true;
+};
+
+// One store's order line, grouped, as the work table takes it.
+struct StoreLine {
+    QString typeNo, item, delMark, kpType;
+    double qty = 0;
+    double amt = 0;
+};
+
+// The store's grouped order lines, read on the store connection; throws when the
+// store's database cannot be read.
+std::vector<StoreLine> readStoreLines(ReportHost& host, const ReportRun& run,
+                                      const QString& categories) {
+    std::vector<StoreLine> lines;
+    for (Recordset rs = host.storeQuery(
+             QStringLiteral("select typeno , itemname , delmark , refKPType , price , ") +
+             QStringLiteral(" sum(Qty) as sumQty , sum(amt) as sumAmt from orderi ") +
+             QStringLiteral(" where opdate >=") + QuotDate(run.params.pvDateB) +
+             QStringLiteral("   and opdate <=") + QuotDate(run.params.pvDateE) +
+             QStringLiteral("   and typeno in ( ") + categories + u')' +
+             QStringLiteral(" group by  typeno , itemname , delmark , refKPType , price"));
+         !rs.atEnd(); rs.moveNext()) {
+        StoreLine l{plainNumber(rs.number(QStringLiteral("TypeNo"))),
+                    rs.text(QStringLiteral("ItemName")),
+                    rs.text(QStringLiteral("DelMark")),
+                    rs.text(QStringLiteral("refKPType")),
+                    rs.number(QStringLiteral("SumQty")),
+                    rs.number(QStringLiteral("SumAmt"))};
+        // A free line recorded without amount is valued at its unit price.
+        if (l.amt == 0 && !l.delMark.isEmpty())
+            l.amt = rs.number(QStringLiteral("Price")) * l.qty;
+        lines.push_back(l);
+    }
+    return lines;
+}
+
+// Rows per insert statement: SQLite and PostgreSQL take many VALUES rows in one
+// statement, which saves a round trip per row; other servers get one row each, as
+// older SQL Server versions know no other form.
+qsizetype rowsPerInsert() {
+    return gDBType == u"PG_SQL" || gDBType == u"SQLITE" ? 200 : 1;
+}
+
+QString valuesRow(const QString& storeID, const StoreLine& l, const QString& remark) {
+    return u'(' + QuotStr(storeID) + u',' + l.typeNo + QStringLiteral(",''") + u',' +
+           QuotStr(l.item) + u',' + QuotStr(l.kpType) + u',' + QuotStr(l.delMark) + u',' +
+           plainNumber(l.qty) + u',' + plainNumber(l.amt) + u',' + remark + u')';
+}
+
+void insertStoreLines(ReportHost& host, const QString& table, const ReportRun& run,
+                      const QString& storeID, const std::vector<StoreLine>& lines) {
+    const QString head = QStringLiteral("insert into ") + table +
+                         QStringLiteral(" ( StoreID , TypeNo , itemCode , ItemName , KPType , "
+                                        "DelMark , Qty , Amt , remark  ) values ");
+    const QString remark = QuotStr(run.params.pvDateB + u'-' + run.params.pvDateE);
+    const auto count = static_cast<qsizetype>(lines.size());
+    for (qsizetype first = 0; first < count; first += rowsPerInsert()) {
+        QStringList rows;
+        for (qsizetype i = first; i < std::min(count, first + rowsPerInsert()); ++i)
+            rows << valuesRow(storeID, lines[static_cast<size_t>(i)], remark);
+        host.execute(head + rows.join(u','));
+    }
+}
+
+// A store left out of the file: named on the status line and in the trace log.
+void reportStoreGap(ReportHost& host, const QString& storeID, const QString& reason,
+                    const QString& traceLine) {
+    WriteLog(traceLine);
+    host.statusLine().setText(storeID + QStringLiteral(": ") + reason);
+}
+
+// One store's grouped order lines (GetDataByWVDQ, its reading half); none when the
+// store cannot be reached or read: it is then named and left out.
+std::optional<std::vector<StoreLine>> storeLines(ReportHost& host, const ReportRun& run,
+                                                 const QString& storeID,
+                                                 const QString& categories) {
+    std::optional<std::vector<StoreLine>> lines;
     QString reason;
     if (!host.connectStore(storeID, reason)) {
-        WriteLog(storeID + reason);
-        host.statusLine().setText(storeID + QStringLiteral(": ") + reason);
+        reportStoreGap(host, storeID, reason, storeID + reason);
     } else {
-        guardedReport(QStringLiteral("fmZPX0417_GetDataByWVDQ"), [&] {
-            struct Line {
-                QString typeNo, item, delMark, kpType;
-                double qty, amt;
-            };
-            std::vector<Line> lines;
-            for (Recordset rs = host.storeQuery(
-                     QStringLiteral("select typeno , itemname , delmark , refKPType , price , ") +
-                     QStringLiteral(" sum(Qty) as sumQty , sum(amt) as sumAmt from orderi ") +
-                     QStringLiteral(" where opdate >=") + QuotDate(run.params.pvDateB) +
-                     QStringLiteral("   and opdate <=") + QuotDate(run.params.pvDateE) +
-                     QStringLiteral("   and typeno in ( ") + categories + u')' +
-                     QStringLiteral(" group by  typeno , itemname , delmark , refKPType , price"));
-                 !rs.atEnd(); rs.moveNext()) {
-                Line l{plainNumber(rs.number(QStringLiteral("TypeNo"))),
-                       rs.text(QStringLiteral("ItemName")),
-                       rs.text(QStringLiteral("DelMark")),
-                       rs.text(QStringLiteral("refKPType")),
-                       rs.number(QStringLiteral("SumQty")),
-                       rs.number(QStringLiteral("SumAmt"))};
-                // A free line recorded without amount is valued at its unit price.
-                if (l.amt == 0 && !l.delMark.isEmpty())
-                    l.amt = rs.number(QStringLiteral("Price")) * l.qty;
-                lines.push_back(l);
-            }
-            for (const Line& l : lines)
-                host.execute(QStringLiteral("insert into ") + table +
-                             QStringLiteral(" ( StoreID , TypeNo , itemCode , ItemName , KPType , "
-                                            "DelMark , Qty , Amt , remark  ) values ") +
-                             u'(' + QuotStr(storeID) + u',' + l.typeNo + QStringLiteral(",''") +
-                             u',' + QuotStr(l.item) + u',' + QuotStr(l.kpType) + u',' +
-                             QuotStr(l.delMark) + u',' + plainNumber(l.qty) + u',' +
-                             plainNumber(l.amt) + u',' +
-                             QuotStr(run.params.pvDateB + u'-' + run.params.pvDateE) + u')');
-        });
+        try {
+            lines = readStoreLines(host, run, categories);
+        } catch (const ProgramExit&) {
+            throw;
+        } catch (...) {
+            const QString why = currentFailure().description;
+            reportStoreGap(host, storeID, why, storeID + QStringLiteral(": ") + why);
+        }
     }
     closeStoreDB();
     ui().processEvents();
+    return lines;
+}
+
+struct StoreRows {
+    QString storeID;
+    std::vector<StoreLine> lines;
+};
+
+// Every store of the grid that can be read, in grid order. Read before the work table
+// is written, so the head-office transaction is short and holds no lock while the
+// stores are read.
+std::vector<StoreRows> readStores(ReportHost& host, const ReportRun& run,
+                                  const QString& categories) {
+    std::vector<StoreRows> stores;
+    for (const QString& storeID : run.screen.fgStore)
+        if (auto lines = storeLines(host, run, storeID, categories))
+            stores.push_back({storeID, std::move(*lines)});
+    return stores;
+}
+
+// The stores' rows into the work table (GetDataByWVDQ, its writing half), committed
+// at once. False when the head office refuses them: the error record is shown and
+// the run ends without a file.
+bool fillWorkTable(ReportHost& host, const QString& table, const ReportRun& run,
+                   const std::vector<StoreRows>& stores) {
+    try {
+        InsertTransaction transaction(host);
+        for (const StoreRows& store : stores)
+            insertStoreLines(host, table, run, store.storeID, store.lines);
+        transaction.commit();
+        return true;
+    } catch (const ProgramExit&) {
+        throw;
+    } catch (...) {
+        ShowErrMsg(QStringLiteral("fmZPX0417_GetDataByWVDQ"));
+        return false;
+    }
 }
 
 // "T" first, "S" second, then the other kinds in code order.
@@ -287,8 +406,9 @@ void kitchenTypeFile(const ReportRun& run) {
             say(message);
             return;
         }
-        for (const QString& storeID : run.screen.fgStore)
-            gatherStore(host, table.name(), run, storeID, categories);
+        if (!fillWorkTable(host, table.name(), run, readStores(host, run, categories)))
+            return; // failed: the old file stays as it was
+        table.indexForLookups();
         const std::vector<FreeKind> kinds = freeKinds(host);
         if (kinds.empty())
             return; // no free-line kind defined: nothing to write

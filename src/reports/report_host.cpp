@@ -14,6 +14,18 @@ void ReportHost::execute(const QString& sql) {
     headOffice().execute(sql);
 }
 
+void ReportHost::beginTransaction() {
+    headOffice().beginTransaction();
+}
+
+void ReportHost::commitTransaction() {
+    headOffice().commit();
+}
+
+void ReportHost::rollbackTransaction() {
+    headOffice().rollback();
+}
+
 bool ReportHost::connectStore(const QString& storeID, QString& reason) {
     return ConnetStoreDB(storeID, reason, QString(), storeCommandTimeoutSeconds);
 }

@@ -20,6 +20,10 @@ public:
     // Statements on the head-office connection (gCNT). Hosts may record them.
     virtual Recordset query(const QString& sql);
     virtual void execute(const QString& sql);
+    // A transaction on the head-office connection, for many writes at one commit.
+    virtual void beginTransaction();
+    virtual void commitTransaction();
+    virtual void rollbackTransaction();
 
     // The status line of the parameter screen.
     virtual StatusLine& statusLine() = 0;

@@ -706,23 +706,31 @@ TEST(BatchPassword, SeparatorsInThePasswordNeitherBreakTheLoginNorLeak) {
     gDBType.clear();
 }
 
-// The reports that read the stores' own databases, from the command line: the
-// summary into CSV, and the WVD kitchen-type file into --out.
-TEST(BatchStoreReports, SummaryAndKitchenTypeFileFromTheCommandLine) {
-    test::TempInstall install;
+// The head office of store_summary.sql with stores S01 and S02 in SQLite files of
+// `install` (DAT/store_01.db, DAT/store_02.db); its connection string.
+QString sqliteStoreChain(const test::TempInstall& install) {
     const QString head = test::createSqliteDatabase(install.datDir() + QStringLiteral("/hq.db"));
     for (const char* company : {"01", "02"}) {
-        ASSERT_TRUE(test::openHeadOffice(test::createSqliteDatabase(
+        EXPECT_TRUE(test::openHeadOffice(test::createSqliteDatabase(
             install.datDir() + QStringLiteral("/store_%1.db").arg(QString::fromLatin1(company)))));
         test::loadSqlFixture(
             QStringLiteral("store_orders_%1.sql").arg(QString::fromLatin1(company)));
     }
-    ASSERT_TRUE(test::openHeadOffice(head));
+    EXPECT_TRUE(test::openHeadOffice(head));
     test::loadSqlFixture(QStringLiteral("store_summary.sql"));
     headOffice().execute(QStringLiteral("insert into id_apsys values ('QJ', 'Provider=SQLite;Data "
                                         "Source=") +
                          install.datDir() + QStringLiteral("/store_[DBNAME].db', '')"));
     gCNT.reset();
+    return head;
+}
+
+// The reports that read the stores' own databases, from the command line: the
+// summary into CSV, and the WVD kitchen-type file into --out.
+TEST(BatchStoreReports, SummaryAndKitchenTypeFileFromTheCommandLine) {
+    test::TempInstall install;
+    const QString head = sqliteStoreChain(install);
+    ASSERT_FALSE(testing::Test::HasFailure());
     const QString csv = install.root() + QStringLiteral("/summary.csv");
     const QString out = install.root() + QStringLiteral("/kitchen.csv");
     const QStringList common{QStringLiteral("--connect"),    head,
@@ -769,19 +777,8 @@ TEST(BatchStoreReports, SummaryAndKitchenTypeFileFromTheCommandLine) {
 // store is written, the locked one named on standard error, and the run succeeds.
 TEST(BatchStoreReports, StoreTimeoutBoundsALockedStore) {
     test::TempInstall install;
-    const QString head = test::createSqliteDatabase(install.datDir() + QStringLiteral("/hq.db"));
-    for (const char* company : {"01", "02"}) {
-        ASSERT_TRUE(test::openHeadOffice(test::createSqliteDatabase(
-            install.datDir() + QStringLiteral("/store_%1.db").arg(QString::fromLatin1(company)))));
-        test::loadSqlFixture(
-            QStringLiteral("store_orders_%1.sql").arg(QString::fromLatin1(company)));
-    }
-    ASSERT_TRUE(test::openHeadOffice(head));
-    test::loadSqlFixture(QStringLiteral("store_summary.sql"));
-    headOffice().execute(QStringLiteral("insert into id_apsys values ('QJ', 'Provider=SQLite;Data "
-                                        "Source=") +
-                         install.datDir() + QStringLiteral("/store_[DBNAME].db', '')"));
-    gCNT.reset();
+    const QString head = sqliteStoreChain(install);
+    ASSERT_FALSE(testing::Test::HasFailure());
     Connection holder(QStringLiteral("Provider=SQLite;Data Source=") + install.datDir() +
                           QStringLiteral("/store_02.db"),
                       0);
@@ -821,6 +818,44 @@ TEST(BatchStoreReports, StoreTimeoutBoundsALockedStore) {
     EXPECT_TRUE(lines.contains(QStringLiteral("合計,13,810,5,610"))) << lines.toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("合計,0,0,1,60"))) << "S02's orders only";
     gDBType.clear();
+}
+
+// A store database that cannot be read is named on standard error, like a store that
+// cannot be reached, and the kitchen-type file of the other stores is written: exit 0.
+TEST(BatchStoreReports, KitchenTypeFileNamesAStoreItCannotRead) {
+    test::TempInstall install;
+    const QString head = sqliteStoreChain(install);
+    ASSERT_FALSE(testing::Test::HasFailure());
+    {
+        QFile broken(install.datDir() + QStringLiteral("/store_02.db"));
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        broken.write(QByteArray(4096, 'x'));
+    }
+    const QString out = install.root() + QStringLiteral("/kitchen.csv");
+    QString stdOut;
+    QString err;
+    QTextStream o(&stdOut);
+    QTextStream e(&err);
+    EXPECT_EQ(runBatchCommand({QStringLiteral("report"), QStringLiteral("kitchen-type"),
+                               QStringLiteral("--connect"), head, QStringLiteral("--from"),
+                               QStringLiteral("2024/03/01"), QStringLiteral("--to"),
+                               QStringLiteral("2024/03/02"), QStringLiteral("--stores"),
+                               QStringLiteral("S01,S02"), QStringLiteral("--categories"),
+                               QStringLiteral("1,2"), QStringLiteral("--cust-app"),
+                               QStringLiteral("WVD"), QStringLiteral("--out"), out},
+                              o, e),
+              kExitOk)
+        << err.toStdString();
+    gCNT.reset();
+    gDBType.clear();
+    EXPECT_TRUE(err.contains(QStringLiteral("S02: ")) &&
+                err.contains(QStringLiteral("file is not a database")))
+        << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("FILE: ") + out)) << err.toStdString();
+    EXPECT_FALSE(fromCp950(install.readErrLog()).contains(QStringLiteral("WVD")));
+    QFile file(out);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(fromCp950(file.readAll()).contains(QStringLiteral("1,,水餃,10,60,")));
 }
 
 } // namespace

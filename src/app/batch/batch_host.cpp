@@ -48,6 +48,13 @@ void BatchHost::execute(const QString& sql) {
     });
 }
 
+void BatchHost::commitTransaction() {
+    timed(QStringLiteral("[commit]"), [&] {
+        ReportHost::commitTransaction();
+        return true;
+    });
+}
+
 // The statement's start only: store lists make statements long, and values such as
 // store ids are no secret but need not fill the log.
 void BatchHost::reportTime(qint64 nanoseconds, const QString& sql) {

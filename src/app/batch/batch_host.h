@@ -28,6 +28,7 @@ public:
     // "SQL <ms> ms: <start of the statement>", for benchmarks and slow sites.
     Recordset query(const QString& sql) override;
     void execute(const QString& sql) override;
+    void commitTransaction() override;
     Recordset storeQuery(const QString& sql) override;
     bool connectStore(const QString& storeID, QString& reason) override;
     StatusLine& statusLine() override { return *this; }
