@@ -134,16 +134,19 @@ bool getParamValue(const QString& paramID, QString& value) {
     }
 }
 
+QString codeDscpStatement(const QString& codeType, const QString& code) {
+    QString sql = QStringLiteral("Select * ") + QStringLiteral(" from xxCODE ");
+    if (!isPostgres())
+        sql += QStringLiteral(" WHERE CodeType = ") + QuotStr(codeType);
+    else
+        sql += QStringLiteral(" WHERE upper(CodeType) = ") + QuotStr(codeType.toUpper());
+    return sql + QStringLiteral("   AND Code = ") + QuotStr(code);
+}
+
 bool getCodeDscp(const QString& codeType, const QString& code, QString& description,
                  QString* remark) {
     try {
-        QString sql = QStringLiteral("Select * ") + QStringLiteral(" from xxCODE ");
-        if (!isPostgres())
-            sql += QStringLiteral(" WHERE CodeType = ") + QuotStr(codeType);
-        else
-            sql += QStringLiteral(" WHERE upper(CodeType) = ") + QuotStr(codeType.toUpper());
-        sql += QStringLiteral("   AND Code = ") + QuotStr(code);
-        const Recordset rs = headOffice().query(sql);
+        const Recordset rs = headOffice().query(codeDscpStatement(codeType, code));
         if (rs.atEnd())
             return false;
         description = rs.text(QStringLiteral("Dscp"));
@@ -178,17 +181,19 @@ void AddField_OrderSum_TypeNo() {
     }
 }
 
+QString apLogStatement(const QString& progID, const QString& actionID, const QString& message) {
+    return QStringLiteral("INSERT INTO xxAPLOG ( ") + QStringLiteral(" UserID, ") +
+           QStringLiteral(" LoginWS, ") + QStringLiteral(" ProgID, ") +
+           QStringLiteral(" ActionID, ") + QStringLiteral(" LogMsg, ") +
+           QStringLiteral(" FileDate ") + QStringLiteral(" ) VALUES ( ") + QuotStr(gUserID) +
+           QStringLiteral(", ") + QuotStr(gLoginWS.left(20)) + QStringLiteral(", ") +
+           QuotStr(progID) + QStringLiteral(", ") + QuotStr(actionID) + QStringLiteral(", ") +
+           QuotStr(message) + QStringLiteral(", ") + gDBSysDate + QStringLiteral(") ");
+}
+
 void WriteAPLog(const QString& progID, const QString& actionID, const QString& message) {
     try {
-        const QString sql = QStringLiteral("INSERT INTO xxAPLOG ( ") + QStringLiteral(" UserID, ") +
-                            QStringLiteral(" LoginWS, ") + QStringLiteral(" ProgID, ") +
-                            QStringLiteral(" ActionID, ") + QStringLiteral(" LogMsg, ") +
-                            QStringLiteral(" FileDate ") + QStringLiteral(" ) VALUES ( ") +
-                            QuotStr(gUserID) + QStringLiteral(", ") + QuotStr(gLoginWS.left(20)) +
-                            QStringLiteral(", ") + QuotStr(progID) + QStringLiteral(", ") +
-                            QuotStr(actionID) + QStringLiteral(", ") + QuotStr(message) +
-                            QStringLiteral(", ") + gDBSysDate + QStringLiteral(") ");
-        headOffice().execute(sql);
+        headOffice().execute(apLogStatement(progID, actionID, message));
     } catch (...) {
         LogErrMsg(QStringLiteral("WriteAPLog"));
     }

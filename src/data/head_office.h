@@ -24,6 +24,8 @@ void setNetworkAliveQuery(std::function<bool()> query);
 bool getParamValue(const QString& paramID, QString& value);
 
 // xxCode lookup: true when the code type and code exist.
+// The statement getCodeDscp runs: the xxCODE row of a code type and code.
+QString codeDscpStatement(const QString& codeType, const QString& code);
 bool getCodeDscp(const QString& codeType, const QString& code, QString& description,
                  QString* remark = nullptr);
 
@@ -31,6 +33,8 @@ bool getCodeDscp(const QString& codeType, const QString& code, QString& descript
 void AddField_OrderSum_TypeNo();
 
 // One row into xxAPLOG with the server's time.
+// The statement WriteAPLog runs: one xxAPLOG row for the user and workstation.
+QString apLogStatement(const QString& progID, const QString& actionID, const QString& message);
 void WriteAPLog(const QString& progID, const QString& actionID, const QString& message);
 
 } // namespace zpx

@@ -178,9 +178,9 @@ WorkTable collect(ReportHost& host, bool byQty, const Stores& stores, const Peri
             selection.condition + QStringLiteral(" group by itemname ");
         for (const StoreFigure& figure : storeFigures(host, sql)) {
             table.setFigure(figure.name, s, byQty ? figure.qty : figure.amt);
-            ui().processEvents();
+            host.yield();
         }
-        ui().processEvents();
+        host.yield();
     }
     table.finish(period);
     if (selection.largestFirst)
@@ -217,7 +217,7 @@ void print(ReportHost& host, bool byQty, const Stores& stores, const Period& per
         for (const double figure : row.figures)
             line += u'#' + (byQty ? plainNumber(figure) : formatAmount(figure));
         doc.row(format, titles, line + u';', true);
-        ui().processEvents();
+        host.yield();
     }
     doc.show(0);
 }
@@ -272,7 +272,7 @@ void categoryItemQuery(const ReportRequest& screen, ReportHost& host) {
             }
         }
         if (numbers.isEmpty()) {
-            ui().messageWindow(QStringLiteral("請先選擇至少一個類別"), QStringLiteral("訊息視窗"),
+            host.messageWindow(QStringLiteral("請先選擇至少一個類別"), QStringLiteral("訊息視窗"),
                                QStringLiteral("確定"));
             return;
         }

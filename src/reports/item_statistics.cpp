@@ -161,7 +161,7 @@ void itemStatistics(const ReportRequest& screen, ReportHost& host) {
         const Range range = rangeOf(screen, host);
         const std::vector<ListedItem> items = listedItems(host, selection(screen, range));
         if (items.empty()) {
-            ui().messageBox(MsgIcon::None, QStringLiteral("No data"), kProgramTitle,
+            host.messageBox(MsgIcon::None, QStringLiteral("No data"), kProgramTitle,
                             MsgButtons::Ok);
             return;
         }

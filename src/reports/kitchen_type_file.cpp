@@ -255,8 +255,8 @@ std::optional<std::vector<StoreLine>> storeLines(ReportHost& host, const ReportR
             reportStoreGap(host, storeID, why, storeID + QStringLiteral(": ") + why);
         }
     }
-    closeStoreDB();
-    ui().processEvents();
+    host.closeStore();
+    host.yield();
     return lines;
 }
 
@@ -301,7 +301,8 @@ std::vector<FreeKind> freeKinds(ReportHost& host) {
     std::vector<FreeKind> kinds;
     for (const char* code : {"T", "S"}) {
         QString description;
-        if (getCodeDscp(QStringLiteral("FreeTypeCode"), QString::fromLatin1(code), description))
+        if (host.codeDescription(QStringLiteral("FreeTypeCode"), QString::fromLatin1(code),
+                                 description))
             kinds.push_back({QString::fromLatin1(code), description});
     }
     for (Recordset rs = host.query(QStringLiteral("Select Code , Dscp  from xxCode ") +
@@ -330,7 +331,7 @@ QStringList kitchenTypeLines(ReportHost& host, const ReportRun& run, const QStri
                              const QString& kitchenType, const std::vector<FreeKind>& kinds,
                              const QString& titles) {
     QString description;
-    getCodeDscp(QStringLiteral("KPTYPE"), kitchenType, description);
+    host.codeDescription(QStringLiteral("KPTYPE"), kitchenType, description);
     QStringList out{QStringLiteral("送廚別:") + csvField(description), titles};
     struct Item {
         QString code, name;
@@ -380,8 +381,8 @@ QStringList kitchenTypeLines(ReportHost& host, const ReportRun& run, const QStri
     return out;
 }
 
-void say(const QString& text) {
-    ui().messageWindow(text, QStringLiteral("訊息視窗"), QStringLiteral("確定"));
+void say(ReportHost& host, const QString& text) {
+    host.messageWindow(text, QStringLiteral("訊息視窗"), QStringLiteral("確定"));
 }
 
 } // namespace
@@ -396,14 +397,14 @@ void kitchenTypeFile(const ReportRun& run) {
             return; // cancelled
         const QString categories = everyOrSelectedCategoryList(run.screen);
         if (categories.isEmpty()) {
-            say(QStringLiteral("請先選擇類別"));
+            say(host, QStringLiteral("請先選擇類別"));
             return;
         }
         const WorkTable table(host);
         if (!table.created()) {
             const QString message = QStringLiteral("未能建立暫存資料檔,無法輸入廚別排行表");
-            WriteAPLog(programName(), QStringLiteral("建立PaymentLog"), message);
-            say(message);
+            host.writeApplicationLog(programName(), QStringLiteral("建立PaymentLog"), message);
+            say(host, message);
             return;
         }
         if (!fillWorkTable(host, table.name(), run, readStores(host, run, categories)))

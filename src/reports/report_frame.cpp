@@ -29,12 +29,12 @@ void showStatus(ReportHost& host, const QString& text) {
 
 void showStatusAndYield(ReportHost& host, const QString& text) {
     showStatus(host, text);
-    ui().processEvents();
+    host.yield();
 }
 
 void showProgress(ReportHost& host, const QString& text) {
     host.statusLine().setText(text);
-    ui().processEvents();
+    host.yield();
 }
 
 bool ReportRun::byQty() const {

@@ -1,7 +1,9 @@
 #include "report_host.h"
 
 #include "base/failure.h"
+#include "base/logs.h"
 #include "data/connection.h"
+#include "data/head_office.h"
 #include "data/store_connection.h"
 
 namespace zpx {
@@ -28,6 +30,51 @@ void ReportHost::rollbackTransaction() {
 
 bool ReportHost::connectStore(const QString& storeID, QString& reason) {
     return ConnetStoreDB(storeID, reason, QString(), storeCommandTimeoutSeconds);
+}
+
+void ReportHost::yield() {
+    ui().processEvents();
+}
+
+void ReportHost::messageWindow(const QString& text, const QString& title,
+                               const QString& okCaption) {
+    ui().messageWindow(text, title, okCaption);
+}
+
+MsgAnswer ReportHost::messageBox(MsgIcon icon, const QString& text, const QString& title,
+                                 MsgButtons buttons) {
+    return ui().messageBox(icon, text, title, buttons);
+}
+
+bool ReportHost::codeDescription(const QString& codeType, const QString& code,
+                                 QString& description) {
+    try {
+        const Recordset rs = query(codeDscpStatement(codeType, code));
+        if (rs.atEnd())
+            return false;
+        description = rs.text(QStringLiteral("Dscp"));
+        return true;
+    } catch (const ProgramExit&) {
+        throw;
+    } catch (...) {
+        ShowErrMsg(QStringLiteral("getCodeDscp"));
+        return false;
+    }
+}
+
+void ReportHost::writeApplicationLog(const QString& progID, const QString& actionID,
+                                     const QString& message) {
+    try {
+        execute(apLogStatement(progID, actionID, message));
+    } catch (const ProgramExit&) {
+        throw;
+    } catch (...) {
+        LogErrMsg(QStringLiteral("WriteAPLog"));
+    }
+}
+
+void ReportHost::closeStore() {
+    closeStoreDB();
 }
 
 Recordset ReportHost::storeQuery(const QString& sql) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/ui_hooks.h"
 #include "data/recordset.h"
 #include "output/report_preview.h"
 
@@ -59,6 +60,23 @@ public:
     // frmInputBox.ShowInput: true when 確定 was pressed, `text` then holding the
     // entry trimmed; false (text unchanged) when cancelled.
     virtual bool showInput(const QString& caption, QString& text) = 0;
+
+    // --- the rest of the world a report may ask for ---------------------------------
+    // Lets the user interface repaint and take input during long work.
+    virtual void yield();
+    // The program's message window (text, title, OK caption) and a message box.
+    virtual void messageWindow(const QString& text, const QString& title, const QString& okCaption);
+    virtual MsgAnswer messageBox(MsgIcon icon, const QString& text, const QString& title,
+                                 MsgButtons buttons);
+    // getCodeDscp on the head office through query(): false when there is no such code
+    // (a failure is shown as getCodeDscp's).
+    virtual bool codeDescription(const QString& codeType, const QString& code,
+                                 QString& description);
+    // WriteAPLog through execute(): a failure is only recorded.
+    virtual void writeApplicationLog(const QString& progID, const QString& actionID,
+                                     const QString& message);
+    // Closes the store connection.
+    virtual void closeStore();
 };
 
 // Keeps the screen disabled for as long as it lives, so that every way out of a

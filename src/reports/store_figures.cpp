@@ -95,7 +95,7 @@ std::vector<ItemFigures> storeSales(ReportHost& host, const QString& storeID, co
         if (!pickUps.contains(line.check))
             sales.push_back(line.figures);
     }
-    ui().processEvents();
+    host.yield();
     return sales;
 }
 

@@ -89,7 +89,7 @@ void addStoreSales(ReportHost& host, SummaryTable& table, const QString& storeID
             QStringLiteral(" And ItemName = ") + QuotStr(row.cells[0]) +
             QStringLiteral("   And StoreID = ") + QuotStr(storeID));
         row.set(1, row.number(1) - (rs.atEnd() ? 0 : rs.number(QStringLiteral("sumTQty"))));
-        ui().processEvents();
+        host.yield();
     }
 }
 
@@ -255,7 +255,7 @@ void storeSummary(const ReportRequest& screen, ReportHost& host) {
             writeStoreSummaryCsv(screen, host, categories, range.begin, range.end, unread.storeIDs);
         preview.Show(1);
         if (!unread.lines.isEmpty())
-            ui().messageWindow(QStringLiteral("下列分店的店賣資料無法讀取, 報表只有訂單:\r\n") +
+            host.messageWindow(QStringLiteral("下列分店的店賣資料無法讀取, 報表只有訂單:\r\n") +
                                    unread.lines.join(QStringLiteral("\r\n")),
                                QStringLiteral("訊息視窗"), QStringLiteral("確定"));
     });

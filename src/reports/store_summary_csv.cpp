@@ -40,7 +40,7 @@ struct WideTable {
     void set(int row, int column, double value) { cells[row][column] = plainNumber(value); }
 };
 
-WideTable skeleton(const std::vector<MenuCategory>& menu, int columns) {
+WideTable skeleton(ReportHost& host, const std::vector<MenuCategory>& menu, int columns) {
     WideTable t;
     for (int r = 0; r < kFirstBodyRow; ++r)
         t.addRow(RowKind::Heading, columns);
@@ -54,7 +54,7 @@ WideTable skeleton(const std::vector<MenuCategory>& menu, int columns) {
             named(RowKind::Item, item);
         named(RowKind::Subtotal, category.name + QStringLiteral("小計"));
         t.addRow(RowKind::Separator, columns);
-        ui().processEvents();
+        host.yield();
     }
     t.addRow(RowKind::StoreTotal, columns);
     return t;
@@ -105,7 +105,7 @@ void fillStoreBlock(ReportHost& host, WideTable& t, int block, const QString& st
             t.set(r, b + 3, order.qty);
             t.set(r, b + 4, order.amt);
         }
-        ui().processEvents();
+        host.yield();
     }
 }
 
@@ -115,7 +115,7 @@ bool isFigureColumn(int column) {
 }
 
 // Store totals over every item row, then the subtotals of each category.
-void addTotals(WideTable& t, int columns) {
+void addTotals(ReportHost& host, WideTable& t, int columns) {
     const int last = t.rows() - 1;
     for (int c = 0; c < columns; ++c) {
         if (!isFigureColumn(c))
@@ -139,7 +139,7 @@ void addTotals(WideTable& t, int columns) {
                 sum += t.number(i, c);
             t.set(r, c, sum);
         }
-        ui().processEvents();
+        host.yield();
     }
 }
 
@@ -150,11 +150,11 @@ void writeStoreSummaryCsv(const ReportRequest& screen, ReportHost& host, const Q
                           const QStringList& unreadStores) {
     guardedReport(QStringLiteral("fmZPX0417_PrintPO_OrderI_CSV"), [&] {
         const int columns = kBlockWidth * static_cast<int>(screen.fgStore.size());
-        WideTable table = skeleton(menuOfCategories(host, categories), columns);
+        WideTable table = skeleton(host, menuOfCategories(host, categories), columns);
         for (int k = 0; k < screen.fgStore.size(); ++k)
             fillStoreBlock(host, table, k, screen.fgStore[k], screen, begin, end,
                            !unreadStores.contains(screen.fgStore[k]));
-        addTotals(table, columns);
+        addTotals(host, table, columns);
 
         LineGrid grid;
         grid.setCols(columns);
@@ -168,7 +168,7 @@ void writeStoreSummaryCsv(const ReportRequest& screen, ReportHost& host, const Q
         if (!result.ok)
             throw Failure(ErrNo::PathNotFound, path + QStringLiteral(": ") + result.error);
         gMsg = QStringLiteral("檔案已產生在:") + path;
-        ui().messageWindow(gMsg, QStringLiteral("訊息視窗"), QStringLiteral("確定"));
+        host.messageWindow(gMsg, QStringLiteral("訊息視窗"), QStringLiteral("確定"));
     });
 }
 

@@ -135,7 +135,7 @@ void printCategories(ItemDocument& doc, ReportHost& host, const std::vector<Sold
 
 void printStatistics(const ReportRun& run) {
     const BusyScope busy(run.host);
-    ui().processEvents();
+    run.host.yield();
     ItemDocument doc(run.host, 10);
     doc.preview().fvHeader = QStringLiteral("2欄式銷售統計表");
     doc.startInTwoColumns(500,

@@ -129,6 +129,9 @@ TEST_P(KitchenTypeFile, RanksNormalSalesWithTheirFreeLinesPerKitchenType) {
                      QStringLiteral("送廚別:"), titles,
                      QStringLiteral("1,,訂單提貨,1,0,0,0,0%,0,0,0%,0,0,0%"),
                      QStringLiteral(",,合計,1,0,0,0,0%,0,0,0%,0,0,0%"), QString()}));
+    // The code look-ups go through the host, as every statement of a report does.
+    EXPECT_TRUE(host.statements.filter(QStringLiteral("from xxCODE")).size() >= 3)
+        << host.statements.join(u'\n').toStdString();
     const QString table = workTable(host);
     ASSERT_FALSE(table.isEmpty());
     EXPECT_FALSE(tableExists(table)) << "the work table is dropped";
@@ -178,6 +181,7 @@ TEST_P(KitchenTypeFile, CancelledMissingCategoriesAndNoCreateRightWriteNothing) 
     EXPECT_EQ(ui.windows[1].text, QStringLiteral("未能建立暫存資料檔,無法輸入廚別排行表"));
     EXPECT_FALSE(QFile::exists(refused.saveAnswer));
     EXPECT_FALSE(refused.busy);
+    EXPECT_EQ(refused.statements.filter(QStringLiteral("INSERT INTO xxAPLOG")).size(), 1);
     // The error record carries the server's own reason for refusing the CREATE.
     const QString errors = fromCp950(install.readErrLog());
     EXPECT_TRUE(errors.contains(QStringLiteral("fmZPX0417_PrintByKPTypeWVD")) &&
