@@ -1,8 +1,7 @@
-#include "../params/gui_test_support.h"
 #include "../reports/recording_host.h"
 #include "base/globals.h"
 #include "data/connection.h"
-#include "gui_report_host.h"
+#include "desktop_screen.h"
 #include "output/preview_window.h"
 #include "params/fm_zpx0417.h"
 #include "reports/report_catalogue.h"
@@ -11,11 +10,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTest>
 #include <gtest/gtest.h>
 
 namespace zpx {
@@ -24,42 +21,17 @@ namespace {
 using test::child;
 
 // The parameter screen on the hand-made head office, with the reports on its buttons.
-class DesktopReports : public test::HeadOfficeOfKind {
+class DesktopReports : public test::ReportScreenOfKind {
 protected:
-    void SetUp() override {
-        HeadOfficeOfKind::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
+    void loadHeadOffice() override {
         test::loadSqlFixture(QStringLiteral("sales_small.sql"));
-        test::loadSqlFixture(QStringLiteral("pickers.sql"));
-        gAPID = QStringLiteral("QJ");
-        gGrpID = QStringLiteral("G1"); // StoreRight hides S05 from this group
-        form = std::make_unique<FmZPX0417>();
-        installReportButtons(*form);
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        test::loadSqlFixture(QStringLiteral("pickers.sql")); // hides S05 from group G1
     }
-    void TearDown() override {
-        form.reset();
-        HeadOfficeOfKind::TearDown();
-    }
-    template <typename T> T& w(const char* name) { return child<T>(*form, name); }
-
-    test::RecordingUi ui;
-    std::unique_ptr<FmZPX0417> form;
 };
 
 TEST_P(DesktopReports, SalesRankingButtonOpensTheModalPreview) {
-    w<QLineEdit>("txtDateB").setText(QStringLiteral("2023/11/01"));
-    w<QLineEdit>("txtDateE").setText(QStringLiteral("2023/11/02"));
-    w<QCheckBox>("chkQryAllType").setChecked(true);
-
     // Every store the picker offers this group: S01, S02 and S06.
-    test::whenModal([](QWidget& picker) {
-        child<QCheckBox>(picker, "chkSelectStoreAll").click();
-        child<QPushButton>(picker, "cmdOK").click();
-    });
-    w<QPushButton>("cmdSelectStore").click();
+    test::chooseDatesEveryCategoryAndStore(*form, "2023/11/01", "2023/11/02");
 
     QStringList lines;
     QStringList firstPage;
@@ -76,7 +48,7 @@ TEST_P(DesktopReports, SalesRankingButtonOpensTheModalPreview) {
         firstPage = pageTexts(preview->vsp.page(1));
         preview->cmdExit_Click();
     });
-    w<QPushButton>("cmdPrint").click();
+    child<QPushButton>(*form, "cmdPrint").click();
 
     EXPECT_EQ(lines, QStringList(
                          {QStringLiteral("銷售排行表"), QStringLiteral("店別:S01,S02,S06"),
@@ -97,47 +69,17 @@ TEST_P(DesktopReports, SalesRankingButtonOpensTheModalPreview) {
 ZPX_ON_BOTH_DATABASE_KINDS(DesktopReports);
 
 // The ranking family on its buttons, through the same screen, picker and preview.
-class DesktopRankingFamily : public test::HeadOfficeOfKind {
+class DesktopRankingFamily : public test::ReportScreenOfKind {
 protected:
-    void SetUp() override {
-        HeadOfficeOfKind::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        test::loadSqlFixture(QStringLiteral("ranking_family.sql"));
-        for (const char* sql :
-             {"create table Store (StoreID varchar(12), ZoneNo varchar(10), ListNo int, "
-              "CompNo varchar(20))",
-              "create table StoreRight (StoreID varchar(12), APID varchar(10), GrpID "
-              "varchar(20), CFlag varchar(1))",
-              "insert into Store values ('S01', 'N', 1, '01')",
-              "insert into Store values ('S''02', 'N', 2, '02')"})
-            headOffice().execute(QString::fromLatin1(sql));
-        gAPID = QStringLiteral("QJ");
-        gGrpID = QStringLiteral("G1");
-        form = std::make_unique<FmZPX0417>();
-        installReportButtons(*form);
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    }
-    void TearDown() override {
-        form.reset();
-        HeadOfficeOfKind::TearDown();
+    void loadHeadOffice() override {
+        loadFixtureAndStores(QStringLiteral("ranking_family.sql"),
+                             {QStringLiteral("S01"), QStringLiteral("S'02")});
     }
 
     // Both business days of the fixture, every category and every store offered.
     void chooseBothDaysEveryCategoryAndStore() {
-        child<QLineEdit>(*form, "txtDateB").setText(QStringLiteral("2024/03/01"));
-        child<QLineEdit>(*form, "txtDateE").setText(QStringLiteral("2024/03/02"));
-        child<QCheckBox>(*form, "chkQryAllType").setChecked(true);
-        test::whenModal([](QWidget& picker) {
-            child<QCheckBox>(picker, "chkSelectStoreAll").click();
-            child<QPushButton>(picker, "cmdOK").click();
-        });
-        child<QPushButton>(*form, "cmdSelectStore").click();
+        test::chooseDatesEveryCategoryAndStore(*form, "2024/03/01", "2024/03/02");
     }
-
-    test::RecordingUi ui;
-    std::unique_ptr<FmZPX0417> form;
 };
 
 TEST_P(DesktopRankingFamily, EachButtonOpensItsReportInTheSharedPreview) {
@@ -242,26 +184,13 @@ TEST(DesktopStoreSummary, ButtonOpensAPreviewOfItsOwnWithTheStoresSales) {
     }
     ASSERT_TRUE(test::openHeadOffice(head));
     test::loadSqlFixture(QStringLiteral("store_summary.sql"));
-    for (const QString& sql :
-         {QStringLiteral("insert into id_apsys values ('QJ', 'Provider=SQLite;Data Source=") +
-              install.datDir() + QStringLiteral("/store_[DBNAME].db', '')"),
-          QStringLiteral("create table StoreRight (StoreID varchar(12), APID varchar(10), GrpID "
-                         "varchar(20), CFlag varchar(1))")})
-        headOffice().execute(sql);
-    gAPID = QStringLiteral("QJ");
-    gGrpID = QStringLiteral("G1");
-    auto form = std::make_unique<FmZPX0417>();
-    installReportButtons(*form);
-    form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    child<QLineEdit>(*form, "txtDateB").setText(QStringLiteral("2024/03/01"));
-    child<QLineEdit>(*form, "txtDateE").setText(QStringLiteral("2024/03/02"));
-    child<QCheckBox>(*form, "chkQryAllType").setChecked(true);
-    test::whenModal([](QWidget& picker) {
-        child<QCheckBox>(picker, "chkSelectStoreAll").click();
-        child<QPushButton>(picker, "cmdOK").click();
-    });
-    child<QPushButton>(*form, "cmdSelectStore").click();
+    headOffice().execute(
+        QStringLiteral("insert into id_apsys values ('QJ', 'Provider=SQLite;Data Source=") +
+        install.datDir() + QStringLiteral("/store_[DBNAME].db', '')"));
+    test::createEmptyStoreRights();
+    std::unique_ptr<FmZPX0417> form;
+    ASSERT_NO_FATAL_FAILURE(test::showReportScreen(form));
+    test::chooseDatesEveryCategoryAndStore(*form, "2024/03/01", "2024/03/02");
 
     QStringList lines;
     bool shared = true;
@@ -287,39 +216,16 @@ TEST(DesktopStoreSummary, ButtonOpensAPreviewOfItsOwnWithTheStoresSales) {
 }
 
 // The item reports on their buttons: each run opens a modeless preview of its own.
-class DesktopItemReports : public test::HeadOfficeOfKind {
+class DesktopItemReports : public test::ReportScreenOfKind {
 protected:
-    void SetUp() override {
-        HeadOfficeOfKind::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        test::loadSqlFixture(QStringLiteral("item_reports.sql"));
-        for (const char* sql :
-             {"create table Store (StoreID varchar(12), ZoneNo varchar(10), ListNo int, "
-              "CompNo varchar(20))",
-              "create table StoreRight (StoreID varchar(12), APID varchar(10), GrpID "
-              "varchar(20), CFlag varchar(1))",
-              "insert into Store values ('A01', 'N', 1, '01')",
-              "insert into Store values ('B''02', 'N', 2, '02')"})
-            headOffice().execute(QString::fromLatin1(sql));
-        gAPID = QStringLiteral("QJ");
-        gGrpID = QStringLiteral("G1");
-        form = std::make_unique<FmZPX0417>();
-        installReportButtons(*form);
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        child<QLineEdit>(*form, "txtDateB").setText(QStringLiteral("2024/02/27"));
-        child<QLineEdit>(*form, "txtDateE").setText(QStringLiteral("2024/03/02"));
-        child<QCheckBox>(*form, "chkQryAllType").setChecked(true);
-        test::whenModal([](QWidget& picker) {
-            child<QCheckBox>(picker, "chkSelectStoreAll").click();
-            child<QPushButton>(picker, "cmdOK").click();
-        });
-        child<QPushButton>(*form, "cmdSelectStore").click();
+    void loadHeadOffice() override {
+        loadFixtureAndStores(QStringLiteral("item_reports.sql"),
+                             {QStringLiteral("A01"), QStringLiteral("B'02")});
     }
-    void TearDown() override {
-        form.reset();
-        HeadOfficeOfKind::TearDown();
+    void SetUp() override {
+        ReportScreenOfKind::SetUp();
+        if (!IsSkipped() && !HasFatalFailure())
+            test::chooseDatesEveryCategoryAndStore(*form, "2024/02/27", "2024/03/02");
     }
     // The item previews open on the screen, oldest first.
     QList<PreviewWindow*> openItemPreviews() const {
@@ -329,9 +235,6 @@ protected:
                 open << preview;
         return open;
     }
-
-    test::RecordingUi ui;
-    std::unique_ptr<FmZPX0417> form;
 };
 
 TEST_P(DesktopItemReports, TwoStatisticsRunsLeaveTwoIndependentPreviewsOpen) {

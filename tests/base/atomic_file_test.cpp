@@ -17,16 +17,11 @@ namespace {
 
 using Failure = FileWriteResult::Failure;
 
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using test::readFile;
 
 void writeFile(const QString& path, const QByteArray& bytes, QFile::Permissions permissions) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    file.write(bytes);
-    file.setPermissions(permissions);
+    ASSERT_NO_FATAL_FAILURE(test::writeFile(path, bytes));
+    QFile::setPermissions(path, permissions);
 }
 
 // A disk that reports the sync as failed (EIO) has not kept the bytes: the rename

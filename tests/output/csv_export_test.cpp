@@ -2,6 +2,7 @@
 #include "base/text_encoding.h"
 #include "output/csv_export.h"
 #include "output/preview_window.h"
+#include "output_fixtures.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -13,19 +14,8 @@
 namespace zpx {
 namespace {
 
-LineGrid gridOf(int cols, const std::vector<QString>& lines) {
-    LineGrid grid;
-    grid.setCols(cols);
-    grid.setSeparators('|', ';');
-    for (const QString& line : lines)
-        grid.addItem(line);
-    return grid;
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using test::gridOf;
+using test::readFile;
 
 TEST(CsvText, QuotesOnlyCellsThatNeedItAndEndsEveryRowWithCrLf) {
     const struct {

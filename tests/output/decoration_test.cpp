@@ -2,6 +2,7 @@
 #include "fixed_measurer.h"
 #include "output/page_painter.h"
 #include "output/recording_preview.h"
+#include "output_fixtures.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -13,13 +14,7 @@ namespace zpx {
 namespace {
 
 void printPages(ReportPreview& preview, int pages) {
-    preview.vsp.StartDoc();
-    for (int i = 1; i <= pages; ++i) {
-        if (i > 1)
-            preview.vsp.NewPage();
-        preview.vsp.Paragraph(QStringLiteral("第 %1 頁內容").arg(i));
-    }
-    preview.vsp.EndDoc();
+    test::printNumberedPages(preview, pages, QStringLiteral("第 %1 頁內容"));
 }
 
 QStringList pageTextsOf(const ReportPreview& preview, int page) {

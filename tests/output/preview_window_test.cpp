@@ -1,6 +1,7 @@
 #include "base/globals.h"
 #include "base/text_encoding.h"
 #include "output/preview_window.h"
+#include "output_fixtures.h"
 #include "test_support.h"
 
 #include <QApplication>
@@ -39,13 +40,7 @@ protected:
     void build(PreviewWindow& preview, int pages) {
         preview.ResetPage(2);
         preview.fvHeader = QStringLiteral("銷售排行表");
-        preview.vsp.StartDoc();
-        for (int i = 1; i <= pages; ++i) {
-            if (i > 1)
-                preview.vsp.NewPage();
-            preview.vsp.Paragraph(QStringLiteral("第 %1 頁").arg(i));
-        }
-        preview.vsp.EndDoc();
+        test::printNumberedPages(preview, pages);
     }
     void printToPdf(PreviewWindow& preview, const QString& name) {
         preview.printer().setOutputFormat(QPrinter::PdfFormat);

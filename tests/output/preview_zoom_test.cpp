@@ -1,5 +1,6 @@
 #include "output/page_view.h"
 #include "output/preview_window.h"
+#include "output_fixtures.h"
 #include "test_support.h"
 
 #include <QApplication>
@@ -19,13 +20,7 @@ class PreviewZoomTest : public ::testing::Test {
 protected:
     void SetUp() override {
         preview.ResetPage(1);
-        preview.vsp.StartDoc();
-        for (int i = 1; i <= 3; ++i) {
-            if (i > 1)
-                preview.vsp.NewPage();
-            preview.vsp.Paragraph(QStringLiteral("第 %1 頁").arg(i));
-        }
-        preview.vsp.EndDoc();
+        test::printNumberedPages(preview, 3);
         preview.show();
         preview.resize(900, 700);
         QApplication::setActiveWindow(&preview);

@@ -1,4 +1,5 @@
 #include "output/preview_window.h"
+#include "output_fixtures.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -47,22 +48,12 @@ class Printing : public ::testing::Test {
 protected:
     void SetUp() override {
         preview.ResetPage(2);
-        preview.vsp.StartDoc();
-        for (int i = 1; i <= 3; ++i) {
-            if (i > 1)
-                preview.vsp.NewPage();
-            preview.vsp.Paragraph(QStringLiteral("第 %1 頁").arg(i));
-        }
-        preview.vsp.EndDoc();
+        test::printNumberedPages(preview, 3);
         preview.Show();
     }
     void click(const char* name) {
         QTest::mouseClick(preview.findChild<QPushButton*>(QString::fromLatin1(name)),
                           Qt::LeftButton);
-    }
-    QByteArray read(const QString& path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     test::TempInstall install;
@@ -80,14 +71,14 @@ TEST_F(Printing, PdfFileFromTheDialogIsNotReusedAndNoPrinterIsExplained) {
     });
     preview.printer().setPrinterName(QString()); // no printer set up on this machine
     click("cmdSetupPrinter");
-    const QByteArray printed = read(pdf);
+    const QByteArray printed = test::readFile(pdf);
     ASSERT_TRUE(printed.startsWith("%PDF-"));
     EXPECT_TRUE(preview.printer().outputFileName().isEmpty());
 
     for (const char* name : {"cmdPrintPage", "cmdPrint"}) {
         ui.boxes.clear();
         click(name);
-        EXPECT_EQ(read(pdf), printed) << name; // the earlier file is left alone
+        EXPECT_EQ(test::readFile(pdf), printed) << name; // the earlier file is left alone
         ASSERT_EQ(ui.boxes.size(), 1u) << name;
         EXPECT_TRUE(ui.boxes.front().text.contains(QStringLiteral("尚未設定印表機")))
             << name << ui.boxes.front().text.toStdString();

@@ -5,6 +5,7 @@
 #include "output/csv_export.h"
 #include "output/preview_window.h"
 #include "output/workbook_export.h"
+#include "output_fixtures.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -30,25 +31,9 @@ using Outcome = WorkbookExportResult::Outcome;
 const QString kScripts = QStringLiteral(ZPX_WORKBOOK_SCRIPTS);
 const QString kPython = QStringLiteral("/usr/bin/python3");
 
-LineGrid gridOf(int cols, const std::vector<QString>& lines) {
-    LineGrid grid;
-    grid.setCols(cols);
-    grid.setSeparators('|', ';');
-    for (const QString& line : lines)
-        grid.addItem(line);
-    return grid;
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
+using test::gridOf;
+using test::readFile;
+using test::writeFile;
 
 QString runPython(const QStringList& args) {
     QProcess process;

@@ -1,5 +1,5 @@
 #include "base/globals.h"
-#include "gui_test_support.h"
+#include "gui_fixtures.h"
 #include "params/dialog_owner.h"
 #include "params/form_placement.h"
 #include "params/frm_fg_date.h"

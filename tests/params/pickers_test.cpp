@@ -1,5 +1,5 @@
 #include "base/globals.h"
-#include "gui_test_support.h"
+#include "gui_fixtures.h"
 #include "params/dialog_owner.h"
 #include "params/fm_store_disp.h"
 #include "test_support.h"

@@ -4,7 +4,7 @@
 #include "data/connection.h"
 #include "data/msg_catalog.h"
 #include "date_entry_cases.h"
-#include "gui_test_support.h"
+#include "gui_fixtures.h"
 #include "params/ela_msg.h"
 #include "params/fm_zpx0417.h"
 #include "params/frm_fg_date.h"

@@ -32,12 +32,7 @@ ReportRequest baseRequest() {
     return r;
 }
 
-QStringList lines(std::initializer_list<const char*> texts) {
-    QStringList list;
-    for (const char* t : texts)
-        list << QString::fromUtf8(t);
-    return list;
-}
+using test::lines;
 
 struct Case {
     const char* name;

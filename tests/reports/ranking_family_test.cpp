@@ -40,12 +40,7 @@ struct Case {
     QStringList expectedLines; // the whole line grid
 };
 
-QStringList lines(std::initializer_list<const char*> texts) {
-    QStringList list;
-    for (const char* t : texts)
-        list << QString::fromUtf8(t);
-    return list;
-}
+using test::lines;
 
 class RankingFamily : public test::HeadOfficeOfKind {
 protected:

@@ -27,12 +27,7 @@ namespace {
 
 using test::RecordingHost;
 
-QStringList lines(std::initializer_list<const char*> texts) {
-    QStringList list;
-    for (const char* t : texts)
-        list << QString::fromUtf8(t);
-    return list;
-}
+using test::lines;
 
 class StoreSummary : public test::StoreDatabasesOfKind {
 protected:

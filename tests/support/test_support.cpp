@@ -20,6 +20,24 @@
 
 namespace zpx::test {
 
+QStringList lines(std::initializer_list<const char*> texts) {
+    QStringList list;
+    for (const char* t : texts)
+        list << QString::fromUtf8(t);
+    return list;
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    file.write(bytes);
+}
+
 RecordingUi::RecordingUi() {
     setUiHooks(this);
 }
@@ -82,16 +100,11 @@ void TempInstall::writeIni(const QString& text) const {
         f.write(text.toUtf8());
 }
 
-static QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QByteArray TempInstall::readErrLog() const {
-    return readAll(gErrFile);
+    return readFile(gErrFile);
 }
 QByteArray TempInstall::readTraceLog() const {
-    return readAll(gLogFile);
+    return readFile(gLogFile);
 }
 
 ScopedFileSizeLimit::ScopedFileSizeLimit(unsigned long bytes) {
@@ -243,14 +256,23 @@ void loadSqlFixture(const QString& name) {
     }
 }
 
-void createStoreList(const QStringList& storeIDs) {
+static QString sqlText(QString text) {
+    return text.replace(u'\'', QStringLiteral("''"));
+}
+
+void createStoreList(const QStringList& storeIDs, const QStringList& companyNumbers) {
     headOffice().execute(QStringLiteral("create table Store (StoreID varchar(12), ZoneNo "
                                         "varchar(10), ListNo int, CompNo varchar(20))"));
-    int listNo = 0;
-    for (const QString& id : storeIDs)
-        headOffice().execute(QStringLiteral("insert into Store values ('%1', 'N', %2, '')")
-                                 .arg(QString(id).replace(u'\'', QStringLiteral("''")))
-                                 .arg(++listNo));
+    for (qsizetype i = 0; i < storeIDs.size(); ++i)
+        headOffice().execute(QStringLiteral("insert into Store values ('%1', 'N', %2, '%3')")
+                                 .arg(sqlText(storeIDs[i]))
+                                 .arg(i + 1)
+                                 .arg(sqlText(companyNumbers.value(i))));
+}
+
+void createEmptyStoreRights() {
+    headOffice().execute(QStringLiteral("create table StoreRight (StoreID varchar(12), APID "
+                                        "varchar(10), GrpID varchar(20), CFlag varchar(1))"));
 }
 
 bool openHeadOffice(const QString& connectionString) {

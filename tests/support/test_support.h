@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -16,6 +17,14 @@ inline void PrintTo(const QString& s, std::ostream* os) {
 }
 
 namespace zpx::test {
+
+// The lines as QStrings, from UTF-8 literals: expected report lines read as written.
+QStringList lines(std::initializer_list<const char*> texts);
+
+// The whole file, or empty bytes when it cannot be read.
+QByteArray readFile(const QString& path);
+// Replaces the file with `bytes`; a file that cannot be opened fails the test.
+void writeFile(const QString& path, const QByteArray& bytes);
 
 // Records what the program asks of the user interface. Answers come from a queue
 // (default: OK / Yes). exitProgram throws ProgramExit.
@@ -146,8 +155,13 @@ QString createSqliteDatabase(const QString& file);
 // become the column types of the connected kind; statements end with ";" at a line end.
 void loadSqlFixture(const QString& name);
 QString fixturePath(const QString& name);
-// Creates the head office's store list (table Store) on gCNT with these ids, in zone N.
-void createStoreList(const QStringList& storeIDs);
+// Creates the head office's store list (table Store) on gCNT with these ids, in zone N,
+// listed in this order; each store's company number (CompNo) is the one at its place in
+// `companyNumbers`, or "" past its end.
+void createStoreList(const QStringList& storeIDs, const QStringList& companyNumbers = {});
+// Creates the head office's store rights (table StoreRight) on gCNT with no rows: no
+// store is hidden from any group.
+void createEmptyStoreRights();
 
 // Writes the head-office connection into gCNT and sets the dialect; false on failure.
 bool openHeadOffice(const QString& connectionString);

@@ -1,10 +1,15 @@
 #pragma once
 
+// Helpers for tests that drive widgets (GUI tests only: it needs Qt Widgets).
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
 
 namespace zpx::test {
 
@@ -27,6 +32,7 @@ inline void whenModal(std::function<void(QWidget&)> act) {
     timer->start(10);
 }
 
+// The child control of `parent` with this object name; throws when there is none.
 template <typename T> T& child(QWidget& parent, const char* name) {
     T* w = parent.findChild<T*>(QString::fromLatin1(name));
     if (!w)
