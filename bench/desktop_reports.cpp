@@ -10,8 +10,8 @@
 #include "data/dialect.h"
 #include "data/program_connections.h"
 #include "gui_report_host.h"
-#include "params/fm_zpx0417.h"
-#include "params/gui_ui_hooks.h"
+#include "params/ui/fm_zpx0417.h"
+#include "params/ui/gui_ui_hooks.h"
 
 #include <QApplication>
 #include <QCheckBox>

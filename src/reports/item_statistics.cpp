@@ -5,14 +5,14 @@
 #include "base/sql_literals.h"
 #include "base/ui_hooks.h"
 #include "data/recordset.h"
-#include "item_document.h"
+#include "reports/kit/item_document.h"
 #include "output/page_surface.h"
 #include "output/table_format.h"
 #include "params/check_form.h"
 #include "params/report_request.h"
-#include "report_frame.h"
-#include "report_host.h"
-#include "report_statements.h"
+#include "reports/kit/report_frame.h"
+#include "reports/kit/report_host.h"
+#include "reports/kit/report_statements.h"
 
 #include <QHash>
 #include <algorithm>

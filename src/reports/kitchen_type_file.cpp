@@ -15,8 +15,8 @@
 #include "data/store_connection.h"
 #include "output/csv_export.h"
 #include "params/report_request.h"
-#include "report_frame.h"
-#include "report_host.h"
+#include "reports/kit/report_frame.h"
+#include "reports/kit/report_host.h"
 
 #include <QScopeGuard>
 #include <QUuid>

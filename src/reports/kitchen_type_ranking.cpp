@@ -5,11 +5,11 @@
 #include "kitchen_type_file.h"
 #include "output/report_preview.h"
 #include "params/report_request.h"
-#include "ranking_document.h"
-#include "report_columns.h"
-#include "report_frame.h"
-#include "report_host.h"
-#include "report_statements.h"
+#include "reports/kit/ranking_document.h"
+#include "reports/kit/report_columns.h"
+#include "reports/kit/report_frame.h"
+#include "reports/kit/report_host.h"
+#include "reports/kit/report_statements.h"
 
 namespace zpx {
 

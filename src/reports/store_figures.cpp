@@ -4,7 +4,7 @@
 #include "base/ui_hooks.h"
 #include "data/db_error.h"
 #include "data/recordset.h"
-#include "report_host.h"
+#include "reports/kit/report_host.h"
 
 namespace zpx {
 

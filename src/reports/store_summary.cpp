@@ -10,9 +10,9 @@
 #include "output/report_preview.h"
 #include "output/table_format.h"
 #include "params/report_request.h"
-#include "ranking_document.h"
-#include "report_frame.h"
-#include "report_host.h"
+#include "reports/kit/ranking_document.h"
+#include "reports/kit/report_frame.h"
+#include "reports/kit/report_host.h"
 #include "store_figures.h"
 #include "store_summary_csv.h"
 

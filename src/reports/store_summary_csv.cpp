@@ -10,8 +10,8 @@
 #include "output/csv_export.h"
 #include "output/line_grid.h"
 #include "params/report_request.h"
-#include "report_frame.h"
-#include "report_host.h"
+#include "reports/kit/report_frame.h"
+#include "reports/kit/report_host.h"
 #include "store_figures.h"
 
 #include <QDate>

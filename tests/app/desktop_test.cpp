@@ -2,8 +2,8 @@
 #include "base/globals.h"
 #include "data/connection.h"
 #include "desktop_screen.h"
-#include "output/preview_window.h"
-#include "params/fm_zpx0417.h"
+#include "output/ui/preview_window.h"
+#include "params/ui/fm_zpx0417.h"
 #include "reports/report_catalogue.h"
 #include "test_support.h"
 

@@ -1,7 +1,7 @@
 #include "base/program_paths.h"
 #include "base/text_encoding.h"
 #include "output/csv_export.h"
-#include "output/preview_window.h"
+#include "output/ui/preview_window.h"
 #include "output_fixtures.h"
 #include "test_support.h"
 

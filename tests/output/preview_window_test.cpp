@@ -1,6 +1,6 @@
 #include "base/globals.h"
 #include "base/text_encoding.h"
-#include "output/preview_window.h"
+#include "output/ui/preview_window.h"
 #include "output_fixtures.h"
 #include "test_support.h"
 

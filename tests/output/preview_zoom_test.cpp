@@ -1,5 +1,5 @@
-#include "output/page_view.h"
-#include "output/preview_window.h"
+#include "output/ui/page_view.h"
+#include "output/ui/preview_window.h"
 #include "output_fixtures.h"
 #include "test_support.h"
 

@@ -1,4 +1,4 @@
-#include "output/preview_window.h"
+#include "output/ui/preview_window.h"
 #include "output_fixtures.h"
 #include "test_support.h"
 

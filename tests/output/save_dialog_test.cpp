@@ -1,7 +1,7 @@
 #include "base/program_paths.h"
 #include "base/settings_store.h"
-#include "output/preview_window.h"
-#include "output/save_dialog.h"
+#include "output/ui/preview_window.h"
+#include "output/ui/save_dialog.h"
 #include "test_support.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "ole_fixture.h"
 #include "output/biff_records.h"
 #include "output/csv_export.h"
-#include "output/preview_window.h"
+#include "output/ui/preview_window.h"
 #include "output/workbook_export.h"
 #include "output_fixtures.h"
 #include "test_support.h"

@@ -1,11 +1,11 @@
 #include "base/globals.h"
 #include "gui_fixtures.h"
-#include "params/dialog_owner.h"
-#include "params/form_placement.h"
-#include "params/frm_fg_date.h"
-#include "params/frm_input_box.h"
-#include "params/frm_sure.h"
-#include "params/gui_locale.h"
+#include "params/ui/dialog_owner.h"
+#include "params/ui/form_placement.h"
+#include "params/ui/frm_fg_date.h"
+#include "params/ui/frm_input_box.h"
+#include "params/ui/frm_sure.h"
+#include "params/ui/gui_locale.h"
 #include "test_support.h"
 
 #include <QFileDialog>

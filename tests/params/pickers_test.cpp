@@ -1,7 +1,7 @@
 #include "base/globals.h"
 #include "gui_fixtures.h"
-#include "params/dialog_owner.h"
-#include "params/fm_store_disp.h"
+#include "params/ui/dialog_owner.h"
+#include "params/ui/fm_store_disp.h"
 #include "test_support.h"
 
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 #include "data/connection.h"
 #include "data/encrypt.h"
 #include "data/msg_catalog.h"
-#include "params/fm_zpx0417.h"
+#include "params/ui/fm_zpx0417.h"
 #include "reports/report_catalogue.h"
 #include "startup/main_sequence.h"
 #include "test_support.h"

@@ -2,7 +2,7 @@
 
 #include "base/status_line.h"
 #include "output/recording_preview.h"
-#include "reports/report_host.h"
+#include "reports/kit/report_host.h"
 
 #include <QStringList>
 #include <memory>

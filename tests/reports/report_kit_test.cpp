@@ -1,6 +1,6 @@
 #include "base/logs.h"
-#include "reports/report_columns.h"
-#include "reports/report_frame.h"
+#include "reports/kit/report_columns.h"
+#include "reports/kit/report_frame.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "base/globals.h"
 #include "gui_fixtures.h"
 #include "gui_report_host.h"
-#include "params/fm_zpx0417.h"
+#include "params/ui/fm_zpx0417.h"
 #include "test_support.h"
 
 #include <QCheckBox>

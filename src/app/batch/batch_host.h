@@ -2,7 +2,7 @@
 
 #include "base/status_line.h"
 #include "base/ui_hooks.h"
-#include "reports/report_host.h"
+#include "reports/kit/report_host.h"
 
 #include <QTextStream>
 #include <memory>

@@ -1,9 +1,9 @@
 #include "gui_report_host.h"
 
-#include "output/preview_window.h"
-#include "output/save_dialog.h"
-#include "params/fm_zpx0417.h"
-#include "params/frm_input_box.h"
+#include "output/ui/preview_window.h"
+#include "output/ui/save_dialog.h"
+#include "params/ui/fm_zpx0417.h"
+#include "params/ui/frm_input_box.h"
 #include "reports/report_catalogue.h"
 
 #include <QDesktopServices>

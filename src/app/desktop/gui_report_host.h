@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/report_host.h"
+#include "reports/kit/report_host.h"
 
 #include <memory>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "text_box_routines.h"
+#include "params/ui/text_box_routines.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>

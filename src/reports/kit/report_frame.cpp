@@ -1,4 +1,4 @@
-#include "report_frame.h"
+#include "reports/kit/report_frame.h"
 
 #include "base/globals.h"
 #include "base/logs.h"
@@ -6,7 +6,7 @@
 #include "base/status_line.h"
 #include "base/ui_hooks.h"
 #include "params/report_request.h"
-#include "report_host.h"
+#include "reports/kit/report_host.h"
 
 #include <algorithm>
 

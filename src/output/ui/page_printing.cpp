@@ -1,4 +1,4 @@
-#include "page_printing.h"
+#include "output/ui/page_printing.h"
 
 #include "output/page_painter.h"
 

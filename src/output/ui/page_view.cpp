@@ -1,4 +1,4 @@
-#include "page_view.h"
+#include "output/ui/page_view.h"
 
 #include "output/page_painter.h"
 #include "output/page_surface.h"

@@ -1,10 +1,10 @@
-#include "ranking_document.h"
+#include "reports/kit/ranking_document.h"
 
 #include "base/program_paths.h"
 #include "output/report_preview.h"
 #include "output/table_format.h"
 #include "params/report_request.h"
-#include "report_columns.h"
+#include "reports/kit/report_columns.h"
 
 #include <optional>
 

@@ -1,4 +1,4 @@
-#include "report_host.h"
+#include "reports/kit/report_host.h"
 
 #include "base/failure.h"
 #include "base/logs.h"

@@ -1,11 +1,11 @@
-#include "frm_fg_date.h"
+#include "params/ui/frm_fg_date.h"
 
 #include "base/dates.h"
 #include "base/globals.h"
 #include "base/logs.h"
 #include "base/taiwan_locale.h"
-#include "dialog_owner.h"
-#include "gui_fonts.h"
+#include "params/ui/dialog_owner.h"
+#include "params/ui/gui_fonts.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -1,4 +1,4 @@
-#include "gui_fonts.h"
+#include "params/ui/gui_fonts.h"
 
 #include <QStringList>
 

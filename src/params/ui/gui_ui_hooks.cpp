@@ -1,7 +1,7 @@
-#include "gui_ui_hooks.h"
+#include "params/ui/gui_ui_hooks.h"
 
 #include "base/status_line.h"
-#include "frm_sure.h"
+#include "params/ui/frm_sure.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,4 +1,4 @@
-#include "report_columns.h"
+#include "reports/kit/report_columns.h"
 
 #include "base/numbers.h"
 #include "output/table_format.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "text_box_routines.h"
+#include "params/ui/text_box_routines.h"
 
 #include <QDialog>
 

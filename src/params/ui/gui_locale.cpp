@@ -1,4 +1,4 @@
-#include "gui_locale.h"
+#include "params/ui/gui_locale.h"
 
 #include "base/taiwan_locale.h"
 

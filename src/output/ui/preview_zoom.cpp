@@ -1,7 +1,7 @@
-#include "preview_zoom.h"
+#include "output/ui/preview_zoom.h"
 
 #include "output/page_surface.h"
-#include "output/page_view.h"
+#include "output/ui/page_view.h"
 
 #include <QComboBox>
 #include <QScrollArea>

@@ -1,4 +1,4 @@
-#include "ela_msg.h"
+#include "params/ui/ela_msg.h"
 
 #include <QPainter>
 #include <algorithm>

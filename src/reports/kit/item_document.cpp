@@ -1,8 +1,8 @@
-#include "item_document.h"
+#include "reports/kit/item_document.h"
 
 #include "output/report_preview.h"
 #include "output/table_format.h"
-#include "report_host.h"
+#include "reports/kit/report_host.h"
 
 namespace zpx {
 

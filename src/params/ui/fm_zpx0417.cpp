@@ -1,4 +1,4 @@
-#include "fm_zpx0417.h"
+#include "params/ui/fm_zpx0417.h"
 
 #include "base/dates.h"
 #include "base/globals.h"
@@ -12,13 +12,13 @@
 #include "data/connection_string.h"
 #include "data/head_office.h"
 #include "data/msg_catalog.h"
-#include "dialog_owner.h"
-#include "ela_msg.h"
-#include "fm_store_disp.h"
-#include "form_placement.h"
-#include "frm_fg_date.h"
-#include "gui_fonts.h"
-#include "picker_lists.h"
+#include "params/ui/dialog_owner.h"
+#include "params/ui/ela_msg.h"
+#include "params/ui/fm_store_disp.h"
+#include "params/ui/form_placement.h"
+#include "params/ui/frm_fg_date.h"
+#include "params/ui/gui_fonts.h"
+#include "params/picker_lists.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,13 +1,13 @@
-#include "preview_window.h"
+#include "output/ui/preview_window.h"
 
 #include "base/failure.h"
 #include "base/logs.h"
 #include "base/program_paths.h"
 #include "output/csv_export.h"
-#include "output/page_printing.h"
-#include "output/page_view.h"
-#include "output/preview_zoom.h"
-#include "output/save_dialog.h"
+#include "output/ui/page_printing.h"
+#include "output/ui/page_view.h"
+#include "output/ui/preview_zoom.h"
+#include "output/ui/save_dialog.h"
 #include "output/workbook_export.h"
 
 #include <QApplication>

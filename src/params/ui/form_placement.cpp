@@ -1,4 +1,4 @@
-#include "form_placement.h"
+#include "params/ui/form_placement.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,10 +1,10 @@
-#include "fm_store_disp.h"
+#include "params/ui/fm_store_disp.h"
 
 #include "base/logs.h"
-#include "dialog_owner.h"
-#include "form_placement.h"
-#include "gui_fonts.h"
-#include "picker_lists.h"
+#include "params/ui/dialog_owner.h"
+#include "params/ui/form_placement.h"
+#include "params/ui/gui_fonts.h"
+#include "params/picker_lists.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -1,10 +1,10 @@
-#include "frm_sure.h"
+#include "params/ui/frm_sure.h"
 
 #include "base/logs.h"
 #include "base/ui_hooks.h"
-#include "dialog_owner.h"
-#include "form_placement.h"
-#include "gui_fonts.h"
+#include "params/ui/dialog_owner.h"
+#include "params/ui/form_placement.h"
+#include "params/ui/gui_fonts.h"
 
 #include <QLabel>
 #include <QListWidget>

@@ -1,4 +1,4 @@
-#include "save_dialog.h"
+#include "output/ui/save_dialog.h"
 
 #include "base/program_paths.h"
 #include "base/settings_store.h"

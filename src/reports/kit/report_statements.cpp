@@ -1,10 +1,10 @@
-#include "report_statements.h"
+#include "reports/kit/report_statements.h"
 
 #include "base/sql_literals.h"
 #include "data/recordset.h"
 #include "params/check_form.h"
 #include "params/report_request.h"
-#include "report_host.h"
+#include "reports/kit/report_host.h"
 
 namespace zpx {
 

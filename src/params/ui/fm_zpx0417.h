@@ -3,7 +3,7 @@
 #include "params/report_button.h"
 #include "params/report_request.h"
 #include "startup/main_sequence.h"
-#include "text_box_routines.h"
+#include "params/ui/text_box_routines.h"
 
 #include <QWidget>
 #include <functional>

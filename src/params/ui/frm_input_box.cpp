@@ -1,9 +1,9 @@
-#include "frm_input_box.h"
+#include "params/ui/frm_input_box.h"
 
 #include "base/logs.h"
-#include "dialog_owner.h"
-#include "form_placement.h"
-#include "gui_fonts.h"
+#include "params/ui/dialog_owner.h"
+#include "params/ui/form_placement.h"
+#include "params/ui/gui_fonts.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

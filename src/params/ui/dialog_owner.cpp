@@ -1,4 +1,4 @@
-#include "dialog_owner.h"
+#include "params/ui/dialog_owner.h"
 
 namespace zpx {
 
