@@ -35,37 +35,82 @@ best_ms() {
   echo "$best"
 }
 
-# Statement kinds of one report run: count, total and largest time, by the start of
-# the statement, most expensive first.
-statement_costs() { # report command…
-  local log
-  log="$(mktemp)"
+# Runs a report command once with ZPX_SQL_TIMES=1, its statement times going to
+# `log` (kept for statement_total_ms and statement_summary), and prints the run's wall
+# time in milliseconds. Fails as run_or_fail does, and when the command printed no
+# statement times, which would make every statement figure read as zero.
+run_with_statement_times() { # log, report command…
+  local log=$1 t0 t1
+  shift
+  t0=$(now_ms)
   run_or_fail "$log" env ZPX_SQL_TIMES=1 "$@"
+  t1=$(now_ms)
   if ! grep -q '^SQL ' "$log"; then
-    echo "no statement times from: $* (a ZPX0417 built before ZPX_SQL_TIMES?)" >&2; exit 1
+    echo "no statement times from: $* (a ZPX0417 built before ZPX_SQL_TIMES?)" >&2
+    rm -f "$log"
+    exit 1
   fi
-  grep '^SQL ' "$log" | sed -E 's/^SQL ([0-9.]+) ms: (.{0,40}).*/\1\t\2/' |
+  echo $((t1 - t0))
+}
+
+# Sum of the statement times in a ZPX_SQL_TIMES log, in whole milliseconds.
+statement_total_ms() { # log
+  grep '^SQL ' "$1" | awk '{ s += $2 } END { printf "%.0f", s }'
+}
+
+# Statement kinds of a ZPX_SQL_TIMES log: count, total and largest time, by the start
+# of the statement, most expensive first. Store connections ("[connect] <store id>")
+# count as one kind, not one kind a store.
+statement_summary() { # log
+  grep '^SQL ' "$1" | sed -E 's/^SQL ([0-9.]+) ms: (.{0,40}).*/\1\t\2/; s/\t\[connect\] .*/\t[connect]/' |
     awk -F'\t' '{ n[$2]++; t[$2] += $1; if ($1 > m[$2]) m[$2] = $1 }
                 END { for (k in n) printf "    %8.0f ms  %5d x  max %7.1f ms  %s\n", t[k], n[k], m[k], k }' |
     sort -rn
+}
+
+# Statement kinds of one report run (see statement_summary).
+statement_costs() { # report command…
+  local log
+  log="$(mktemp)"
+  run_with_statement_times "$log" "$@" >/dev/null
+  statement_summary "$log"
   rm -f "$log"
 }
 
+# One statement through the database's own client (sqlite3 or psql, rows printed
+# unaligned, one a line) on the data set run_on_databases prepared: for a figure to
+# hold the batch command against, and for the preparation itself.
+client_sql() { # database name (SQLite or PostgreSQL), statement
+  case $1 in
+    SQLite) sqlite3 "$sqlite_db" "$2" ;;
+    PostgreSQL) psql -X -q -t -A -h 127.0.0.1 -p "$pg_port" -U postgres -d zpxbench -c "$2" ;;
+    *) echo "client_sql: no database $1" >&2; exit 1 ;;
+  esac
+}
+
 # Calls `run_kind NAME CONNECTION` on the databases $what names (sqlite, postgres or
-# both), each holding $stores stores x $days days x $items items up to $end. The
-# SQLite data set is kept in $dir between runs; the PostgreSQL one is made afresh in
-# a throwaway cluster there. The settings are the calling script's variables.
+# both), each holding $stores stores x $days days x $items items up to $end, with the
+# database's statistics gathered as a live server would have them. The SQLite data
+# set is kept in $dir between runs; the PostgreSQL one is made afresh in a throwaway
+# cluster there. The settings are the calling script's variables. Sets sqlite_db (the
+# SQLite head-office file) and pg_port (the cluster's port) for run_kind and
+# client_sql.
 # shellcheck disable=SC2154
 run_on_databases() {
   if [ "$what" = sqlite ] || [ "$what" = both ]; then
-    local sqlite_db="$dir/sqlite/HQ.db"
+    sqlite_db="$dir/sqlite/HQ.db"
     if [ ! -f "$dir/sqlite/.done-$stores-$days-$items" ]; then
       rm -rf "$dir/sqlite"; mkdir -p "$dir/sqlite"
       echo "creating SQLite data ($stores stores x $days days x $items items)..." >&2
       "$bin/zpxdemo" --connect "Provider=SQLite;Data Source=$sqlite_db" \
         --stores "$stores" --days "$days" --items "$items" --end "$end" >&2
-      sqlite3 "$sqlite_db" "ANALYZE"
       touch "$dir/sqlite/.done-$stores-$days-$items"
+    fi
+    # Its own mark, so that a kept data set made without statistics (as an older
+    # bench/sales_ranking.sh made them) gets them before it is timed.
+    if [ ! -f "$dir/sqlite/.analyzed" ]; then
+      client_sql SQLite "ANALYZE"
+      touch "$dir/sqlite/.analyzed"
     fi
     run_kind SQLite "Provider=SQLite;Data Source=$sqlite_db"
   fi
@@ -74,17 +119,17 @@ run_on_databases() {
     cluster="$dir/pg"
     "$root/scripts/pg-cluster" stop "$cluster" 2>/dev/null || true
     trap '"$root/scripts/pg-cluster" stop "$cluster"' EXIT
-    local admin port pg_cnt
+    local admin pg_cnt
     admin=$("$root/scripts/pg-cluster" start "$cluster")
-    port=$(cat "$cluster/port")
-    psql -X -q -h 127.0.0.1 -p "$port" -U postgres -d postgres -c "create database zpxbench" >/dev/null
+    pg_port=$(cat "$cluster/port")
+    psql -X -q -h 127.0.0.1 -p "$pg_port" -U postgres -d postgres -c "create database zpxbench" >/dev/null
     pg_cnt="${admin/Database=postgres/Database=zpxbench}"
     echo "creating PostgreSQL data..." >&2
     "$bin/zpxdemo" --connect "$pg_cnt" --stores "$stores" --days "$days" --items "$items" \
       --end "$end" >&2
     # What autovacuum does on a live server: statistics, and the visibility map that
     # lets the covering indexes answer without reading the table.
-    psql -X -q -h 127.0.0.1 -p "$port" -U postgres -d zpxbench -c "vacuum analyze" >/dev/null
+    client_sql PostgreSQL "vacuum analyze" >/dev/null
     run_kind PostgreSQL "$pg_cnt"
   fi
 }

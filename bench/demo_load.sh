@@ -19,7 +19,7 @@ if [ -z "$work" ]; then work="$(mktemp -d)"; own_work=1; fi
 chmod 755 "$work" # the PostgreSQL server runs as its own user
 cluster="$work/pg"
 cleanup() {
-  [ -d "$cluster" ] && "$root/scripts/pg-cluster" stop "$cluster" || true
+  if [ -d "$cluster" ]; then "$root/scripts/pg-cluster" stop "$cluster" || true; fi
   if [ "$own_work" = 1 ]; then rm -rf "$work"; fi
 }
 trap cleanup EXIT
