@@ -50,7 +50,10 @@ run_kind() { # $1 name, $2 connection string
     "$name" "$(tr ',' '\n' <<<"$ids" | wc -l)" "$pdf_ms" "$((pdf_ms - query_ms))"
   for report in sales-ranking item-query item-statistics; do
     echo "  $report, statements:"
-    statement_costs "$bin/ZPX0417" report "$report" "${request[@]}" --search "$search"
+    # Only the item query takes a search text; the others refuse the option.
+    local asked=()
+    [ "$report" = item-query ] && asked=(--search "$search")
+    statement_costs "$bin/ZPX0417" report "$report" "${request[@]}" "${asked[@]}"
   done
 }
 
