@@ -43,6 +43,21 @@ bool fmZPX0417_CheckForm(const ReportRequest& screen, StatusLine& status, Checke
     }
 }
 
+std::vector<CategoryRow> chosenCategoryRows(const ReportRequest& screen) {
+    std::vector<CategoryRow> rows;
+    for (const CategoryRow& row : screen.fgGroup)
+        if (screen.chkQryAllType || row.selected)
+            rows.push_back(row);
+    return rows;
+}
+
+QString chosenCategoryList(const ReportRequest& screen) {
+    QStringList numbers;
+    for (const CategoryRow& row : chosenCategoryRows(screen))
+        numbers << plainNumber(Val(row.typeNo));
+    return numbers.join(u',');
+}
+
 QString selectedCategoryList(const ReportRequest& screen) {
     QString list;
     for (const CategoryRow& row : screen.fgGroup)

@@ -23,4 +23,10 @@ bool fmZPX0417_CheckForm(const ReportRequest& screen, StatusLine& status, Checke
 // The numbers of the selected category rows joined with ",", "" when none.
 QString selectedCategoryList(const ReportRequest& screen);
 
+// The category rows a report counts: every row of the grid when "統計全部類別" is
+// ticked, else the selected ones.
+std::vector<CategoryRow> chosenCategoryRows(const ReportRequest& screen);
+// Their numbers for "typeno in (…)", "" when none.
+QString chosenCategoryList(const ReportRequest& screen);
+
 } // namespace zpx

@@ -24,9 +24,8 @@ struct Category {
 
 std::vector<Category> chosenCategories(const ReportRequest& screen) {
     std::vector<Category> chosen;
-    for (const CategoryRow& row : screen.fgGroup)
-        if (screen.chkQryAllType || row.selected)
-            chosen.push_back({plainNumber(Val(row.typeNo)), row.typeName});
+    for (const CategoryRow& row : chosenCategoryRows(screen))
+        chosen.push_back({plainNumber(Val(row.typeNo)), row.typeName});
     return chosen;
 }
 

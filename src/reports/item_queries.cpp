@@ -5,10 +5,10 @@
 #include "base/sql_literals.h"
 #include "base/ui_hooks.h"
 #include "data/recordset.h"
-#include "reports/kit/item_document.h"
 #include "output/page_surface.h"
 #include "output/table_format.h"
 #include "params/report_request.h"
+#include "reports/kit/item_document.h"
 #include "reports/kit/report_frame.h"
 #include "reports/kit/report_host.h"
 #include "reports/kit/report_statements.h"
@@ -265,11 +265,9 @@ void categoryItemQuery(const ReportRequest& screen, ReportHost& host) {
             return;
         QStringList numbers;
         QStringList names;
-        for (const CategoryRow& row : screen.fgGroup) {
-            if (screen.chkQryAllType || row.selected) {
-                numbers << plainNumber(Val(row.typeNo));
-                names << row.typeName;
-            }
+        for (const CategoryRow& row : chosenCategoryRows(screen)) {
+            numbers << plainNumber(Val(row.typeNo));
+            names << row.typeName;
         }
         if (numbers.isEmpty()) {
             host.messageWindow(QStringLiteral("請先選擇至少一個類別"), QStringLiteral("訊息視窗"),

@@ -42,16 +42,9 @@ struct Production {
 };
 
 Production production(const ReportRun& run, const QString& item) {
-    const Recordset rs = run.host.query(
-        QStringLiteral("Select sum(Qty + inQty) as TQty , Sum(ODQty) as TODQty , sum(TQty) as "
-                       "sumTQty from ProdRpt ") +
-        QStringLiteral(" Where ProdDate >= ") + QuotDate(run.params.pvDateB) +
-        QStringLiteral(" And ProdDate <= ") + QuotDate(run.params.pvDateE) +
-        QStringLiteral(" And ItemName = ") + QuotStr(item) + storeInList(run.params));
-    if (rs.atEnd())
-        return {};
-    return {rs.number(QStringLiteral("tqty")), rs.number(QStringLiteral("TODQty")),
-            rs.number(QStringLiteral("sumtqty"))};
+    const ProductionUse use = productionUse(run.host, run.params.pvDateB, run.params.pvDateE, item,
+                                            storeInList(run.params));
+    return {use.made, use.waste, use.used};
 }
 
 double openingQuantity(const ReportRun& run, const QString& item) {

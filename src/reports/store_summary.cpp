@@ -13,6 +13,7 @@
 #include "reports/kit/ranking_document.h"
 #include "reports/kit/report_frame.h"
 #include "reports/kit/report_host.h"
+#include "reports/kit/report_statements.h"
 #include "store_figures.h"
 #include "store_summary_csv.h"
 
@@ -81,14 +82,10 @@ void addStoreSales(ReportHost& host, SummaryTable& table, const QString& storeID
     for (SummaryRow& row : table) {
         if (row.hidden || row.kind != SummaryRow::Kind::Item)
             continue;
-        const Recordset rs = host.query(
-            QStringLiteral("Select sum(Qty + inQty) as TQty , Sum(ODQty) as TODQty , sum(TQty) "
-                           "as sumTQty from ProdRpt ") +
-            QStringLiteral(" Where ProdDate >= ") + QuotDate(range.begin) +
-            QStringLiteral(" And ProdDate <= ") + QuotDate(range.end) +
-            QStringLiteral(" And ItemName = ") + QuotStr(row.cells[0]) +
-            QStringLiteral("   And StoreID = ") + QuotStr(storeID));
-        row.set(1, row.number(1) - (rs.atEnd() ? 0 : rs.number(QStringLiteral("sumTQty"))));
+        const ProductionUse use =
+            productionUse(host, range.begin, range.end, row.cells[0],
+                          QStringLiteral("   And StoreID = ") + QuotStr(storeID));
+        row.set(1, row.number(1) - use.used);
         host.yield();
     }
 }
@@ -215,8 +212,7 @@ void summariseStore(ReportHost& host, ReportPreview& preview, const QString& sto
 
 QString categoryList(const ReportRequest& screen) {
     // With "統計全部類別" ticked every category of the grid counts.
-    return screen.chkQryAllType ? everyOrSelectedCategoryList(screen)
-                                : selectedCategoryList(screen);
+    return chosenCategoryList(screen);
 }
 
 } // namespace

@@ -61,11 +61,7 @@ void rankingFrame(const ReportRequest& screen, ReportHost& host, const QString& 
 }
 
 QString everyOrSelectedCategoryList(const ReportRequest& screen) {
-    QString list;
-    for (const CategoryRow& row : screen.fgGroup)
-        if (screen.chkQryAllType || row.selected)
-            list += u',' + plainNumber(Val(row.typeNo));
-    return list.mid(1);
+    return chosenCategoryList(screen);
 }
 
 bool anyCategoryChosen(const ReportRequest& screen) {

@@ -60,6 +60,20 @@ double turnover(ReportHost& host, const QString& filter) {
                        "TAmt");
 }
 
+ProductionUse productionUse(ReportHost& host, const QString& begin, const QString& end,
+                            const QString& itemName, const QString& storeCondition) {
+    const Recordset rs = host.query(
+        QStringLiteral("Select sum(Qty + inQty) as TQty , Sum(ODQty) as TODQty , sum(TQty) as "
+                       "sumTQty from ProdRpt ") +
+        QStringLiteral(" Where ProdDate >= ") + QuotDate(begin) +
+        QStringLiteral(" And ProdDate <= ") + QuotDate(end) + QStringLiteral(" And ItemName = ") +
+        QuotStr(itemName) + storeCondition);
+    if (rs.atEnd())
+        return {};
+    return {rs.number(QStringLiteral("TQty")), rs.number(QStringLiteral("TODQty")),
+            rs.number(QStringLiteral("sumTQty"))};
+}
+
 ProductionFigures productionFigures(ReportHost& host, const CheckedParams& params,
                                     const QString& itemName, const QString& storeCondition) {
     const Recordset rs = host.query(

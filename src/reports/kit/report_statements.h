@@ -52,4 +52,14 @@ struct ProductionFigures {
 ProductionFigures productionFigures(ReportHost& host, const CheckedParams& params,
                                     const QString& itemName, const QString& storeCondition);
 
+// What the production reports record of one item over the dates: made and received
+// (TQty), waste (TODQty) and used (sumTQty), for the stores of `storeCondition`.
+struct ProductionUse {
+    double made = 0;
+    double waste = 0;
+    double used = 0;
+};
+ProductionUse productionUse(ReportHost& host, const QString& begin, const QString& end,
+                            const QString& itemName, const QString& storeCondition);
+
 } // namespace zpx
