@@ -134,19 +134,16 @@ bool getParamValue(const QString& paramID, QString& value) {
     }
 }
 
-QString codeDscpStatement(const QString& codeType, const QString& code) {
-    QString sql = QStringLiteral("Select * ") + QStringLiteral(" from xxCODE ");
-    if (!isPostgres())
-        sql += QStringLiteral(" WHERE CodeType = ") + QuotStr(codeType);
-    else
-        sql += QStringLiteral(" WHERE upper(CodeType) = ") + QuotStr(codeType.toUpper());
-    return sql + QStringLiteral("   AND Code = ") + QuotStr(code);
-}
-
-bool getCodeDscp(const QString& codeType, const QString& code, QString& description,
-                 QString* remark) {
+bool getCodeDscp(const QueryRunner& query, const QString& codeType, const QString& code,
+                 QString& description, QString* remark) {
     try {
-        const Recordset rs = headOffice().query(codeDscpStatement(codeType, code));
+        QString sql = QStringLiteral("Select * ") + QStringLiteral(" from xxCODE ");
+        if (!isPostgres())
+            sql += QStringLiteral(" WHERE CodeType = ") + QuotStr(codeType);
+        else
+            sql += QStringLiteral(" WHERE upper(CodeType) = ") + QuotStr(codeType.toUpper());
+        sql += QStringLiteral("   AND Code = ") + QuotStr(code);
+        const Recordset rs = query(sql);
         if (rs.atEnd())
             return false;
         description = rs.text(QStringLiteral("Dscp"));
@@ -157,6 +154,12 @@ bool getCodeDscp(const QString& codeType, const QString& code, QString& descript
         ShowErrMsg(QStringLiteral("getCodeDscp"));
         return false;
     }
+}
+
+bool getCodeDscp(const QString& codeType, const QString& code, QString& description,
+                 QString* remark) {
+    return getCodeDscp([](const QString& sql) { return headOffice().query(sql); }, codeType, code,
+                       description, remark);
 }
 
 void AddField_OrderSum_TypeNo() {
@@ -181,22 +184,23 @@ void AddField_OrderSum_TypeNo() {
     }
 }
 
-QString apLogStatement(const QString& progID, const QString& actionID, const QString& message) {
-    return QStringLiteral("INSERT INTO xxAPLOG ( ") + QStringLiteral(" UserID, ") +
-           QStringLiteral(" LoginWS, ") + QStringLiteral(" ProgID, ") +
-           QStringLiteral(" ActionID, ") + QStringLiteral(" LogMsg, ") +
-           QStringLiteral(" FileDate ") + QStringLiteral(" ) VALUES ( ") + QuotStr(gUserID) +
-           QStringLiteral(", ") + QuotStr(gLoginWS.left(20)) + QStringLiteral(", ") +
-           QuotStr(progID) + QStringLiteral(", ") + QuotStr(actionID) + QStringLiteral(", ") +
-           QuotStr(message) + QStringLiteral(", ") + gDBSysDate + QStringLiteral(") ");
-}
-
-void WriteAPLog(const QString& progID, const QString& actionID, const QString& message) {
+void WriteAPLog(const StatementRunner& execute, const QString& progID, const QString& actionID,
+                const QString& message) {
     try {
-        headOffice().execute(apLogStatement(progID, actionID, message));
+        execute(QStringLiteral("INSERT INTO xxAPLOG ( ") + QStringLiteral(" UserID, ") +
+                QStringLiteral(" LoginWS, ") + QStringLiteral(" ProgID, ") +
+                QStringLiteral(" ActionID, ") + QStringLiteral(" LogMsg, ") +
+                QStringLiteral(" FileDate ") + QStringLiteral(" ) VALUES ( ") + QuotStr(gUserID) +
+                QStringLiteral(", ") + QuotStr(gLoginWS.left(20)) + QStringLiteral(", ") +
+                QuotStr(progID) + QStringLiteral(", ") + QuotStr(actionID) + QStringLiteral(", ") +
+                QuotStr(message) + QStringLiteral(", ") + gDBSysDate + QStringLiteral(") "));
     } catch (...) {
         LogErrMsg(QStringLiteral("WriteAPLog"));
     }
+}
+
+void WriteAPLog(const QString& progID, const QString& actionID, const QString& message) {
+    WriteAPLog([](const QString& sql) { headOffice().execute(sql); }, progID, actionID, message);
 }
 
 } // namespace zpx

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/recordset.h"
+
 #include <QString>
 #include <functional>
 
@@ -23,18 +25,23 @@ void setNetworkAliveQuery(std::function<bool()> query);
 // receives the value whenever a row exists. Failures are logged, never shown.
 bool getParamValue(const QString& paramID, QString& value);
 
-// xxCode lookup: true when the code type and code exist.
-// The statement getCodeDscp runs: the xxCODE row of a code type and code.
-QString codeDscpStatement(const QString& codeType, const QString& code);
+// How a statement reaches the head office: directly, or through a report's host,
+// which records and times what it runs.
+using QueryRunner = std::function<Recordset(const QString&)>;
+using StatementRunner = std::function<void(const QString&)>;
+
+// xxCode lookup: true when the code type and code exist. Failures are shown.
 bool getCodeDscp(const QString& codeType, const QString& code, QString& description,
                  QString* remark = nullptr);
+bool getCodeDscp(const QueryRunner& query, const QString& codeType, const QString& code,
+                 QString& description, QString* remark = nullptr);
 
 // Adds ordersum.typeno (0 in old rows) when it is missing. Silent in every case.
 void AddField_OrderSum_TypeNo();
 
-// One row into xxAPLOG with the server's time.
-// The statement WriteAPLog runs: one xxAPLOG row for the user and workstation.
-QString apLogStatement(const QString& progID, const QString& actionID, const QString& message);
+// One row into xxAPLOG with the server's time. Failures are only recorded.
 void WriteAPLog(const QString& progID, const QString& actionID, const QString& message);
+void WriteAPLog(const StatementRunner& execute, const QString& progID, const QString& actionID,
+                const QString& message);
 
 } // namespace zpx

@@ -221,9 +221,10 @@ void insertStoreLines(ReportHost& host, const QString& table, const ReportRun& r
                                         "DelMark , Qty , Amt , remark  ) values ");
     const QString remark = QuotStr(run.params.pvDateB + u'-' + run.params.pvDateE);
     const auto count = static_cast<qsizetype>(lines.size());
-    for (qsizetype first = 0; first < count; first += rowsPerInsert()) {
+    const qsizetype perInsert = rowsPerInsert();
+    for (qsizetype first = 0; first < count; first += perInsert) {
         QStringList rows;
-        for (qsizetype i = first; i < std::min(count, first + rowsPerInsert()); ++i)
+        for (qsizetype i = first; i < std::min(count, first + perInsert); ++i)
             rows << valuesRow(storeID, lines[static_cast<size_t>(i)], remark);
         host.execute(head + rows.join(u','));
     }

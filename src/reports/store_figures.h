@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace zpx {
@@ -20,6 +21,25 @@ struct MenuCategory {
 
 // The categories of `categoryList` below 900 that have menu items, in number order.
 std::vector<MenuCategory> menuOfCategories(ReportHost& host, const QString& categoryList);
+
+// The menu of the chosen categories, the same for every store of a run: asked on first
+// use and kept. A failed question keeps nothing, so the next use asks again.
+class ChosenMenu {
+public:
+    ChosenMenu(ReportHost& host, QString categoryList)
+        : m_host(host)
+        , m_categoryList(std::move(categoryList)) {}
+    const std::vector<MenuCategory>& get() {
+        if (!m_menu)
+            m_menu = menuOfCategories(m_host, m_categoryList);
+        return *m_menu;
+    }
+
+private:
+    ReportHost& m_host;
+    QString m_categoryList;
+    std::optional<std::vector<MenuCategory>> m_menu;
+};
 
 // An item's quantity and amount from one grouped row.
 struct ItemFigures {

@@ -178,30 +178,29 @@ void printStoreBlock(ReportPreview& preview, const SummaryTable& table, const QS
     }
 }
 
-// The stores whose own sales could not be read, and why ("S03: 連接S03資料庫失敗").
-struct UnreadStores {
-    QStringList storeIDs;
-    QStringList lines;
+// What the run learnt of the stores: the sales of those it could read, by store id,
+// and why the others could not be read ("S03: 連接S03資料庫失敗").
+struct StoresRead {
+    QHash<QString, std::vector<ItemFigures>> sold;
+    QStringList gaps;
 };
 
 // One store's block. A store whose own database cannot be reached or read keeps its
-// orders; its reason goes to the status line and the trace log and the store to
-// `unread`.
+// orders; its reason goes to the status line, the trace log and `stores.gaps`.
 void summariseStore(ReportHost& host, ReportPreview& preview, const QString& storeID,
-                    const QString& categories, const Range& range, bool firstStore,
-                    UnreadStores& unread) {
+                    ChosenMenu& menu, const Range& range, bool firstStore, StoresRead& stores) {
     guardedReport(QStringLiteral("fmZPX0417_PrintPO_OrderI"), [&] {
-        SummaryTable table = skeleton(menuOfCategories(host, categories));
+        SummaryTable table = skeleton(menu.get());
         if (!table.empty()) {
             QString reason;
-            if (const auto sales = readStoreSales(host, storeID, range.begin, range.end, reason)) {
+            if (auto sales = readStoreSales(host, storeID, range.begin, range.end, reason)) {
                 addStoreSales(host, table, storeID, range, *sales);
+                stores.sold.insert(storeID, std::move(*sales));
             } else {
                 const QString gap = storeID + QStringLiteral(": ") + reason;
                 host.statusLine().setText(gap);
                 WriteLog(gap);
-                unread.storeIDs << storeID;
-                unread.lines << gap;
+                stores.gaps << gap;
             }
             addOrders(host, table, storeID, range);
             subtotalAndHide(table);
@@ -240,19 +239,20 @@ void storeSummary(const ReportRequest& screen, ReportHost& host) {
         preview.vsp.StartDoc();
         preview.vsp.FontName = QStringLiteral("細明體");
         preview.vsp.TableSep = QStringLiteral("|;");
-        UnreadStores unread;
+        ChosenMenu menu(host, categories);
+        StoresRead stores;
         for (int i = 0; i < screen.fgStore.size(); ++i) {
             const QString& storeID = screen.fgStore[i];
             showProgress(host, QStringLiteral("查詢分店:") + storeID);
-            summariseStore(host, preview, storeID, categories, range, i == 0, unread);
+            summariseStore(host, preview, storeID, menu, range, i == 0, stores);
         }
         preview.vsp.EndDoc();
         if (screen.mCustApp == u"TK")
-            writeStoreSummaryCsv(screen, host, categories, range.begin, range.end, unread.storeIDs);
+            writeStoreSummaryCsv(screen, host, menu, range.begin, range.end, stores.sold);
         preview.Show(1);
-        if (!unread.lines.isEmpty())
+        if (!stores.gaps.isEmpty())
             host.messageWindow(QStringLiteral("下列分店的店賣資料無法讀取, 報表只有訂單:\r\n") +
-                                   unread.lines.join(QStringLiteral("\r\n")),
+                                   stores.gaps.join(QStringLiteral("\r\n")),
                                QStringLiteral("訊息視窗"), QStringLiteral("確定"));
     });
 }

@@ -69,7 +69,7 @@ int rowNamed(const WideTable& t, int nameColumn, const QString& item) {
 
 void fillStoreBlock(ReportHost& host, WideTable& t, int block, const QString& storeID,
                     const ReportRequest& screen, const QString& begin, const QString& end,
-                    bool readSales) {
+                    const std::vector<ItemFigures>* sales) {
     const int b = kBlockWidth * block;
     t.cells[1][b] =
         QStringLiteral("統計日期: ") + screen.txtDateB + QStringLiteral(" 至 ") + screen.txtDateE;
@@ -83,9 +83,7 @@ void fillStoreBlock(ReportHost& host, WideTable& t, int block, const QString& st
     for (int r = kFirstBodyRow; r + 1 < t.rows(); ++r)
         t.cells[r][b] = t.cells[r][0];
 
-    QString reason;
-    if (const auto sales =
-            readSales ? readStoreSales(host, storeID, begin, end, reason) : std::nullopt) {
+    if (sales) {
         for (const ItemFigures& sale : *sales) {
             if (const int r = rowNamed(t, 0, sale.item); r >= 0) {
                 t.set(r, b + 1, t.number(r, b + 1) + sale.qty);
@@ -145,15 +143,17 @@ void addTotals(ReportHost& host, WideTable& t, int columns) {
 
 } // namespace
 
-void writeStoreSummaryCsv(const ReportRequest& screen, ReportHost& host, const QString& categories,
+void writeStoreSummaryCsv(const ReportRequest& screen, ReportHost& host, ChosenMenu& menu,
                           const QString& begin, const QString& end,
-                          const QStringList& unreadStores) {
+                          const QHash<QString, std::vector<ItemFigures>>& sold) {
     guardedReport(QStringLiteral("fmZPX0417_PrintPO_OrderI_CSV"), [&] {
         const int columns = kBlockWidth * static_cast<int>(screen.fgStore.size());
-        WideTable table = skeleton(host, menuOfCategories(host, categories), columns);
-        for (int k = 0; k < screen.fgStore.size(); ++k)
+        WideTable table = skeleton(host, menu.get(), columns);
+        for (int k = 0; k < screen.fgStore.size(); ++k) {
+            const auto sales = sold.constFind(screen.fgStore[k]);
             fillStoreBlock(host, table, k, screen.fgStore[k], screen, begin, end,
-                           !unreadStores.contains(screen.fgStore[k]));
+                           sales == sold.constEnd() ? nullptr : &*sales);
+        }
         addTotals(host, table, columns);
 
         LineGrid grid;

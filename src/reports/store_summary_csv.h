@@ -1,7 +1,10 @@
 #pragma once
 
+#include "store_figures.h"
+
+#include <QHash>
 #include <QString>
-#include <QStringList>
+#include <vector>
 
 namespace zpx {
 
@@ -12,11 +15,10 @@ class ReportHost;
 // ZPX<YYYYMMDD>.CSV in the DAT folder; the message window names the file. Store
 // quantities are the raw sold quantities and no row is hidden. Failures are reported
 // under "fmZPX0417_PrintPO_OrderI_CSV" and leave an older file of the day untouched.
-// The stores of `unreadStores` (the summary could not read their sales) and any store
-// that cannot be read now get their orders only: a stalled store is not waited for
-// twice.
-void writeStoreSummaryCsv(const ReportRequest& screen, ReportHost& host, const QString& categories,
+// Store sales are those the summary read (`sold`, by store id); a store missing there
+// could not be read and gets its orders only, so no store is asked or waited for twice.
+void writeStoreSummaryCsv(const ReportRequest& screen, ReportHost& host, ChosenMenu& menu,
                           const QString& begin, const QString& end,
-                          const QStringList& unreadStores = {});
+                          const QHash<QString, std::vector<ItemFigures>>& sold);
 
 } // namespace zpx

@@ -16,11 +16,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-prefix="$work/opt"
-cmake --install "$build" --prefix "$prefix" --component program >"$work/install.log" 2>&1 ||
-  { cat "$work/install.log" >&2; exit 1; }
-cp "$prefix/DAT/IDPARAM.INI.template" "$prefix/DAT/IDPARAM.INI"
-export XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state"
+# shellcheck source=tests/app/program_folder.sh
+. "$(dirname "$0")/program_folder.sh"
+install_program_folder "$build" "$work"
 hq="$work/hq.db"
 sqlite3 "$hq" "create table Store (StoreID text)" || exit 1
 

@@ -19,14 +19,12 @@ fail() {
   failures=$((failures + 1))
 }
 
-prefix="$work/opt"
-cmake --install "$build" --prefix "$prefix" --component program >"$work/install.log" 2>&1 ||
-  { cat "$work/install.log" >&2; exit 1; }
-cp "$prefix/DAT/IDPARAM.INI.template" "$prefix/DAT/IDPARAM.INI"
+# shellcheck source=tests/app/program_folder.sh
+. "$(dirname "$0")/program_folder.sh"
+install_program_folder "$build" "$work"
 [ -f "$prefix/bin/IDMSG.MDB" ] || fail "the message catalogue is not installed beside the program"
 program="$prefix/bin/ZPX0417"
 hq="$prefix/DAT/HQ.db"
-export XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state"
 # Three business days ending yesterday, so the morning report finds yesterday's sales.
 first="$(date -d '-3 days' +%Y/%m/%d)"
 last="$(date -d '-1 days' +%Y/%m/%d)"

@@ -1,7 +1,6 @@
 #include "reports/kit/report_host.h"
 
 #include "base/failure.h"
-#include "base/logs.h"
 #include "data/connection.h"
 #include "data/head_office.h"
 #include "data/store_connection.h"
@@ -48,29 +47,13 @@ MsgAnswer ReportHost::messageBox(MsgIcon icon, const QString& text, const QStrin
 
 bool ReportHost::codeDescription(const QString& codeType, const QString& code,
                                  QString& description) {
-    try {
-        const Recordset rs = query(codeDscpStatement(codeType, code));
-        if (rs.atEnd())
-            return false;
-        description = rs.text(QStringLiteral("Dscp"));
-        return true;
-    } catch (const ProgramExit&) {
-        throw;
-    } catch (...) {
-        ShowErrMsg(QStringLiteral("getCodeDscp"));
-        return false;
-    }
+    return getCodeDscp([this](const QString& sql) { return query(sql); }, codeType, code,
+                       description);
 }
 
 void ReportHost::writeApplicationLog(const QString& progID, const QString& actionID,
                                      const QString& message) {
-    try {
-        execute(apLogStatement(progID, actionID, message));
-    } catch (const ProgramExit&) {
-        throw;
-    } catch (...) {
-        LogErrMsg(QStringLiteral("WriteAPLog"));
-    }
+    WriteAPLog([this](const QString& sql) { execute(sql); }, progID, actionID, message);
 }
 
 void ReportHost::closeStore() {
