@@ -15,6 +15,18 @@
 
 namespace zpx {
 
+// The alignment codes reports give TextAlign: three rows (top, baseline, bottom) of
+// three placements (left, centred, right). The surface places text by the column
+// alone, so a code and the one three above or below it print alike.
+namespace TextAlignCode {
+inline constexpr int LeftTop = 0;
+inline constexpr int CentreTop = 1;
+inline constexpr int RightTop = 2;
+inline constexpr int LeftBottom = 6;
+inline constexpr int CentreBottom = 7;
+inline constexpr int RightBottom = 8;
+} // namespace TextAlignCode
+
 // The page surface `vsp`: a report sets its properties and calls its operations, and
 // the surface lays the document out into pages of display items (twips, A4 paper).
 // No widget is involved; the preview, the printer and PDF files paint the pages.
@@ -34,7 +46,7 @@ public:
     QString FontName = QStringLiteral("細明體");
     double FontSize = 10;
     bool FontBold = false;
-    int TextAlign = 0; // horizontal placement = code mod 3: 0 left, 1 centred, 2 right
+    int TextAlign = 0; // a TextAlignCode: horizontal placement = code mod 3
     int Columns = 1;   // newspaper columns per page
     double CurrentX = 0;
     double CurrentY = 0;

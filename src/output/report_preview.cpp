@@ -119,7 +119,7 @@ void ReportPreview::ResetPage(std::optional<int> pvFGCols) {
     try {
         applySurfaceDefaults();
         vsp.FontBold = false;
-        vsp.TextAlign = 6;
+        vsp.TextAlign = TextAlignCode::LeftBottom;
         fgList.setSeparators(vsp.TableSep.at(0), vsp.TableSep.at(1));
         fgList.clear();
         fgList.setCols(pvFGCols.value_or(kDefaultGridCols));
@@ -157,30 +157,30 @@ void ReportPreview::decoratePages() {
             vsp.FontSize = 12;
             vsp.FontBold = false;
             vsp.CurrentY = 400;
-            vsp.TextAlign = 1;
+            vsp.TextAlign = TextAlignCode::CentreTop;
             vsp.Text(gCustName);
 
             vsp.FontSize = 15;
             vsp.FontBold = true;
-            vsp.TextAlign = 7;
+            vsp.TextAlign = TextAlignCode::CentreBottom;
             vsp.CurrentY = 700;
             vsp.CurrentX = vsp.MarginLeft;
             vsp.Text(fvHeader);
 
             vsp.CurrentY = vsp.MarginTop - 300;
             vsp.FontSize = 8;
-            vsp.TextAlign = 2;
+            vsp.TextAlign = TextAlignCode::RightTop;
             vsp.Text(printed);
 
             vsp.CurrentX = vsp.MarginLeft;
             vsp.CurrentY = vsp.PageHeight() - vsp.MarginBottom + 150;
             vsp.FontBold = true;
             vsp.FontSize = 8;
-            vsp.TextAlign = 6;
+            vsp.TextAlign = TextAlignCode::LeftBottom;
             vsp.Text(QStringLiteral("程式編號:") + fvProgID);
-            vsp.TextAlign = 7;
+            vsp.TextAlign = TextAlignCode::CentreBottom;
             vsp.Text(gCustName);
-            vsp.TextAlign = 8;
+            vsp.TextAlign = TextAlignCode::RightBottom;
             vsp.Text(QStringLiteral("頁次:%1/%2").arg(i).arg(count));
 
             vsp.DrawPicture(m_logo, kLogoLeft, kLogoTop, kLogoLeft + m_logoSize.width(),

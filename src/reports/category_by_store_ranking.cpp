@@ -22,10 +22,7 @@ void printStoreBlock(const ReportRun& run, RankingDocument& doc, const QString& 
         salesDateRange(run.params) + QStringLiteral("   And StoreID  = ") + QuotStr(storeId);
     const CategoryBlock block{run, filter, QStringLiteral("   And StoreID = ") + QuotStr(storeId),
                               turnover(run.host, filter)};
-    doc.captionStyle();
-    doc.storeAndDateLines(storeId, run.screen);
-    doc.space(200);
-    doc.bodyStyle();
+    doc.heading(storeId, run.screen);
     printClosingTotals(doc, printCategories(block, doc));
     doc.space(300);
 }
@@ -34,15 +31,12 @@ void printByStore(const ReportRun& run, const PrintCategories& printCategories) 
     whileBusyWithCategories(run, [&] {
         ReportHost& host = run.host;
         showStatusAndYield(host, QStringLiteral("開始列印"));
-        ReportPreview& preview = host.sharedPrintPreview();
-        RankingDocument doc(preview);
+        RankingDocument doc(host.sharedPrintPreview());
         doc.begin(9, QStringLiteral("類別分店排行表"), QStringLiteral("(B)"));
         // Each store id as the store grid holds it: an id such as S'06 stays whole.
         for (const QString& storeId : run.screen.fgStore)
             printStoreBlock(run, doc, storeId, printCategories);
-        doc.finish();
-        showStatus(host, QStringLiteral("列印完成..."));
-        preview.Show(1);
+        doc.finishAndShow(host);
     });
 }
 
@@ -67,7 +61,9 @@ void categoryByStoreCodeRanking(const ReportRequest& screen, ReportHost& host) {
         const std::optional<ReportRun> run = checkedRun(screen, host);
         if (!run)
             return;
-        const CodeLayout layout{QStringLiteral("品項(數量x單價)"), false, false};
+        const CodeLayout layout{.variantTitle = QStringLiteral("品項(數量x單價)"),
+                                .limitToSoldCodes = false,
+                                .statusNamesCode = false};
         printByStore(*run, [&](const CategoryBlock& block, RankingDocument& doc) {
             return printCodeCategories(block, doc, layout);
         });

@@ -23,17 +23,11 @@ void printChainReport(
     const CategoryBlock block{run, filter, storeInList(run.params), turnover(host, filter)};
     showStatusAndYield(host, QStringLiteral("開始列印"));
 
-    ReportPreview& preview = host.sharedPrintPreview();
-    RankingDocument doc(preview);
+    RankingDocument doc(host.sharedPrintPreview());
     doc.begin(9, QStringLiteral("分類銷售排行表"), QStringLiteral("(B)"));
-    doc.captionStyle();
-    doc.storeAndDateLines(QString(run.params.pvStoreList).remove(u'\''), run.screen);
-    doc.space(200);
-    doc.bodyStyle();
+    doc.heading(QString(run.params.pvStoreList).remove(u'\''), run.screen);
     printClosingTotals(doc, printCategories(block, doc));
-    doc.finish();
-    showStatus(host, QStringLiteral("列印完成..."));
-    preview.Show(1);
+    doc.finishAndShow(host);
 }
 
 // The checks both layouts make, then the report.
@@ -61,7 +55,9 @@ void categoryRanking(const ReportRequest& screen, ReportHost& host) {
 
 void categoryCodeRanking(const ReportRequest& screen, ReportHost& host) {
     guardedReport(QString::fromLatin1(kCategoryCodeRankingLogName), [&] {
-        const CodeLayout layout{QStringLiteral("品項 (數量x單價)"), true, true};
+        const CodeLayout layout{.variantTitle = QStringLiteral("品項 (數量x單價)"),
+                                .limitToSoldCodes = true,
+                                .statusNamesCode = true};
         checkedChainReport(screen, host, [&](const CategoryBlock& block, RankingDocument& doc) {
             return printCodeCategories(block, doc, layout);
         });

@@ -29,33 +29,17 @@ std::vector<Category> chosenCategories(const ReportRequest& screen) {
     return chosen;
 }
 
-// Sums over the listed rows of one category.
-struct Listed {
-    double qty = 0;
-    double amt = 0;
-    double scrapped = 0;
-    double produced = 0;
-};
-
-// The share cells after quantity and amount: category share, turnover share, scrap.
-QString shareCells(RowCells cells, const CategoryBlock& block, double amt, double categoryTotal,
-                   const ProductionFigures& made) {
-    cells.share(amt, categoryTotal);
-    if (block.run.screen.chkSalesAmtRate)
-        cells.share(amt, block.turnover);
-    if (block.run.screen.chkPrintODRate)
-        cells.number(made.scrapped).share(made.scrapped, made.produced);
-    return cells.line();
+// The category share, the turnover share, and the scrapped quantity with its rate.
+ShareColumns shareColumns(const ReportRequest& screen) {
+    return {.turnoverShare = screen.chkSalesAmtRate,
+            .scrapQuantity = screen.chkPrintODRate,
+            .scrapRate = screen.chkPrintODRate};
 }
 
-ProductionFigures scrapOf(const CategoryBlock& block, const QString& itemName, Listed& listed) {
+ProductionFigures scrapOf(const CategoryBlock& block, const QString& itemName) {
     if (!block.run.screen.chkPrintODRate)
         return {};
-    const ProductionFigures made =
-        productionFigures(block.run.host, block.run.params, itemName, block.productionStores);
-    listed.scrapped += made.scrapped;
-    listed.produced += made.produced;
-    return made;
+    return productionFigures(block.run.host, block.run.params, itemName, block.productionStores);
 }
 
 void addOptionalColumns(ColumnList& list, const ReportRequest& screen) {
@@ -106,7 +90,7 @@ struct RowStart {
 };
 
 // The caption, the title row, the ranked rows and the closing totals row of one
-// category. `rowStart` gives a row's leading cells (it may add scrap to `listed`);
+// category. `rowStart` gives a row's leading cells and its item's scrap figures;
 // `totalsStart` the totals row's cells up to the shares.
 template <typename RowStartOf, typename TotalsStart>
 void printTable(const CategoryBlock& block, RankingDocument& doc, const ColumnList& table,
@@ -115,16 +99,17 @@ void printTable(const CategoryBlock& block, RankingDocument& doc, const ColumnLi
     doc.sectionCaption(QStringLiteral("類別：") + category.name + QStringLiteral(" 編號：") +
                        category.number);
     doc.titleRow(table);
-    Listed listed;
+    const ShareColumns shown = shareColumns(block.run.screen);
+    ListedSums listed;
     int rank = 0;
     for (const RankedRow& row : figures.rows) {
-        const RowStart start = rowStart(row, ++rank, listed);
-        listed.qty += row.qty;
-        listed.amt += row.amt;
-        doc.row(table, shareCells(start.cells, block, row.amt, figures.total, start.made));
+        const RowStart start = rowStart(row, ++rank);
+        listed.add(row, start.made);
+        doc.row(table,
+                shareCells(start.cells, shown, row.amt, figures.total, block.turnover, start.made));
     }
-    doc.row(table, shareCells(totalsStart(listed.qty, listed.amt), block, listed.amt, figures.total,
-                              {listed.produced, listed.scrapped}));
+    doc.row(table, shareCells(totalsStart(listed.qty, listed.amt), shown, listed.amt, figures.total,
+                              block.turnover, listed.production()));
     blockTotals.qty += listed.qty;
     blockTotals.amt += listed.amt;
     doc.space(200);
@@ -171,10 +156,10 @@ void printItemCategory(const CategoryBlock& block, RankingDocument& doc, const C
         return;
     printTable(
         block, doc, table, category, figures, totals,
-        [&](const RankedRow& item, int rank, Listed& listed) {
+        [&](const RankedRow& item, int rank) {
             const QString price = unitPrice(host, item.key, category.number);
             showProgress(host, QStringLiteral("統計品項:") + item.key);
-            const ProductionFigures made = scrapOf(block, item.key, listed);
+            const ProductionFigures made = scrapOf(block, item.key);
             return RowStart{RowCells()
                                 .number(rank)
                                 .text(item.key)
@@ -258,11 +243,11 @@ void printCodeCategory(const CategoryBlock& block, RankingDocument& doc, const C
         return;
     printTable(
         block, doc, table, category, figures, totals,
-        [&](const RankedRow& code, int rank, Listed& listed) {
+        [&](const RankedRow& code, int rank) {
             const Variants variants = variantsOf(block, code.key, category);
             showProgress(host, QStringLiteral("統計品項:") +
                                    (layout.statusNamesCode ? code.key : variants.lastName));
-            const ProductionFigures made = scrapOf(block, variants.lastName, listed);
+            const ProductionFigures made = scrapOf(block, variants.lastName);
             return RowStart{RowCells()
                                 .number(rank)
                                 .text(code.key)

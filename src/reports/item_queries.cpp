@@ -196,12 +196,12 @@ void print(ReportHost& host, bool byQty, const Stores& stores, const Period& per
     vsp.MarginRight = 350;
     vsp.Orientation = stores.ids.size() >= 5 ? 1 : 0;
     doc.start();
-    doc.style(11, true, 0);
+    doc.style(11, true, TextAlignCode::LeftTop);
     doc.line(QStringLiteral("統計期間: ") + period.begin + u'-' + period.end);
     doc.line(QStringLiteral("統計店家: ") + stores.label);
     doc.line(selection.captionLine);
     doc.line(byQty ? QStringLiteral("銷售統計(單位):數量") : QStringLiteral("銷售統計(單位):金額"));
-    doc.style(10, false, 7);
+    doc.style(10, false, TextAlignCode::CentreBottom);
 
     QString format = QStringLiteral("<2000");
     QString titles = QStringLiteral("品  項");

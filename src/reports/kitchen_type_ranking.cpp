@@ -25,14 +25,6 @@ struct Setting {
     bool withScrap = false;
 };
 
-// Sums over the listed rows of one kitchen type.
-struct Listed {
-    double qty = 0;
-    double amt = 0;
-    double scrapped = 0;
-    double produced = 0;
-};
-
 QString categoryCondition(const Setting& s) {
     return s.categories.isEmpty() ? QString()
                                   : QStringLiteral(" and typeno in (") + s.categories + u')';
@@ -77,15 +69,8 @@ ColumnList columns(const Setting& s) {
     return list;
 }
 
-// The share cells after quantity and amount, for an item row and the totals row.
-QString shareCells(RowCells cells, const Setting& s, double amt, double typeTotal, double scrapped,
-                   double produced) {
-    cells.share(amt, typeTotal);
-    if (s.withTurnoverShare)
-        cells.share(amt, s.turnover);
-    if (s.withScrap)
-        cells.share(scrapped, produced);
-    return cells.line();
+ShareColumns shareColumns(const Setting& s) {
+    return {.turnoverShare = s.withTurnoverShare, .scrapQuantity = false, .scrapRate = s.withScrap};
 }
 
 void printKitchenType(const Setting& s, RankingDocument& doc, const ColumnList& table,
@@ -93,7 +78,7 @@ void printKitchenType(const Setting& s, RankingDocument& doc, const ColumnList& 
     const ReportRun& run = s.run;
     const QString dscp = description(s, kitchenType);
     const double typeTotal = kitchenTypeTotal(s, kitchenType);
-    Listed listed;
+    ListedSums listed;
     const std::vector<RankedRow> items = rankedRows(run.host, itemRankingStatement(s, kitchenType),
                                                     QStringLiteral("ItemName"), run.params.pvRank);
     if (!items.empty()) {
@@ -102,25 +87,23 @@ void printKitchenType(const Setting& s, RankingDocument& doc, const ColumnList& 
         doc.titleRow(table);
         int rank = 0;
         for (const RankedRow& item : items) {
-            listed.qty += item.qty;
-            listed.amt += item.amt;
-            ProductionFigures made;
-            if (s.withScrap) {
-                made = productionFigures(run.host, run.params, item.key, storeInList(run.params));
-                listed.scrapped += made.scrapped;
-                listed.produced += made.produced;
-            }
+            const ProductionFigures made =
+                s.withScrap
+                    ? productionFigures(run.host, run.params, item.key, storeInList(run.params))
+                    : ProductionFigures{};
+            listed.add(item, made);
             doc.row(table, shareCells(RowCells().number(++rank).text(item.key).qtyAmt(
                                           run.byQty(), item.qty, item.amt),
-                                      s, item.amt, typeTotal, made.scrapped, made.produced));
+                                      shareColumns(s), item.amt, typeTotal, s.turnover, made));
         }
     }
     // Every kitchen type gets its totals row, also one whose items were all left out.
-    doc.row(table, shareCells(RowCells()
-                                  .text(QString())
-                                  .text(QStringLiteral("合計"))
-                                  .qtyAmt(run.byQty(), listed.qty, listed.amt),
-                              s, listed.amt, typeTotal, listed.scrapped, listed.produced));
+    doc.row(table,
+            shareCells(RowCells()
+                           .text(QString())
+                           .text(QStringLiteral("合計"))
+                           .qtyAmt(run.byQty(), listed.qty, listed.amt),
+                       shareColumns(s), listed.amt, typeTotal, s.turnover, listed.production()));
 }
 
 QStringList kitchenTypes(const Setting& s) {
@@ -132,30 +115,24 @@ QStringList kitchenTypes(const Setting& s) {
 
 void printReport(const ReportRun& run) {
     const QString filter = chainFilter(run.params);
-    const Setting s{run,
-                    filter,
-                    everyOrSelectedCategoryList(run.screen),
-                    turnover(run.host, filter),
-                    run.screen.chkSalesAmtRate,
-                    run.screen.chkPrintODRate};
+    const Setting s{.run = run,
+                    .filter = filter,
+                    .categories = everyOrSelectedCategoryList(run.screen),
+                    .turnover = turnover(run.host, filter),
+                    .withTurnoverShare = run.screen.chkSalesAmtRate,
+                    .withScrap = run.screen.chkPrintODRate};
     const QStringList types = kitchenTypes(s);
     if (types.isEmpty())
         showStatus(run.host, QStringLiteral("沒有點單資料"));
 
-    ReportPreview& preview = run.host.sharedPrintPreview();
-    RankingDocument doc(preview);
+    RankingDocument doc(run.host.sharedPrintPreview());
     doc.begin(7, QStringLiteral("分類銷售排行表"), QStringLiteral("(C)"));
-    doc.captionStyle();
     doc.surface().FontName = QStringLiteral("新細明體");
-    doc.storeAndDateLines(QString(run.params.pvStoreList).remove(u'\''), run.screen);
-    doc.space(200);
-    doc.bodyStyle();
+    doc.heading(QString(run.params.pvStoreList).remove(u'\''), run.screen);
     const ColumnList table = columns(s);
     for (const QString& type : types)
         printKitchenType(s, doc, table, type);
-    doc.finish();
-    showStatus(run.host, QStringLiteral("列印完成..."));
-    preview.Show(1);
+    doc.finishAndShow(run.host);
 }
 
 } // namespace

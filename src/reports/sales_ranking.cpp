@@ -131,12 +131,10 @@ void printRanking(const ReportRun& run, const Options& options) {
 
     RankingDocument doc(run.host.sharedPrintPreview());
     doc.begin(10, QStringLiteral("銷售排行表"), QStringLiteral("(A)"));
-    doc.captionStyle();
-    doc.storeAndDateLines(QString(run.params.pvStoreList).remove(u'\''), run.screen);
-    if (options.withOrderRate)
-        doc.line(QStringLiteral("總客數:") + plainNumber(customers));
-    doc.space(200);
-    doc.bodyStyle();
+    doc.heading(QString(run.params.pvStoreList).remove(u'\''), run.screen,
+                options.withOrderRate
+                    ? QStringList{QStringLiteral("總客數:") + plainNumber(customers)}
+                    : QStringList());
 
     const ColumnList table = columns(options);
     doc.titleRow(table);
@@ -150,9 +148,7 @@ void printRanking(const ReportRun& run, const Options& options) {
     }
     doc.row(table, figureLine(RowCells().text(QString()).text(QStringLiteral("合計")), options,
                               totals, sales, customers));
-    doc.finish();
-    showStatus(run.host, QStringLiteral("列印完成..."));
-    run.host.sharedPrintPreview().Show(1);
+    doc.finishAndShow(run.host);
 }
 
 } // namespace
@@ -161,9 +157,12 @@ void salesRanking(const ReportRequest& screen, ReportHost& host) {
     const QString logName =
         QString::fromLatin1(screen.chkPrintCustRate ? kOrderRateLogName : kSalesRankingLogName);
     rankingFrame(screen, host, logName, [&](const ReportRun& run) {
-        const Options options{screen.chkQryAllType ? QString() : selectedCategoryList(screen),
-                              screen.optRankQty, screen.chkSalesAmtRate, screen.chkPrintODRate,
-                              screen.chkPrintCustRate};
+        const Options options{.categories =
+                                  screen.chkQryAllType ? QString() : selectedCategoryList(screen),
+                              .byQty = screen.optRankQty,
+                              .withShare = screen.chkSalesAmtRate,
+                              .withWaste = screen.chkPrintODRate,
+                              .withOrderRate = screen.chkPrintCustRate};
         printRanking(run, options);
     });
 }

@@ -112,8 +112,18 @@ std::optional<std::vector<ItemFigures>> readStoreSales(ReportHost& host, const Q
     }
 }
 
-std::vector<ItemFigures> orderFigures(ReportHost& host, const QString& sql) {
-    return figuresOf(host.query(sql));
+std::vector<ItemFigures> orderFigures(ReportHost& host, const QString& storeID,
+                                      const QString& begin, const QString& end,
+                                      StoreConditionPlace place) {
+    const QString store = QStringLiteral("   and storeid = ") + QuotStr(storeID);
+    const QString orderNumber = QStringLiteral("   and substring(orderno, 7, 1) <> 'S' ");
+    const bool storeFirst = place == StoreConditionPlace::BeforeOrderNumber;
+    return figuresOf(host.query(
+        QStringLiteral("select itemname , sum(qty) as sumqty , sum(Amt) as sumamt from PO_I ") +
+        QStringLiteral(" where shipdate >= ") + QuotDate(begin) +
+        QStringLiteral("   and shipdate <= ") + QuotDate(end) +
+        (storeFirst ? store + orderNumber : orderNumber + store) +
+        QStringLiteral(" group by itemname ") + QStringLiteral(" having sum(qty) <> 0 ")));
 }
 
 } // namespace zpx

@@ -69,7 +69,13 @@ QSet<QString> checksWithAPickUp(ReportHost& host);
 // The same question for one check, as a statement of its own.
 bool checkHoldsAPickUp(ReportHost& host, const QString& check);
 
-// The rows of a head-office order statement (itemname, sumqty, sumamt).
-std::vector<ItemFigures> orderFigures(ReportHost& host, const QString& sql);
+// The head office's order lines shipped to one store over the dates, by item, leaving
+// out the orders whose number has an S in its seventh place. The printed summary and
+// its CSV file name the store at different places of the statement; each keeps its
+// own text.
+enum class StoreConditionPlace { BeforeOrderNumber, AfterOrderNumber };
+std::vector<ItemFigures> orderFigures(ReportHost& host, const QString& storeID,
+                                      const QString& begin, const QString& end,
+                                      StoreConditionPlace place);
 
 } // namespace zpx

@@ -91,15 +91,8 @@ void addStoreSales(ReportHost& host, SummaryTable& table, const QString& storeID
 }
 
 void addOrders(ReportHost& host, SummaryTable& table, const QString& storeID, const Range& range) {
-    const QString sql = QStringLiteral("select itemname , sum(qty) as sumqty , sum(Amt) as sumamt "
-                                       "from PO_I ") +
-                        QStringLiteral(" where shipdate >= ") + QuotDate(range.begin) +
-                        QStringLiteral("   and shipdate <= ") + QuotDate(range.end) +
-                        QStringLiteral("   and substring(orderno, 7, 1) <> 'S' ") +
-                        QStringLiteral("   and storeid = ") + QuotStr(storeID) +
-                        QStringLiteral(" group by itemname ") +
-                        QStringLiteral(" having sum(qty) <> 0 ");
-    for (const ItemFigures& order : orderFigures(host, sql)) {
+    for (const ItemFigures& order : orderFigures(host, storeID, range.begin, range.end,
+                                                 StoreConditionPlace::AfterOrderNumber)) {
         if (SummaryRow* row = rowNamed(table, order.item)) {
             row->set(3, order.qty);
             row->set(4, order.amt);
@@ -155,13 +148,13 @@ void printStoreBlock(ReportPreview& preview, const SummaryTable& table, const QS
     }
     vsp.CurrentY = vsp.CurrentY + 200;
     vsp.FontSize = 12;
-    vsp.TextAlign = 7;
+    vsp.TextAlign = TextAlignCode::CentreBottom;
     RankingDocument doc(preview);
     doc.line(QStringLiteral("統計日期: ") + range.begin + QStringLiteral(" 至 ") + range.end);
     doc.line(QStringLiteral("分店別: ") + storeID);
     vsp.CurrentY = vsp.CurrentY + 150;
     vsp.FontSize = 10;
-    vsp.TextAlign = 7;
+    vsp.TextAlign = TextAlignCode::CentreBottom;
     preview.AddFGLine(QStringLiteral("|店賣||訂單|;"));
     vsp.AddTable(QStringLiteral("^3000|^2400|^2400;"), QString(), QStringLiteral("|店賣|訂單;"));
     preview.AddFGLine(kColumnTitles);

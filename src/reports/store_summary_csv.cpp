@@ -91,14 +91,8 @@ void fillStoreBlock(ReportHost& host, WideTable& t, int block, const QString& st
             }
         }
     }
-    const QString orders =
-        QStringLiteral("select itemname , sum(qty) as sumqty , sum(Amt) as sumamt from PO_I ") +
-        QStringLiteral(" where shipdate >= ") + QuotDate(begin) +
-        QStringLiteral("   and shipdate <= ") + QuotDate(end) +
-        QStringLiteral("   and storeid = ") + QuotStr(storeID) +
-        QStringLiteral("   and substring(orderno, 7, 1) <> 'S' ") +
-        QStringLiteral(" group by itemname ") + QStringLiteral(" having sum(qty) <> 0 ");
-    for (const ItemFigures& order : orderFigures(host, orders)) {
+    for (const ItemFigures& order :
+         orderFigures(host, storeID, begin, end, StoreConditionPlace::BeforeOrderNumber)) {
         if (const int r = rowNamed(t, 0, order.item); r >= 0) {
             t.set(r, b + 3, order.qty);
             t.set(r, b + 4, order.amt);

@@ -34,7 +34,7 @@ void ItemDocument::startInTwoColumns(int sideMargin, const QString& storeLine,
     vsp.MarginRight = sideMargin;
     start();
     vsp.Columns = 2;
-    style(11, true, 0);
+    style(11, true, TextAlignCode::LeftTop);
     line(storeLine);
     line(periodLine);
     style(10, false, vsp.TextAlign);

@@ -5,6 +5,8 @@
 #include "output/table_format.h"
 #include "params/report_request.h"
 #include "reports/kit/report_columns.h"
+#include "reports/kit/report_frame.h"
+#include "reports/kit/report_host.h"
 
 #include <optional>
 
@@ -29,12 +31,12 @@ void RankingDocument::begin(int gridColumns, const QString& title, const QString
 }
 
 void RankingDocument::captionStyle() {
-    m_preview.vsp.TextAlign = 6;
+    m_preview.vsp.TextAlign = TextAlignCode::LeftBottom;
     m_preview.vsp.FontSize = 12;
 }
 
 void RankingDocument::bodyStyle() {
-    m_preview.vsp.TextAlign = 7;
+    m_preview.vsp.TextAlign = TextAlignCode::CentreBottom;
     m_preview.vsp.FontSize = 10;
 }
 
@@ -47,6 +49,16 @@ void RankingDocument::line(const QString& text) {
 void RankingDocument::storeAndDateLines(const QString& stores, const ReportRequest& screen) {
     line(QStringLiteral("店別:") + stores);
     line(QStringLiteral("日期:") + screen.txtDateB + QStringLiteral(" - ") + screen.txtDateE);
+}
+
+void RankingDocument::heading(const QString& stores, const ReportRequest& screen,
+                              const QStringList& moreLines) {
+    captionStyle();
+    storeAndDateLines(stores, screen);
+    for (const QString& text : moreLines)
+        line(text);
+    space(200);
+    bodyStyle();
 }
 
 void RankingDocument::sectionCaption(const QString& text) {
@@ -76,8 +88,33 @@ void RankingDocument::finish() {
     m_preview.vsp.EndDoc();
 }
 
+void RankingDocument::finishAndShow(ReportHost& host) {
+    finish();
+    showStatus(host, QStringLiteral("列印完成..."));
+    m_preview.Show(1);
+}
+
 PageSurface& RankingDocument::surface() {
     return m_preview.vsp;
+}
+
+void ListedSums::add(const RankedRow& row, const ProductionFigures& made) {
+    qty += row.qty;
+    amt += row.amt;
+    scrapped += made.scrapped;
+    produced += made.produced;
+}
+
+QString shareCells(RowCells cells, const ShareColumns& shown, double amt, double groupTotal,
+                   double turnover, const ProductionFigures& made) {
+    cells.share(amt, groupTotal);
+    if (shown.turnoverShare)
+        cells.share(amt, turnover);
+    if (shown.scrapQuantity)
+        cells.number(made.scrapped);
+    if (shown.scrapRate)
+        cells.share(made.scrapped, made.produced);
+    return cells.line();
 }
 
 } // namespace zpx

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "reports/kit/report_columns.h"
+#include "reports/kit/report_statements.h"
+
 #include <QString>
+#include <QStringList>
 
 namespace zpx {
 
-class ColumnList;
 class PageSurface;
+class ReportHost;
 class ReportPreview;
 struct ReportRequest;
 
@@ -27,6 +31,10 @@ public:
     void line(const QString& text);
     // "店別:" + stores and "日期:" + the date boxes' texts.
     void storeAndDateLines(const QString& stores, const ReportRequest& screen);
+    // The lines under the title: caption style, "店別:" and "日期:", any further
+    // lines, 200 twips, then the body style.
+    void heading(const QString& stores, const ReportRequest& screen,
+                 const QStringList& moreLines = {});
     // A heading above a table: caption style, back to the body style, 100 twips below.
     void sectionCaption(const QString& text);
     void space(double twips);
@@ -37,10 +45,33 @@ public:
     void row(const ColumnList& columns, const QString& line);
 
     void finish(); // EndDoc
+    // EndDoc, "列印完成..." on the status line, then the preview shown modally.
+    void finishAndShow(ReportHost& host);
     PageSurface& surface();
 
 private:
     ReportPreview& m_preview;
 };
+
+// Sums over the listed rows of one ranked table, for its totals row.
+struct ListedSums {
+    double qty = 0;
+    double amt = 0;
+    double scrapped = 0;
+    double produced = 0;
+
+    void add(const RankedRow& row, const ProductionFigures& made);
+    ProductionFigures production() const { return {produced, scrapped}; }
+};
+
+// The share columns after quantity and amount: the group's share always, then the
+// turnover share and the scrap, as the report's options show them.
+struct ShareColumns {
+    bool turnoverShare = false;
+    bool scrapQuantity = false; // the scrapped quantity before its rate
+    bool scrapRate = false;
+};
+QString shareCells(RowCells cells, const ShareColumns& shown, double amt, double groupTotal,
+                   double turnover, const ProductionFigures& made);
 
 } // namespace zpx
