@@ -66,4 +66,8 @@ QString selectedCategoryList(const ReportRequest& screen) {
     return list.mid(1);
 }
 
+QString categoryConditionList(const ReportRequest& screen) {
+    return screen.chkQryAllType ? QString() : selectedCategoryList(screen);
+}
+
 } // namespace zpx

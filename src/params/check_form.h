@@ -28,5 +28,8 @@ QString selectedCategoryList(const ReportRequest& screen);
 std::vector<CategoryRow> chosenCategoryRows(const ReportRequest& screen);
 // Their numbers for "typeno in (…)", "" when none.
 QString chosenCategoryList(const ReportRequest& screen);
+// The category condition of the reports that drop it when "統計全部類別" is ticked
+// (every category, also those not in the grid): "" then, else the selected numbers.
+QString categoryConditionList(const ReportRequest& screen);
 
 } // namespace zpx

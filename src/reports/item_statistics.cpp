@@ -5,11 +5,11 @@
 #include "base/sql_literals.h"
 #include "base/ui_hooks.h"
 #include "data/recordset.h"
-#include "reports/kit/item_document.h"
 #include "output/page_surface.h"
 #include "output/table_format.h"
 #include "params/check_form.h"
 #include "params/report_request.h"
+#include "reports/kit/item_document.h"
 #include "reports/kit/report_frame.h"
 #include "reports/kit/report_host.h"
 #include "reports/kit/report_statements.h"
@@ -47,7 +47,7 @@ QString selection(const ReportRequest& screen, const Range& range) {
     w += priceAndQtyExclusions(screen, u"i.Price", u"i.qty");
     if (!range.stores.isEmpty())
         w += QStringLiteral("   and i.storeid in (") + range.stores + u')';
-    const QString categories = screen.chkQryAllType ? QString() : selectedCategoryList(screen);
+    const QString categories = categoryConditionList(screen);
     if (!categories.isEmpty())
         w += QStringLiteral("   and i.typeno in ( ") + categories + QStringLiteral(" ) ");
     return w;

@@ -396,7 +396,7 @@ void kitchenTypeFile(const ReportRun& run) {
                                                   QStringLiteral("csv檔案 (*.csv);;所有檔案 (*)"));
         if (path.isEmpty())
             return; // cancelled
-        const QString categories = everyOrSelectedCategoryList(run.screen);
+        const QString categories = chosenCategoryList(run.screen);
         if (categories.isEmpty()) {
             say(host, QStringLiteral("請先選擇類別"));
             return;

@@ -117,7 +117,7 @@ void printReport(const ReportRun& run) {
     const QString filter = chainFilter(run.params);
     const Setting s{.run = run,
                     .filter = filter,
-                    .categories = everyOrSelectedCategoryList(run.screen),
+                    .categories = chosenCategoryList(run.screen),
                     .turnover = turnover(run.host, filter),
                     .withTurnoverShare = run.screen.chkSalesAmtRate,
                     .withScrap = run.screen.chkPrintODRate};

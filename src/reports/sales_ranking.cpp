@@ -157,8 +157,7 @@ void salesRanking(const ReportRequest& screen, ReportHost& host) {
     const QString logName =
         QString::fromLatin1(screen.chkPrintCustRate ? kOrderRateLogName : kSalesRankingLogName);
     rankingFrame(screen, host, logName, [&](const ReportRun& run) {
-        const Options options{.categories =
-                                  screen.chkQryAllType ? QString() : selectedCategoryList(screen),
+        const Options options{.categories = categoryConditionList(screen),
                               .byQty = screen.optRankQty,
                               .withShare = screen.chkSalesAmtRate,
                               .withWaste = screen.chkPrintODRate,

@@ -202,11 +202,6 @@ void summariseStore(ReportHost& host, ReportPreview& preview, const QString& sto
     });
 }
 
-QString categoryList(const ReportRequest& screen) {
-    // With "統計全部類別" ticked every category of the grid counts.
-    return chosenCategoryList(screen);
-}
-
 } // namespace
 
 void storeSummary(const ReportRequest& screen, ReportHost& host) {
@@ -220,7 +215,7 @@ void storeSummary(const ReportRequest& screen, ReportHost& host) {
             showStatus(host, QStringLiteral("請輸入交貨日期"));
             return;
         }
-        const QString categories = categoryList(screen);
+        const QString categories = chosenCategoryList(screen);
         if (categories.isEmpty()) {
             showStatus(host, QStringLiteral("請選擇要列印的類別"));
             return;

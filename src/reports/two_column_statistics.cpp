@@ -5,12 +5,12 @@
 #include "base/sql_literals.h"
 #include "base/ui_hooks.h"
 #include "data/recordset.h"
-#include "reports/kit/item_document.h"
 #include "output/page_surface.h"
 #include "output/report_preview.h"
 #include "output/table_format.h"
 #include "params/check_form.h"
 #include "params/report_request.h"
+#include "reports/kit/item_document.h"
 #include "reports/kit/report_frame.h"
 #include "reports/kit/report_host.h"
 
@@ -52,8 +52,7 @@ QString mainStatement(const ReportRun& run) {
                   QStringLiteral("   AND i.ItemType <> 'NI' ") +
                   QStringLiteral("   and i.storeid in (") + run.params.pvStoreList + u')' +
                   QStringLiteral("   AND i.Price >= 0 ");
-    const QString categories =
-        run.screen.chkQryAllType ? QString() : selectedCategoryList(run.screen);
+    const QString categories = categoryConditionList(run.screen);
     if (!categories.isEmpty())
         sql += QStringLiteral("   and i.typeno in ( ") + categories + QStringLiteral(" ) ");
     return sql +

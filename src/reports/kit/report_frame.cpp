@@ -60,10 +60,6 @@ void rankingFrame(const ReportRequest& screen, ReportHost& host, const QString& 
     });
 }
 
-QString everyOrSelectedCategoryList(const ReportRequest& screen) {
-    return chosenCategoryList(screen);
-}
-
 bool anyCategoryChosen(const ReportRequest& screen) {
     return screen.chkQryAllType || std::any_of(screen.fgGroup.begin(), screen.fgGroup.end(),
                                                [](const CategoryRow& row) { return row.selected; });

@@ -42,10 +42,6 @@ std::optional<ReportRun> checkedRun(const ReportRequest& screen, ReportHost& hos
 void rankingFrame(const ReportRequest& screen, ReportHost& host, const QString& logName,
                   const std::function<void(const ReportRun&)>& body);
 
-// Category numbers for "typeno in (…)": every row of the category grid when
-// "統計全部類別" is ticked, else the selected rows; "" when none qualifies.
-QString everyOrSelectedCategoryList(const ReportRequest& screen);
-
 // True when "統計全部類別" is ticked or a category row is selected.
 bool anyCategoryChosen(const ReportRequest& screen);
 
