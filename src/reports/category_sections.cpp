@@ -78,7 +78,7 @@ CategoryFigures rankCategory(const CategoryBlock& block, const Category& categor
                                                  "ordersum ") +
                                   block.filter + conditions + QStringLiteral(" Group by ") + key +
                                   u' ' + rankOrder(block.run.byQty()),
-                              key, block.run.params.pvRank);
+                              key, block.run.byQty(), block.run.params.pvRank);
     showProgress(host, QStringLiteral("統計類別:") + category.name);
     return figures;
 }

@@ -11,6 +11,9 @@
 #include "reports/kit/report_host.h"
 #include "reports/kit/report_statements.h"
 
+#include <optional>
+#include <vector>
+
 namespace zpx {
 
 namespace {
@@ -30,6 +33,14 @@ QString categoryCondition(const Setting& s) {
                                   : QStringLiteral(" and typeno in (") + s.categories + u')';
 }
 
+// A kitchen type of the sales; nullopt for the sales that have none (KPType NULL).
+using KitchenType = std::optional<QString>;
+
+// " And KPType = 'K1'" as each statement spells the column, or the null test.
+QString kitchenTypeCondition(const QString& equalsPrefix, const KitchenType& type) {
+    return type ? equalsPrefix + QuotStr(*type) : QStringLiteral(" And KPType is null ");
+}
+
 QString kitchenTypesStatement(const Setting& s) {
     return QStringLiteral("Select distinct KPtype from orderSum ") + s.filter +
            categoryCondition(s) + QStringLiteral(" order by kptype ");
@@ -42,19 +53,28 @@ QString description(const Setting& s, const QString& kitchenType) {
     return rs.atEnd() ? QString() : rs.text(QStringLiteral("Dscp"));
 }
 
-double kitchenTypeTotal(const Setting& s, const QString& kitchenType) {
+double kitchenTypeTotal(const Setting& s, const KitchenType& kitchenType) {
     return firstNumber(s.run.host,
                        QStringLiteral("Select sum(Amt) as TAmt From ordersum ") + s.filter +
-                           priceAndQtyExclusions(s.run.screen) + QStringLiteral(" And KPType = ") +
-                           QuotStr(kitchenType) + categoryCondition(s),
+                           priceAndQtyExclusions(s.run.screen) +
+                           kitchenTypeCondition(QStringLiteral(" And KPType = "), kitchenType) +
+                           categoryCondition(s),
                        "TAmt");
 }
 
-QString itemRankingStatement(const Setting& s, const QString& kitchenType) {
+QString itemRankingStatement(const Setting& s, const KitchenType& kitchenType) {
     return QStringLiteral("Select ItemName , sum(Qty) as TQty , sum(Amt) as TAmt From ordersum ") +
-           s.filter + priceAndQtyExclusions(s.run.screen) + QStringLiteral(" And kptype = ") +
-           QuotStr(kitchenType) + categoryCondition(s) + QStringLiteral(" Group by ItemName ") +
-           rankOrder(s.run.byQty());
+           s.filter + priceAndQtyExclusions(s.run.screen) +
+           kitchenTypeCondition(QStringLiteral(" And kptype = "), kitchenType) +
+           categoryCondition(s) + QStringLiteral(" Group by ItemName ") + rankOrder(s.run.byQty());
+}
+
+QString sectionCaption(const Setting& s, const KitchenType& kitchenType) {
+    if (!kitchenType)
+        return QStringLiteral("送廚別：(未設定)");
+    const QString dscp = description(s, *kitchenType);
+    return QStringLiteral("送廚別：") + *kitchenType +
+           (dscp.isEmpty() ? QString() : QStringLiteral(" - ") + dscp);
 }
 
 ColumnList columns(const Setting& s) {
@@ -74,16 +94,16 @@ ShareColumns shareColumns(const Setting& s) {
 }
 
 void printKitchenType(const Setting& s, RankingDocument& doc, const ColumnList& table,
-                      const QString& kitchenType) {
+                      const KitchenType& kitchenType) {
     const ReportRun& run = s.run;
-    const QString dscp = description(s, kitchenType);
+    const QString caption = sectionCaption(s, kitchenType);
     const double typeTotal = kitchenTypeTotal(s, kitchenType);
     ListedSums listed;
-    const std::vector<RankedRow> items = rankedRows(run.host, itemRankingStatement(s, kitchenType),
-                                                    QStringLiteral("ItemName"), run.params.pvRank);
+    const std::vector<RankedRow> items =
+        rankedRows(run.host, itemRankingStatement(s, kitchenType), QStringLiteral("ItemName"),
+                   run.byQty(), run.params.pvRank);
     if (!items.empty()) {
-        doc.sectionCaption(QStringLiteral("送廚別：") + kitchenType +
-                           (dscp.isEmpty() ? QString() : QStringLiteral(" - ") + dscp));
+        doc.sectionCaption(caption);
         doc.titleRow(table);
         int rank = 0;
         for (const RankedRow& item : items) {
@@ -106,10 +126,19 @@ void printKitchenType(const Setting& s, RankingDocument& doc, const ColumnList& 
                        shareColumns(s), listed.amt, typeTotal, s.turnover, listed.production()));
 }
 
-QStringList kitchenTypes(const Setting& s) {
-    QStringList types;
-    for (Recordset rs = s.run.host.query(kitchenTypesStatement(s)); !rs.atEnd(); rs.moveNext())
-        types << rs.text(QStringLiteral("KPtype"));
+// The kitchen types in the statement's order; the sales without one, where there are
+// any, come last on every database (they sort first on some and last on others).
+std::vector<KitchenType> kitchenTypes(const Setting& s) {
+    std::vector<KitchenType> types;
+    bool anyUnset = false;
+    for (Recordset rs = s.run.host.query(kitchenTypesStatement(s)); !rs.atEnd(); rs.moveNext()) {
+        if (rs.isNull(QStringLiteral("KPtype")))
+            anyUnset = true;
+        else
+            types.emplace_back(rs.text(QStringLiteral("KPtype")));
+    }
+    if (anyUnset)
+        types.emplace_back(std::nullopt);
     return types;
 }
 
@@ -121,8 +150,8 @@ void printReport(const ReportRun& run) {
                     .turnover = turnover(run.host, filter),
                     .withTurnoverShare = run.screen.chkSalesAmtRate,
                     .withScrap = run.screen.chkPrintODRate};
-    const QStringList types = kitchenTypes(s);
-    if (types.isEmpty())
+    const std::vector<KitchenType> types = kitchenTypes(s);
+    if (types.empty())
         showStatus(run.host, QStringLiteral("沒有點單資料"));
 
     RankingDocument doc(run.host.sharedPrintPreview());
@@ -130,7 +159,7 @@ void printReport(const ReportRun& run) {
     doc.surface().FontName = QStringLiteral("新細明體");
     doc.heading(QString(run.params.pvStoreList).remove(u'\''), run.screen);
     const ColumnList table = columns(s);
-    for (const QString& type : types)
+    for (const KitchenType& type : types)
         printKitchenType(s, doc, table, type);
     doc.finishAndShow(run.host);
 }

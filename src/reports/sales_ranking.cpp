@@ -114,8 +114,9 @@ Figures rowFigures(const ReportRun& run, const Options& options, const RankedRow
 }
 
 void printRanking(const ReportRun& run, const Options& options) {
-    const std::vector<RankedRow> items = rankedRows(run.host, rankingStatement(run, options),
-                                                    QStringLiteral("ItemName"), run.params.pvRank);
+    const std::vector<RankedRow> items =
+        rankedRows(run.host, rankingStatement(run, options), QStringLiteral("ItemName"),
+                   options.byQty, run.params.pvRank);
     if (items.empty()) {
         showStatus(run.host, QStringLiteral("無銷售資籵"));
         return;

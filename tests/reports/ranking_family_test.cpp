@@ -70,6 +70,21 @@ protected:
     test::RecordingUi ui;
 };
 
+// Sales with no kitchen type form a group of their own with their real figures,
+// printed last whatever order the database sorts NULL in.
+TEST_P(RankingFamily, SalesWithoutAKitchenTypeComeLastAsTheirOwnGroup) {
+    test::loadSqlFixture(QStringLiteral("kitchen_type_unset.sql"));
+    RecordingHost host;
+    kitchenTypeRanking(baseRequest(), host);
+    ASSERT_EQ(host.preview.shows.size(), 1u) << host.messages.join(u' ').toStdString();
+    const QStringList grid = host.gridLines();
+    ASSERT_GE(grid.size(), 5);
+    EXPECT_EQ(grid.mid(grid.size() - 5),
+              lines({"送廚別：(未設定)", "排行|品項|數量|金額|類別比", "1|無廚別麵|2|160|76.19%",
+                     "2|無廚別點心|1|50|23.81%", "|合計|3|210|100%"}));
+    EXPECT_EQ(grid.count(QStringLiteral("|合計|0|0|0%")), 0);
+}
+
 TEST_P(RankingFamily, KitchenTypeLinesWorkedOutByHand) {
     expectCases(kitchenTypeRanking,
                 {{"every kitchen type in code order, by quantity; K3 has no description",

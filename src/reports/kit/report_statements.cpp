@@ -6,6 +6,8 @@
 #include "params/report_request.h"
 #include "reports/kit/report_host.h"
 
+#include <algorithm>
+
 namespace zpx {
 
 QString salesDateRange(const CheckedParams& params) {
@@ -45,13 +47,49 @@ double firstNumber(ReportHost& host, const QString& sql, const char* column) {
     return rs.atEnd() ? 0 : rs.number(QString::fromLatin1(column));
 }
 
+namespace {
+
+double rankedFigure(const RankedRow& row, bool byQty) {
+    return byQty ? row.qty : row.amt;
+}
+
+} // namespace
+
+void orderTiesByKey(std::vector<RankedRow>& rows, bool byQty) {
+    auto runStart = rows.begin();
+    while (runStart != rows.end()) {
+        const double figure = rankedFigure(*runStart, byQty);
+        const auto runEnd = std::find_if(runStart, rows.end(), [&](const RankedRow& row) {
+            return rankedFigure(row, byQty) != figure;
+        });
+        std::sort(runStart, runEnd, [](const RankedRow& a, const RankedRow& b) {
+            return a.key.toUtf8() < b.key.toUtf8();
+        });
+        runStart = runEnd;
+    }
+}
+
 std::vector<RankedRow> rankedRows(ReportHost& host, const QString& sql, const QString& keyColumn,
-                                  double rankCount) {
+                                  bool byQty, double rankCount) {
+    const auto withinRank = [rankCount](std::size_t count) {
+        return static_cast<double>(count) < rankCount;
+    };
     std::vector<RankedRow> rows;
-    for (Recordset rs = host.query(sql);
-         !rs.atEnd() && static_cast<double>(rows.size()) < rankCount; rs.moveNext())
-        rows.push_back({rs.text(keyColumn), rs.number(QStringLiteral("TQty")),
-                        rs.number(QStringLiteral("TAmt"))});
+    for (Recordset rs = host.query(sql); !rs.atEnd(); rs.moveNext()) {
+        RankedRow row{rs.text(keyColumn), rs.number(QStringLiteral("TQty")),
+                      rs.number(QStringLiteral("TAmt"))};
+        // Past the rank count only rows tied with the last one kept still count: by
+        // name they may come before it.
+        if (!withinRank(rows.size()) &&
+            (rows.empty() || rankedFigure(row, byQty) != rankedFigure(rows.back(), byQty)))
+            break;
+        rows.push_back(std::move(row));
+    }
+    orderTiesByKey(rows, byQty);
+    std::size_t kept = 0;
+    while (kept < rows.size() && withinRank(kept))
+        ++kept;
+    rows.resize(kept);
     return rows;
 }
 

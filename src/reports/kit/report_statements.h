@@ -35,10 +35,15 @@ struct RankedRow {
     double qty = 0;
     double amt = 0;
 };
-// The rows to list, in the database's order, cut at the rank count (2.5 lists three
-// rows). Read completely, so per-row statements can run on the same connection.
+// The rows to list, in the statement's order of the ranked figure (TQty when `byQty`,
+// else TAmt), rows of equal figure by key in byte order, cut at the rank count (2.5
+// lists three rows). Databases return ties in orders of their own, so the tie order
+// is the program's: the same request lists the same rows on every database. Read
+// completely, so per-row statements can run on the same connection.
 std::vector<RankedRow> rankedRows(ReportHost& host, const QString& sql, const QString& keyColumn,
-                                  double rankCount);
+                                  bool byQty, double rankCount);
+// Puts each run of rows with an equal ranked figure in byte order of their keys.
+void orderTiesByKey(std::vector<RankedRow>& rows, bool byQty);
 
 // The stores' whole turnover: Sum(OrderAmt) of Dsales under the filter.
 double turnover(ReportHost& host, const QString& filter);
