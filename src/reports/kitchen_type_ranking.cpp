@@ -36,14 +36,57 @@ QString categoryCondition(const Setting& s) {
 // A kitchen type of the sales; nullopt for the sales that have none (KPType NULL).
 using KitchenType = std::optional<QString>;
 
-// " And KPType = 'K1'" as each statement spells the column, or the null test.
-QString kitchenTypeCondition(const QString& equalsPrefix, const KitchenType& type) {
-    return type ? equalsPrefix + QuotStr(*type) : QStringLiteral(" And KPType is null ");
+// Every kitchen type's sales over the range in one grouped statement, by kitchen type
+// and item; rows the exclusion boxes leave out are grouped apart (Excluded = 1), so a
+// kitchen type whose every row is left out is still listed, with its totals row only.
+QString salesStatement(const Setting& s) {
+    const QString excluded = excludedRowFlag(s.run.screen);
+    return QStringLiteral("Select KPType , ItemName , sum(Qty) as TQty , sum(Amt) as TAmt") +
+           (excluded.isEmpty()
+                ? QString()
+                : QStringLiteral(" , ") + excluded + QStringLiteral(" as Excluded")) +
+           QStringLiteral(" From ordersum ") + s.filter + categoryCondition(s) +
+           QStringLiteral(" Group by KPType , ItemName") +
+           (excluded.isEmpty() ? QString() : QStringLiteral(" , ") + excluded) +
+           QStringLiteral(" Order by KPType ");
 }
 
-QString kitchenTypesStatement(const Setting& s) {
-    return QStringLiteral("Select distinct KPtype from orderSum ") + s.filter +
-           categoryCondition(s) + QStringLiteral(" order by kptype ");
+// One kitchen type: its items' figures (rows left out excluded) and their amount.
+struct KitchenTypeSales {
+    KitchenType type;
+    std::vector<RankedRow> items;
+    double total = 0;
+};
+
+// The kitchen types in the statement's order, each with its sales; the sales without
+// one, where there are any, come last on every database (NULL sorts first on some and
+// last on others).
+std::vector<KitchenTypeSales> kitchenTypeSales(const Setting& s) {
+    std::vector<KitchenTypeSales> types;
+    std::optional<KitchenTypeSales> unset;
+    const bool flagged = !excludedRowFlag(s.run.screen).isEmpty();
+    for (Recordset rs = s.run.host.query(salesStatement(s)); !rs.atEnd(); rs.moveNext()) {
+        KitchenTypeSales* group = nullptr;
+        if (rs.isNull(QStringLiteral("KPType"))) {
+            if (!unset)
+                unset.emplace();
+            group = &*unset;
+        } else {
+            const QString type = rs.text(QStringLiteral("KPType"));
+            if (types.empty() || types.back().type != type)
+                types.push_back({type, {}, 0});
+            group = &types.back();
+        }
+        if (flagged && rs.number(QStringLiteral("Excluded")) != 0)
+            continue;
+        group->items.push_back({rs.text(QStringLiteral("ItemName")),
+                                rs.number(QStringLiteral("TQty")),
+                                rs.number(QStringLiteral("TAmt"))});
+        group->total += group->items.back().amt;
+    }
+    if (unset)
+        types.push_back(std::move(*unset));
+    return types;
 }
 
 QString description(const Setting& s, const QString& kitchenType) {
@@ -51,22 +94,6 @@ QString description(const Setting& s, const QString& kitchenType) {
                                           QStringLiteral(" Where Codetype = 'KPTYPE' ") +
                                           QStringLiteral("   And Code = ") + QuotStr(kitchenType));
     return rs.atEnd() ? QString() : rs.text(QStringLiteral("Dscp"));
-}
-
-double kitchenTypeTotal(const Setting& s, const KitchenType& kitchenType) {
-    return firstNumber(s.run.host,
-                       QStringLiteral("Select sum(Amt) as TAmt From ordersum ") + s.filter +
-                           priceAndQtyExclusions(s.run.screen) +
-                           kitchenTypeCondition(QStringLiteral(" And KPType = "), kitchenType) +
-                           categoryCondition(s),
-                       "TAmt");
-}
-
-QString itemRankingStatement(const Setting& s, const KitchenType& kitchenType) {
-    return QStringLiteral("Select ItemName , sum(Qty) as TQty , sum(Amt) as TAmt From ordersum ") +
-           s.filter + priceAndQtyExclusions(s.run.screen) +
-           kitchenTypeCondition(QStringLiteral(" And kptype = "), kitchenType) +
-           categoryCondition(s) + QStringLiteral(" Group by ItemName ") + rankOrder(s.run.byQty());
 }
 
 QString sectionCaption(const Setting& s, const KitchenType& kitchenType) {
@@ -94,14 +121,13 @@ ShareColumns shareColumns(const Setting& s) {
 }
 
 void printKitchenType(const Setting& s, RankingDocument& doc, const ColumnList& table,
-                      const KitchenType& kitchenType) {
+                      const KitchenTypeSales& sales) {
     const ReportRun& run = s.run;
-    const QString caption = sectionCaption(s, kitchenType);
-    const double typeTotal = kitchenTypeTotal(s, kitchenType);
+    const QString caption = sectionCaption(s, sales.type);
+    const double typeTotal = sales.total;
     ListedSums listed;
     const std::vector<RankedRow> items =
-        rankedRows(run.host, itemRankingStatement(s, kitchenType), QStringLiteral("ItemName"),
-                   run.byQty(), run.params.pvRank);
+        rankedInProgram(sales.items, run.byQty(), run.params.pvRank);
     if (!items.empty()) {
         doc.sectionCaption(caption);
         doc.titleRow(table);
@@ -126,22 +152,6 @@ void printKitchenType(const Setting& s, RankingDocument& doc, const ColumnList& 
                        shareColumns(s), listed.amt, typeTotal, s.turnover, listed.production()));
 }
 
-// The kitchen types in the statement's order; the sales without one, where there are
-// any, come last on every database (they sort first on some and last on others).
-std::vector<KitchenType> kitchenTypes(const Setting& s) {
-    std::vector<KitchenType> types;
-    bool anyUnset = false;
-    for (Recordset rs = s.run.host.query(kitchenTypesStatement(s)); !rs.atEnd(); rs.moveNext()) {
-        if (rs.isNull(QStringLiteral("KPtype")))
-            anyUnset = true;
-        else
-            types.emplace_back(rs.text(QStringLiteral("KPtype")));
-    }
-    if (anyUnset)
-        types.emplace_back(std::nullopt);
-    return types;
-}
-
 void printReport(const ReportRun& run) {
     const QString filter = chainFilter(run.params);
     const Setting s{.run = run,
@@ -150,7 +160,7 @@ void printReport(const ReportRun& run) {
                     .turnover = turnover(run.host, filter),
                     .withTurnoverShare = run.screen.chkSalesAmtRate,
                     .withScrap = run.screen.chkPrintODRate};
-    const std::vector<KitchenType> types = kitchenTypes(s);
+    const std::vector<KitchenTypeSales> types = kitchenTypeSales(s);
     if (types.empty())
         showStatus(run.host, QStringLiteral("沒有點單資料"));
 
@@ -159,7 +169,7 @@ void printReport(const ReportRun& run) {
     doc.surface().FontName = QStringLiteral("新細明體");
     doc.heading(QString(run.params.pvStoreList).remove(u'\''), run.screen);
     const ColumnList table = columns(s);
-    for (const KitchenType& type : types)
+    for (const KitchenTypeSales& type : types)
         printKitchenType(s, doc, table, type);
     doc.finishAndShow(run.host);
 }

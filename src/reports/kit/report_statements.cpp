@@ -69,27 +69,53 @@ void orderTiesByKey(std::vector<RankedRow>& rows, bool byQty) {
     }
 }
 
+namespace {
+
+bool withinRank(std::size_t count, double rankCount) {
+    return static_cast<double>(count) < rankCount;
+}
+
+void cutAtRank(std::vector<RankedRow>& rows, double rankCount) {
+    std::size_t kept = 0;
+    while (kept < rows.size() && withinRank(kept, rankCount))
+        ++kept;
+    rows.resize(kept);
+}
+
+} // namespace
+
+std::vector<RankedRow> rankedInProgram(std::vector<RankedRow> rows, bool byQty, double rankCount) {
+    std::sort(rows.begin(), rows.end(), [byQty](const RankedRow& a, const RankedRow& b) {
+        const double figureA = rankedFigure(a, byQty);
+        const double figureB = rankedFigure(b, byQty);
+        return figureA != figureB ? figureA > figureB : a.key.toUtf8() < b.key.toUtf8();
+    });
+    cutAtRank(rows, rankCount);
+    return rows;
+}
+
+QString excludedRowFlag(const ReportRequest& screen) {
+    const QString exclusions = priceAndQtyExclusions(screen);
+    return exclusions.isEmpty() ? QString()
+                                : QStringLiteral("case when 1 = 1") + exclusions +
+                                      QStringLiteral("then 0 else 1 end");
+}
+
 std::vector<RankedRow> rankedRows(ReportHost& host, const QString& sql, const QString& keyColumn,
                                   bool byQty, double rankCount) {
-    const auto withinRank = [rankCount](std::size_t count) {
-        return static_cast<double>(count) < rankCount;
-    };
     std::vector<RankedRow> rows;
     for (Recordset rs = host.query(sql); !rs.atEnd(); rs.moveNext()) {
         RankedRow row{rs.text(keyColumn), rs.number(QStringLiteral("TQty")),
                       rs.number(QStringLiteral("TAmt"))};
         // Past the rank count only rows tied with the last one kept still count: by
         // name they may come before it.
-        if (!withinRank(rows.size()) &&
+        if (!withinRank(rows.size(), rankCount) &&
             (rows.empty() || rankedFigure(row, byQty) != rankedFigure(rows.back(), byQty)))
             break;
         rows.push_back(std::move(row));
     }
     orderTiesByKey(rows, byQty);
-    std::size_t kept = 0;
-    while (kept < rows.size() && withinRank(kept))
-        ++kept;
-    rows.resize(kept);
+    cutAtRank(rows, rankCount);
     return rows;
 }
 

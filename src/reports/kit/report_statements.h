@@ -44,6 +44,14 @@ std::vector<RankedRow> rankedRows(ReportHost& host, const QString& sql, const QS
                                   bool byQty, double rankCount);
 // Puts each run of rows with an equal ranked figure in byte order of their keys.
 void orderTiesByKey(std::vector<RankedRow>& rows, bool byQty);
+// Rows the program summed itself, ranked as rankedRows ranks a statement's: ranked
+// figure descending, ties by key in byte order, cut at the rank count.
+std::vector<RankedRow> rankedInProgram(std::vector<RankedRow> rows, bool byQty, double rankCount);
+
+// "case when 1 = 1 And Price >= 0 … then 0 else 1 end": 1 for a sales row the
+// exclusion boxes leave out, so one grouped statement can keep those rows apart
+// instead of losing the groups they alone make up; "" when no box is ticked.
+QString excludedRowFlag(const ReportRequest& screen);
 
 // The stores' whole turnover: Sum(OrderAmt) of Dsales under the filter.
 double turnover(ReportHost& host, const QString& filter);

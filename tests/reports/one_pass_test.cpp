@@ -1,0 +1,236 @@
+#include "base/sql_literals.h"
+#include "data/connection.h"
+#include "params/check_form.h"
+#include "params/report_request.h"
+#include "recording_host.h"
+#include "reports/kit/report_columns.h"
+#include "reports/kit/report_frame.h"
+#include "reports/kit/report_statements.h"
+#include "reports/kitchen_type_ranking.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+#include <optional>
+#include <random>
+
+namespace zpx {
+namespace {
+
+// The reports read every group's figures in one grouped statement. These tests run
+// them on generated sales and compare every line with what the per-group statements
+// give: those statements are kept here as the reference.
+
+struct MenuEntry {
+    const char* name;
+    int typeNo;
+    const char* kitchenType;
+};
+
+// 牛肉麵 is also sold under category 2; O'Tea has an apostrophe; 訂金 is a deposit
+// (category 901), 湯 of category 0.
+constexpr MenuEntry kMenu[] = {
+    {"牛肉麵", 1, "K1"}, {"乾麵", 1, "K1"}, {"水餃", 2, "K2"}, {"燒賣", 2, "K2"},  {"湯", 0, "K3"},
+    {"訂金", 901, "NI"}, {"紅茶", 3, "K3"}, {"奶茶", 3, "K3"}, {"O'Tea", 3, "K3"},
+};
+
+template <typename T, std::size_t N> const T& pick(std::mt19937& random, const T (&values)[N]) {
+    return values[std::uniform_int_distribution<std::size_t>(0, N - 1)(random)];
+}
+
+bool chance(std::mt19937& random, int percent) {
+    return std::uniform_int_distribution<int>(1, 100)(random) <= percent;
+}
+
+QString quoted(const char* text) {
+    return QuotStr(QString::fromUtf8(text));
+}
+
+// A day's sales at S01, S'02 and S03 (not chosen) on three days (the last out of
+// range): small figures, so that ties are common, with negative prices and quantities,
+// items sold under a second category and sales without a kitchen type.
+void generateSales(std::mt19937& random) {
+    Connection& db = headOffice();
+    for (const char* table : {"ordersum", "MenuItem", "Dsales", "xxCode"})
+        db.execute(QStringLiteral("delete from ") + QString::fromLatin1(table));
+    int itemNo = 0;
+    for (const MenuEntry& item : kMenu)
+        db.execute(QStringLiteral("insert into MenuItem values (%1, %2, %3, 'C%2', %4, 50)")
+                       .arg(item.typeNo)
+                       .arg(++itemNo)
+                       .arg(quoted(item.name), quoted(item.kitchenType)));
+    db.execute(QStringLiteral("insert into xxCode values ('KPTYPE', 'K1', '麵站', '')"));
+    db.execute(QStringLiteral("insert into xxCode values ('KPTYPE', 'K2', '點心站', '')"));
+    constexpr const char* kStores[] = {"S01", "S'02", "S03"};
+    constexpr const char* kDays[] = {"2024-03-01", "2024-03-02", "2024-03-03"};
+    constexpr int kPrices[] = {-50, 0, 20, 35, 60};
+    constexpr int kQuantities[] = {-2, -1, 1, 2, 3, 5};
+    const int rows = std::uniform_int_distribution<int>(5, 40)(random);
+    for (int i = 0; i < rows; ++i) {
+        const MenuEntry& item = pick(random, kMenu);
+        const int typeNo = item.typeNo == 1 && chance(random, 20) ? 2 : item.typeNo;
+        const QString kitchenType = chance(random, 10)   ? QStringLiteral("NULL")
+                                    : chance(random, 10) ? quoted("K2")
+                                                         : quoted(item.kitchenType);
+        const int price = pick(random, kPrices);
+        const int qty = pick(random, kQuantities);
+        db.execute(QStringLiteral("insert into ordersum values (%1, '%2', %3, %4, 'X', '', %5, "
+                                  "%6, '1', '', %7, %8)")
+                       .arg(quoted(pick(random, kStores)), QString::fromLatin1(pick(random, kDays)))
+                       .arg(typeNo)
+                       .arg(quoted(item.name), kitchenType)
+                       .arg(price)
+                       .arg(qty)
+                       .arg(price * qty));
+    }
+    for (const char* store : kStores)
+        db.execute(QStringLiteral("insert into Dsales values ('2024-03-01', %1, 1000)")
+                       .arg(quoted(store)));
+}
+
+// A request with options drawn at random: rank basis and count, the exclusion boxes,
+// the turnover share, every category or some.
+ReportRequest generateRequest(std::mt19937& random) {
+    ReportRequest r;
+    r.txtDateB = QStringLiteral("2024/03/01");
+    r.txtDateE = QStringLiteral("2024/03/02");
+    constexpr const char* kRanks[] = {"1", "2", "2.5", "50"};
+    r.txtRankCount = QString::fromLatin1(pick(random, kRanks));
+    r.optRankQty = chance(random, 50);
+    r.chkPrice = chance(random, 40);
+    r.chkQty = chance(random, 40);
+    r.chkSalesAmtRate = chance(random, 30);
+    r.fgStore = {QStringLiteral("S01"), QStringLiteral("S'02")};
+    r.fgGroup = {{QStringLiteral("0"), QStringLiteral("其他"), chance(random, 50)},
+                 {QStringLiteral("1"), QStringLiteral("麵食"), chance(random, 50)},
+                 {QStringLiteral("2"), QStringLiteral("點心"), chance(random, 50)},
+                 {QStringLiteral("3"), QStringLiteral("飲料"), chance(random, 50)},
+                 {QStringLiteral("901"), QStringLiteral("訂金"), chance(random, 50)}};
+    r.chkQryAllType = chance(random, 40);
+    if (!anyCategoryChosen(r))
+        r.fgGroup[1].selected = true;
+    return r;
+}
+
+QString rowLine(const RowCells& cells) {
+    return cells.line().chopped(1); // the grid keeps no row separator
+}
+
+// The kitchen-type ranking's tables as the per-kitchen-type statements give them:
+// the distinct kitchen types, then each one's total and ranking.
+QStringList kitchenTypeReference(const ReportRequest& r) {
+    test::RecordingHost host;
+    const std::optional<ReportRun> run = checkedRun(r, host);
+    if (!run)
+        return {};
+    const bool byQty = r.optRankQty;
+    const QString filter = chainFilter(run->params);
+    const QString categories = chosenCategoryList(r);
+    const QString categoryCondition =
+        categories.isEmpty() ? QString() : QStringLiteral(" and typeno in (") + categories + u')';
+    const double sales = turnover(host, filter);
+    std::vector<std::optional<QString>> types;
+    bool anyUnset = false;
+    for (Recordset rs =
+             host.query(QStringLiteral("Select distinct KPtype from orderSum ") + filter +
+                        categoryCondition + QStringLiteral(" order by kptype "));
+         !rs.atEnd(); rs.moveNext()) {
+        if (rs.isNull(QStringLiteral("KPtype")))
+            anyUnset = true;
+        else
+            types.emplace_back(rs.text(QStringLiteral("KPtype")));
+    }
+    if (anyUnset)
+        types.emplace_back(std::nullopt);
+
+    QStringList lines;
+    const QString titles = QStringLiteral("排行|品項|") +
+                           (byQty ? QStringLiteral("數量|金額") : QStringLiteral("金額|數量")) +
+                           QStringLiteral("|類別比") +
+                           (r.chkSalesAmtRate ? QStringLiteral("|營收比") : QString());
+    for (const std::optional<QString>& type : types) {
+        const auto is = [&](const char* equals) {
+            return type ? QString::fromLatin1(equals) + QuotStr(*type)
+                        : QStringLiteral(" And KPType is null ");
+        };
+        const double total =
+            firstNumber(host,
+                        QStringLiteral("Select sum(Amt) as TAmt From ordersum ") + filter +
+                            priceAndQtyExclusions(r) + is(" And KPType = ") + categoryCondition,
+                        "TAmt");
+        const std::vector<RankedRow> rows = rankedRows(
+            host,
+            QStringLiteral("Select ItemName , sum(Qty) as TQty , sum(Amt) as TAmt From ordersum ") +
+                filter + priceAndQtyExclusions(r) + is(" And kptype = ") + categoryCondition +
+                QStringLiteral(" Group by ItemName ") + rankOrder(byQty),
+            QStringLiteral("ItemName"), byQty, run->params.pvRank);
+        const auto shares = [&](RowCells cells, double amt) {
+            cells.share(amt, total);
+            if (r.chkSalesAmtRate)
+                cells.share(amt, sales);
+            return rowLine(cells);
+        };
+        double qty = 0;
+        double amt = 0;
+        if (!rows.empty()) {
+            QString caption = QStringLiteral("送廚別：(未設定)");
+            if (type) {
+                const Recordset rs = host.query(
+                    QStringLiteral("Select Dscp from xxCode  Where Codetype = 'KPTYPE'    And "
+                                   "Code = ") +
+                    QuotStr(*type));
+                caption = QStringLiteral("送廚別：") + *type +
+                          (rs.atEnd() ? QString()
+                                      : QStringLiteral(" - ") + rs.text(QStringLiteral("Dscp")));
+            }
+            lines << caption << titles;
+            int rank = 0;
+            for (const RankedRow& row : rows) {
+                lines << shares(
+                    RowCells().number(++rank).text(row.key).qtyAmt(byQty, row.qty, row.amt),
+                    row.amt);
+                qty += row.qty;
+                amt += row.amt;
+            }
+        }
+        lines << shares(
+            RowCells().text(QString()).text(QStringLiteral("合計")).qtyAmt(byQty, qty, amt), amt);
+    }
+    return lines;
+}
+
+// The report's lines after its title, store and date lines.
+QStringList tableLines(void (*report)(const ReportRequest&, ReportHost&), const ReportRequest& r) {
+    test::RecordingHost host;
+    report(r, host);
+    return host.gridLines().mid(3);
+}
+
+class OnePass : public test::HeadOfficeOfKind {
+protected:
+    void SetUp() override {
+        HeadOfficeOfKind::SetUp();
+        if (!IsSkipped() && !HasFatalFailure())
+            test::loadSqlFixture(QStringLiteral("ranking_schema.sql"));
+    }
+};
+
+TEST_P(OnePass, KitchenTypeRankingEqualsThePerKitchenTypeStatements) {
+    std::mt19937 random(417);
+    bool anyTable = false;
+    for (int dataSet = 0; dataSet < 25; ++dataSet) {
+        generateSales(random);
+        for (int request = 0; request < 4; ++request) {
+            const ReportRequest r = generateRequest(random);
+            const QStringList reference = kitchenTypeReference(r);
+            ASSERT_EQ(tableLines(kitchenTypeRanking, r), reference)
+                << "data set " << dataSet << ", request " << request;
+            anyTable = anyTable || reference.size() > 3;
+        }
+    }
+    EXPECT_TRUE(anyTable) << "the generated sales never made a table";
+}
+
+ZPX_ON_EVERY_CONNECTION_KIND(OnePass);
+
+} // namespace
+} // namespace zpx
