@@ -192,25 +192,22 @@ TEST_P(RankingFamily, KitchenTypeStatementsKeepTheirText) {
                                  : QStringLiteral(" Where OPDate >= '2024/03/01 00:00:00'   And "
                                                   "OPDate <= '2024/03/02 00:00:00'");
     const QString filter = range + QStringLiteral("   And StoreID in ('S''02')");
-    ASSERT_GE(host.statements.size(), 5);
+    // One statement reads every kitchen type; the exclusion boxes mark rows instead of
+    // dropping them, so a kitchen type of excluded rows alone keeps its totals row.
+    const QString excluded = QStringLiteral("case when 1 = 1 And Qty >= 0 then 0 else 1 end");
+    ASSERT_GE(host.statements.size(), 3);
     EXPECT_EQ(host.statements[0],
               QStringLiteral("Select Sum(OrderAmt) as TAmt From Dsales ") + filter);
+    for (const QString& later : host.statements.mid(2))
+        EXPECT_TRUE(later.startsWith(QStringLiteral("Select Dscp from xxCode "))) << later;
     EXPECT_EQ(host.statements[1],
-              QStringLiteral("Select distinct KPtype from orderSum ") + filter +
-                  QStringLiteral(" and typeno in (0,1,2,3,901) order by kptype "));
+              QStringLiteral("Select KPType , ItemName , sum(Qty) as TQty , sum(Amt) as TAmt , ") +
+                  excluded + QStringLiteral(" as Excluded From ordersum ") + filter +
+                  QStringLiteral(" and typeno in (0,1,2,3,901) Group by KPType , ItemName , ") +
+                  excluded + QStringLiteral(" Order by KPType "));
     EXPECT_EQ(
         host.statements[2],
         QStringLiteral("Select Dscp from xxCode  Where Codetype = 'KPTYPE'    And Code = 'K1'"));
-    EXPECT_EQ(host.statements[3], QStringLiteral("Select sum(Amt) as TAmt From ordersum ") +
-                                      filter +
-                                      QStringLiteral(" And Qty >= 0  And KPType = 'K1' and typeno "
-                                                     "in (0,1,2,3,901)"));
-    EXPECT_EQ(
-        host.statements[4],
-        QStringLiteral("Select ItemName , sum(Qty) as TQty , sum(Amt) as TAmt From ordersum ") +
-            filter +
-            QStringLiteral(" And Qty >= 0  And kptype = 'K1' and typeno in (0,1,2,3,901) "
-                           "Group by ItemName  Order by sum(Qty) desc "));
 }
 
 TEST_P(RankingFamily, CategoryLinesWorkedOutByHand) {
