@@ -199,7 +199,8 @@ TEST_P(RankingFamily, KitchenTypeStatementsKeepTheirText) {
     EXPECT_EQ(host.statements[0],
               QStringLiteral("Select Sum(OrderAmt) as TAmt From Dsales ") + filter);
     for (const QString& later : host.statements.mid(2))
-        EXPECT_TRUE(later.startsWith(QStringLiteral("Select Dscp from xxCode "))) << later;
+        EXPECT_TRUE(later.startsWith(QStringLiteral("Select Dscp from xxCode ")))
+            << later.toStdString();
     EXPECT_EQ(host.statements[1],
               QStringLiteral("Select KPType , ItemName , sum(Qty) as TQty , sum(Amt) as TAmt , ") +
                   excluded + QStringLiteral(" as Excluded From ordersum ") + filter +
