@@ -173,7 +173,8 @@ void printItemCategory(const CategoryBlock& block, RankingDocument& doc, const C
         block, doc, table, category, figures, totals,
         [&](const RankedRow& item, int rank, Listed& listed) {
             const QString price = unitPrice(host, item.key, category.number);
-            showProgress(host, QStringLiteral("統計品項:") + item.key);
+            showProgress(host, QStringLiteral("統計品項:") + item.key, rank,
+                         std::ssize(figures.rows));
             const ProductionFigures made = scrapOf(block, item.key, listed);
             return RowStart{RowCells()
                                 .number(rank)
@@ -260,8 +261,10 @@ void printCodeCategory(const CategoryBlock& block, RankingDocument& doc, const C
         block, doc, table, category, figures, totals,
         [&](const RankedRow& code, int rank, Listed& listed) {
             const Variants variants = variantsOf(block, code.key, category);
-            showProgress(host, QStringLiteral("統計品項:") +
-                                   (layout.statusNamesCode ? code.key : variants.lastName));
+            showProgress(host,
+                         QStringLiteral("統計品項:") +
+                             (layout.statusNamesCode ? code.key : variants.lastName),
+                         rank, std::ssize(figures.rows));
             const ProductionFigures made = scrapOf(block, variants.lastName, listed);
             return RowStart{RowCells()
                                 .number(rank)
