@@ -8,15 +8,17 @@
 
 namespace zpx {
 
-// The drivers hand out their client handles by these type names.
+// The drivers hand out their client handles under these type names (the PostgreSQL
+// driver names the struct behind PGconn).
 StatementInterrupt::StatementInterrupt(const QSqlDatabase& db) {
     const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
     if (!handle.isValid())
         return;
-    if (qstrcmp(handle.typeName(), "PGconn*") == 0) {
+    const char* type = handle.typeName();
+    if (qstrcmp(type, "PGconn*") == 0 || qstrcmp(type, "pg_conn*") == 0) {
         if (auto* conn = *static_cast<PGconn* const*>(handle.data()))
             m_pgCancel = PQgetCancel(conn);
-    } else if (qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+    } else if (qstrcmp(type, "sqlite3*") == 0) {
         m_sqlite = *static_cast<sqlite3* const*>(handle.data());
     }
 }

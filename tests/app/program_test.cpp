@@ -372,7 +372,8 @@ TEST_F(Program, StopSignalsEndARunWithoutWritingAnything) {
         QElapsedTimer stopping;
         stopping.start();
         ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), c.signal), 0);
-        ASSERT_TRUE(process.waitForFinished(20000)) << c.name;
+        ASSERT_TRUE(process.waitForFinished(20000))
+            << c.name << ' ' << (err + process.readAllStandardError()).toStdString();
         EXPECT_LT(stopping.elapsed(), 10000) << c.name << ": the statement was not interrupted";
         err += process.readAllStandardError();
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << c.name;
