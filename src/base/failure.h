@@ -26,6 +26,7 @@ private:
 namespace ErrNo {
 inline constexpr long InvalidCall = 5;
 inline constexpr long OutOfMemory = 7;
+inline constexpr long UserInterrupt = 18;
 inline constexpr long TypeMismatch = 13;
 inline constexpr long Internal = 51;
 inline constexpr long FileNotFound = 53;

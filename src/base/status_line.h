@@ -10,6 +10,13 @@ public:
     virtual ~StatusLine() = default;
     virtual void setText(const QString& text) = 0;
     virtual void setFloodPercent(int percent) = 0;
+    // A progress line of a loop, the `done`th of `total` rows. Lines that show only
+    // text (standard error, recordings) take the text alone.
+    virtual void setProgress(const QString& text, qsizetype done, qsizetype total) {
+        static_cast<void>(done);
+        static_cast<void>(total);
+        setText(text);
+    }
 };
 
 // Shows the text with a flash and two beeps, and returns only after the user

@@ -3,6 +3,7 @@
 #include "base/globals.h"
 #include "base/ini_file.h"
 #include "base/logs.h"
+#include "base/run_cancel.h"
 #include "base/settings_store.h"
 #include "base/sql_literals.h"
 #include "base/ui_hooks.h"
@@ -150,6 +151,8 @@ bool getCodeDscp(const QueryRunner& query, const QString& codeType, const QStrin
         if (remark)
             *remark = rs.text(QStringLiteral("Remark"));
         return true;
+    } catch (const RunCancelled&) {
+        throw; // the run was stopped: no failure to show
     } catch (...) {
         ShowErrMsg(QStringLiteral("getCodeDscp"));
         return false;
@@ -194,6 +197,8 @@ void WriteAPLog(const StatementRunner& execute, const QString& progID, const QSt
                 QStringLiteral(", ") + QuotStr(gLoginWS.left(20)) + QStringLiteral(", ") +
                 QuotStr(progID) + QStringLiteral(", ") + QuotStr(actionID) + QStringLiteral(", ") +
                 QuotStr(message) + QStringLiteral(", ") + gDBSysDate + QStringLiteral(") "));
+    } catch (const RunCancelled&) {
+        throw; // the run was stopped: no failure to record
     } catch (...) {
         LogErrMsg(QStringLiteral("WriteAPLog"));
     }

@@ -158,7 +158,8 @@ void printItemCategory(const CategoryBlock& block, RankingDocument& doc, const C
         block, doc, table, category, figures, totals,
         [&](const RankedRow& item, int rank) {
             const QString price = unitPrice(host, item.key, category.number);
-            showProgress(host, QStringLiteral("統計品項:") + item.key);
+            showProgress(host, QStringLiteral("統計品項:") + item.key, rank,
+                         std::ssize(figures.rows));
             const ProductionFigures made = scrapOf(block, item.key);
             return RowStart{RowCells()
                                 .number(rank)
@@ -245,8 +246,10 @@ void printCodeCategory(const CategoryBlock& block, RankingDocument& doc, const C
         block, doc, table, category, figures, totals,
         [&](const RankedRow& code, int rank) {
             const Variants variants = variantsOf(block, code.key, category);
-            showProgress(host, QStringLiteral("統計品項:") +
-                                   (layout.statusNamesCode ? code.key : variants.lastName));
+            showProgress(host,
+                         QStringLiteral("統計品項:") +
+                             (layout.statusNamesCode ? code.key : variants.lastName),
+                         rank, std::ssize(figures.rows));
             const ProductionFigures made = scrapOf(block, variants.lastName);
             return RowStart{RowCells()
                                 .number(rank)

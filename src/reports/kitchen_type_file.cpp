@@ -103,6 +103,8 @@ public:
         try {
             m_host.execute(workTableStatement(m_name));
             m_created = true;
+        } catch (const RunCancelled&) {
+            throw;
         } catch (...) {
             // The server's own reason goes to the error record; the user gets the
             // system's message from the caller.
@@ -113,7 +115,8 @@ public:
         if (!m_created)
             return;
         try {
-            m_host.execute(QStringLiteral("drop table ") + m_name);
+            // Also when the run was stopped: the table must not outlive the run.
+            m_host.runCleanup([this] { m_host.execute(QStringLiteral("drop table ") + m_name); });
         } catch (...) {
             // a temporary table still ends with the session
         }
@@ -251,6 +254,8 @@ std::optional<std::vector<StoreLine>> storeLines(ReportHost& host, const ReportR
             lines = readStoreLines(host, run, categories);
         } catch (const ProgramExit&) {
             throw;
+        } catch (const RunCancelled&) {
+            throw;
         } catch (...) {
             const QString why = currentFailure().description;
             reportStoreGap(host, storeID, why, storeID + QStringLiteral(": ") + why);
@@ -290,6 +295,8 @@ bool fillWorkTable(ReportHost& host, const QString& table, const ReportRun& run,
         transaction.commit();
         return true;
     } catch (const ProgramExit&) {
+        throw;
+    } catch (const RunCancelled&) {
         throw;
     } catch (...) {
         ShowErrMsg(QStringLiteral("fmZPX0417_GetDataByWVDQ"));

@@ -231,7 +231,7 @@ void storeSummary(const ReportRequest& screen, ReportHost& host) {
         StoresRead stores;
         for (int i = 0; i < screen.fgStore.size(); ++i) {
             const QString& storeID = screen.fgStore[i];
-            showProgress(host, QStringLiteral("查詢分店:") + storeID);
+            showProgress(host, QStringLiteral("查詢分店:") + storeID, i + 1, screen.fgStore.size());
             summariseStore(host, preview, storeID, menu, range, i == 0, stores);
         }
         preview.vsp.EndDoc();

@@ -10,9 +10,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace zpx {
@@ -165,6 +169,60 @@ TEST_P(DesktopRankingFamily, CategoryReportsPauseForTheirStepsNotForEachRow) {
         EXPECT_EQ(large.pauses, small[i].pauses) << buttons[i];
         EXPECT_EQ(large.beeps, small[i].beeps) << buttons[i];
         EXPECT_LE(small[i].pauses, 4) << buttons[i];
+    }
+}
+
+// A long run is stopped with 取消 or Esc: the status line counted its items until then,
+// no preview opens, and the screen is enabled again with the line saying so.
+TEST_P(DesktopRankingFamily, ALongRunStopsWithCancelOrEscapeAndShowsNothing) {
+    if (isPostgres())
+        GTEST_SKIP() << "the generated sales use SQLite's date texts";
+    chooseBothDaysEveryCategoryAndStore();
+    child<QLineEdit>(*form, "txtRankCount").setText(QStringLiteral("9999"));
+    // Three thousand items of category 1, each sold once: a run of some seconds.
+    const QString numbers = QStringLiteral(
+        " with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000) ");
+    headOffice().execute(
+        QStringLiteral("insert into MenuItem") + numbers +
+        QStringLiteral("select 1, i + 100, 'Many' || i, 'M' || i, 'K1', 10 from n"));
+    headOffice().execute(QStringLiteral("insert into ordersum") + numbers +
+                         QStringLiteral("select 'S01', '2024-03-01', 1, 'Many' || i, 'M' || i, '', "
+                                        "'K1', 10, '1', '', 1, 10 from n"));
+
+    for (const bool byEscape : {false, true}) {
+        QString progress;
+        bool previewShown = false;
+        QTimer press;
+        QObject::connect(&press, &QTimer::timeout, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                previewShown = true;
+                if (auto* preview = dynamic_cast<PreviewWindow*>(modal))
+                    preview->cmdExit_Click();
+                return;
+            }
+            auto* cancel = form->findChild<QPushButton*>(QStringLiteral("cmdCancelRun"));
+            if (!cancel || !cancel->isVisible() || !cancel->isEnabled() || !progress.isEmpty())
+                return;
+            progress = child<QLabel>(*form, "elaMsg").text();
+            if (byEscape)
+                QTest::keyClick(form.get(), Qt::Key_Escape);
+            else
+                cancel->click();
+        });
+        press.start(20);
+        child<QPushButton>(*form, "cmdPrintByGroup").click();
+        press.stop();
+
+        EXPECT_FALSE(previewShown) << byEscape;
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^統計品項:\\S+  \\d+ / \\d+$"))
+                        .match(progress)
+                        .hasMatch())
+            << progress.toStdString();
+        EXPECT_TRUE(form->isEnabled()) << byEscape;
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(child<QLabel>(*form, "elaMsg").text(), QStringLiteral("已取消"));
+        EXPECT_FALSE(form->findChild<QPushButton*>(QStringLiteral("cmdCancelRun"))->isVisible());
+        EXPECT_TRUE(ui.boxes.empty());
     }
 }
 

@@ -17,8 +17,10 @@
 #include <QScopeGuard>
 #include <QTest>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -307,6 +309,96 @@ TEST_F(Program, TimeoutCancelsAPostgresStatement) {
     EXPECT_EQ(r.exitCode, kExitFailure) << r.err.toStdString();
     EXPECT_TRUE(errLog().contains(QStringLiteral("fmZPX0417_cmdPrint_Click")));
     EXPECT_FALSE(errLog().contains(QStringLiteral("ZPX0417_Timeout")));
+}
+
+// SIGINT and SIGTERM stop a run in the middle of a long statement: the database is
+// asked to end it, nothing is written (no file, no temporary file), the stop is
+// recorded, and the status is the shell's for that signal.
+TEST_F(Program, StopSignalsEndARunWithoutWritingAnything) {
+    std::unique_ptr<test::TempPgDatabase> pg;
+    QStringList slowed;
+    const struct {
+        bool onPostgres;
+        int signal;
+        int status;
+        const char* name;
+    } cases[] = {{false, SIGINT, 130, "SIGINT"},
+                 {false, SIGTERM, 143, "SIGTERM"},
+                 {true, SIGINT, 130, "SIGINT"}};
+    for (const auto& c : cases) {
+        QString cnt = connection();
+        if (c.onPostgres) {
+            if (qEnvironmentVariableIsEmpty("ZPX_TEST_PG"))
+                continue; // the server case needs the test server
+            pg = std::make_unique<test::TempPgDatabase>();
+            ASSERT_TRUE(pg->ok());
+            cnt = pg->connectionString();
+        }
+        ASSERT_TRUE(test::openHeadOffice(cnt));
+        if (c.onPostgres) {
+            test::loadSqlFixture(QStringLiteral("sales_small.sql"));
+            test::loadSqlFixture(QStringLiteral("pickers.sql"));
+        }
+        // Dsales becomes a statement that runs for minutes (once per database).
+        if (!slowed.contains(cnt)) {
+            slowed << cnt;
+            headOffice().execute(QStringLiteral("drop table Dsales"));
+            headOffice().execute(
+                c.onPostgres
+                    ? QStringLiteral("create view Dsales as select '2023-11-01'::date as OPDate, "
+                                     "'S01' as StoreID, 1 as OrderAmt from pg_sleep(60)")
+                    : QStringLiteral("create view Dsales as with recursive n(i) as (select 1 union "
+                                     "all select i + 1 from n where i < 1000000000) select "
+                                     "'2023-11-01' as OPDate, 'S01' as StoreID, sum(i) as OrderAmt "
+                                     "from n"));
+        }
+        gCNT.reset();
+        QFile::remove(install.logDir() + QStringLiteral("/ZPX0417.ERR"));
+
+        QProcess process;
+        process.setProcessEnvironment(environment());
+        process.setWorkingDirectory(reports);
+        process.start(program, ranking(cnt) << QStringLiteral("--pdf") << QStringLiteral("r.pdf")
+                                            << QStringLiteral("--csv") << QStringLiteral("r.csv"));
+        QByteArray err;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                err += process.readAllStandardError();
+                return err.contains("開始列印");
+            },
+            20000))
+            << c.name;
+        QTest::qWait(500); // into the long statement
+        QElapsedTimer stopping;
+        stopping.start();
+        ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), c.signal), 0);
+        ASSERT_TRUE(process.waitForFinished(20000))
+            << c.name << ' ' << (err + process.readAllStandardError()).toStdString();
+        EXPECT_LT(stopping.elapsed(), 10000) << c.name << ": the statement was not interrupted";
+        err += process.readAllStandardError();
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << c.name;
+        EXPECT_EQ(process.exitCode(), c.status) << c.name << ' ' << err.toStdString();
+        EXPECT_TRUE(QDir(reports).entryList(QDir::Files | QDir::Hidden).isEmpty())
+            << c.name << ' ' << QDir(reports).entryList(QDir::Files).join(u' ').toStdString();
+        const QString log = errLog();
+        EXPECT_TRUE(log.contains(QStringLiteral("ZPX0417_Interrupted"))) << c.name;
+        EXPECT_TRUE(log.contains(QString::fromLatin1(c.name))) << log.toStdString();
+        EXPECT_FALSE(log.contains(QStringLiteral("fmZPX0417_cmdPrint_Click"))) << log.toStdString();
+        if (c.onPostgres) {
+            Connection check(cnt, 0);
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return check
+                               .query(QStringLiteral(
+                                   "select count(*) as n from pg_stat_activity where state = "
+                                   "'active' and query like '%Dsales%' and pid <> "
+                                   "pg_backend_pid()"))
+                               .number(QStringLiteral("n")) == 0;
+                },
+                5000))
+                << "the server still runs the stopped statement";
+        }
+    }
 }
 
 // A run that used the store connection ends as cleanly as any other: the connection

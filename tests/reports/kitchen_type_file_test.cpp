@@ -12,6 +12,7 @@
 #include "store_databases.h"
 #include "test_support.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -364,6 +365,67 @@ TEST_P(KitchenTypeFile, AStoreWithManyLinesReachesTheFileWhole) {
     const QString sum = QString::number(kItems * (kItems + 1) / 2);
     EXPECT_EQ(k9.last(), QStringLiteral(",,合計,") + sum + u',' + sum +
                              QStringLiteral(",0,0,0%,0,0,0%,0,0,0%"));
+}
+
+// The user stops the run (取消) while the statement starting with `at` runs.
+class StoppedAt : public RecordingHost {
+public:
+    explicit StoppedAt(QString at)
+        : m_at(std::move(at)) {}
+    Recordset query(const QString& sql) override {
+        Recordset rs = RecordingHost::query(sql);
+        stopAfter(sql);
+        return rs;
+    }
+    void execute(const QString& sql) override {
+        RecordingHost::execute(sql);
+        stopAfter(sql);
+    }
+    Recordset storeQuery(const QString& sql) override {
+        Recordset rs = RecordingHost::storeQuery(sql);
+        stopAfter(sql);
+        return rs;
+    }
+
+private:
+    void stopAfter(const QString& sql) {
+        if (sql.trimmed().startsWith(m_at, Qt::CaseInsensitive))
+            cancelToken().request();
+    }
+    QString m_at;
+};
+
+// A stopped run ends at its next statement wherever it is: reading the stores, filling
+// the work table inside its transaction, or ranking from it. It writes nothing, shows
+// no message, drops its work table and leaves the screen enabled.
+TEST_P(KitchenTypeFile, AStoppedRunWritesNothingAndDropsItsWorkTable) {
+    for (const char* at :
+         {"select typeno", "insert into", "Select distinct KPtype", "Select Sum(amt) as sumAmt"}) {
+        StoppedAt host{QString::fromLatin1(at)};
+        host.saveAnswer = install.root() + QStringLiteral("/kitchen.csv");
+        {
+            QFile earlier(host.saveAnswer);
+            ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+            earlier.write("earlier run\r\n");
+        }
+        kitchenTypeRanking(request(), host);
+        const QString table = workTable(host);
+        ASSERT_FALSE(table.isEmpty()) << at;
+        EXPECT_EQ(host.statements.last(), QStringLiteral("drop table ") + table) << at;
+        EXPECT_FALSE(tableExists(table)) << at;
+        EXPECT_TRUE(ui.boxes.empty()) << at << ' ' << ui.boxes.front().text.toStdString();
+        EXPECT_TRUE(ui.windows.empty()) << at;
+        EXPECT_TRUE(host.opened.isEmpty()) << at;
+        EXPECT_EQ(fileLines(host.saveAnswer),
+                  QStringList({QStringLiteral("earlier run"), QString()}))
+            << at;
+        EXPECT_FALSE(host.busy) << at;
+        EXPECT_EQ(host.busyChanges, QList<bool>({true, false})) << at;
+        // Nothing is left of the run beside the target.
+        EXPECT_EQ(QDir(install.root()).entryList({QStringLiteral("kitchen.csv*")}, QDir::Files),
+                  QStringList{QStringLiteral("kitchen.csv")})
+            << at;
+    }
 }
 
 ZPX_ON_BOTH_DATABASE_KINDS(KitchenTypeFile);

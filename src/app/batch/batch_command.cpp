@@ -16,6 +16,7 @@
 #include "data/head_office.h"
 #include "data/msg_catalog.h"
 #include "data/program_connections.h"
+#include "data/statement_interrupt.h"
 #include "data/store_connection.h"
 #include "output/csv_export.h"
 #include "output/page_painter.h"
@@ -27,6 +28,7 @@
 #include "reports/report_catalogue.h"
 #include "run_limit.h"
 #include "startup/init_globals.h"
+#include "stop_signals.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -35,6 +37,7 @@
 #include <QScopeGuard>
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <optional>
 #include <unistd.h>
 
@@ -272,6 +275,17 @@ QString unusableOption(const ReportEntry& report, const ReportRequest& request,
     return {};
 }
 
+// A run stopped by SIGINT or SIGTERM: it wrote nothing; the reason goes to standard
+// error and the error log, and the status is the shell's for that signal.
+int stoppedBySignal(int signal, QTextStream& err) {
+    const QString reason =
+        QStringLiteral("the run was stopped by %1 and wrote nothing")
+            .arg(signal == SIGTERM ? QStringLiteral("SIGTERM") : QStringLiteral("SIGINT"));
+    err << reason << Qt::endl;
+    LogErrMsg(QStringLiteral("ZPX0417_Interrupted"), FailureInfo{ErrNo::UserInterrupt, reason});
+    return kExitSignalBase + (signal == 0 ? SIGINT : signal);
+}
+
 int runReport(const QString& name, const Options& options, const RunSettings& settings,
               QTextStream& err) {
     const ReportEntry* report = reportNamed(name);
@@ -331,7 +345,13 @@ int runReport(const QString& name, const Options& options, const RunSettings& se
         host.saveAnswer = settings.outputs.out;
         if (options.isSet("search"))
             host.searchText = options.value("search");
-        report->run(request, host);
+        {
+            const StatementInterrupt statement(gCNT->database());
+            const StopSignals stops(host.cancelToken(), [&statement] { statement.interrupt(); });
+            report->run(request, host);
+            if (host.cancelToken().requested())
+                return stoppedBySignal(stops.caught(), err);
+        }
         if (hooks.failureReported)
             return kExitFailure;
         const ReportPreview* shown = host.shownPreview();
@@ -425,7 +445,10 @@ QString batchUsage() {
         "2 failure, a file that could not be written or the time limit (also recorded in\n"
         "the .ERR log), 64 wrong command line, an output that cannot be written, a\n"
         "store the store list does not hold or an option the report cannot honour,\n"
-        "found before the report's first query.\n")
+        "found before the report's first query; 130 or 143 the run was stopped by\n"
+        "SIGINT or SIGTERM: it ends at the statement running (asking the server to\n"
+        "cancel it on PostgreSQL and SQLite), writes no file, leaves no work table and\n"
+        "records the stop in the .ERR log.\n")
         // clang-format on
         .arg(reportNames(QStringLiteral("Reports:"), true),
              reportNames(QStringLiteral("Not in this version:"), false));

@@ -13,13 +13,15 @@
 // Exit status: 0 a preview was produced (and its files written); 1 the report
 // stopped on a validation message or found no data (the message is the last line
 // on standard error); 2 a failure was reported (its error record is also in the
-// .ERR file); 64 the command line itself is wrong.
+// .ERR file); 64 the command line itself is wrong; 128 + the signal's number (130,
+// 143) the run was stopped by SIGINT or SIGTERM and wrote nothing.
 namespace zpx {
 
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitStopped = 1;
 inline constexpr int kExitFailure = 2;
 inline constexpr int kExitUsage = 64;
+inline constexpr int kExitSignalBase = 128;
 
 // True when the arguments (argv without the program name) ask for the batch command.
 bool isBatchInvocation(const QStringList& args);

@@ -1,9 +1,11 @@
 #include "gui_report_host.h"
 
+#include "base/status_line.h"
 #include "output/ui/preview_window.h"
 #include "output/ui/save_dialog.h"
 #include "params/ui/fm_zpx0417.h"
 #include "params/ui/frm_input_box.h"
+#include "params/ui/run_cancel_button.h"
 #include "reports/report_catalogue.h"
 
 #include <QDesktopServices>
@@ -40,9 +42,19 @@ void GuiReportHost::openWithAssociatedProgram(const QString& path) {
 }
 
 GuiReportHost::GuiReportHost(FmZPX0417& screen)
-    : m_screen(screen) {}
+    : m_screen(screen) {
+    m_screen.runCancel().begin([this] { cancelToken().request(); });
+}
 
-GuiReportHost::~GuiReportHost() = default;
+GuiReportHost::~GuiReportHost() {
+    m_screen.runCancel().end();
+}
+
+// Only while busy: the disabled screen keeps a second report from starting meanwhile.
+void GuiReportHost::beforeStatement() {
+    if (m_screen.isBusy())
+        m_screen.runCancel().takeInput();
+}
 
 // A window of the parameter screen, so that it goes with the screen at the latest.
 std::unique_ptr<ReportPreview> GuiReportHost::freshItemPreview() {
@@ -76,6 +88,8 @@ void installReportButtons(FmZPX0417& screen) {
         screen.setReportHandler(entry.buttonName(), [run = entry.run](FmZPX0417& form) {
             GuiReportHost host(form);
             run(form.reportRequest(), host);
+            if (host.cancelToken().requested())
+                form.statusLine().setText(QStringLiteral("已取消"));
         });
     }
 }

@@ -11,8 +11,8 @@ class FmZPX0417;
 class PreviewWindow;
 
 // The report host of the desktop program: the parameter screen's status line, the
-// screen disabled with the hourglass while a report runs, and the shared preview
-// window.
+// screen disabled with the hourglass while a report runs, 取消 for the run, and the
+// shared preview window.
 class GuiReportHost : public ReportHost {
 public:
     explicit GuiReportHost(FmZPX0417& screen);
@@ -27,6 +27,10 @@ public:
     std::unique_ptr<ReportPreview> freshItemPreview() override;
     void showItemPreview(std::unique_ptr<ReportPreview> preview, int modal) override;
     bool showInput(const QString& caption, QString& text) override;
+
+protected:
+    // While the screen is busy, 取消 and Esc are taken between statements.
+    void beforeStatement() override;
 
 private:
     FmZPX0417& m_screen;

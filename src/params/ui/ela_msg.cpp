@@ -17,6 +17,10 @@ void ElaMsg::setText(const QString& text) {
     QLabel::setText(text);
 }
 
+void ElaMsg::setProgress(const QString& text, qsizetype done, qsizetype total) {
+    QLabel::setText(text + QStringLiteral("  %1 / %2").arg(done).arg(total));
+}
+
 void ElaMsg::setFloodPercent(int percent) {
     m_flood = std::clamp(percent, 0, 100);
     QPalette pal = QPalette();

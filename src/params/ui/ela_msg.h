@@ -15,6 +15,8 @@ public:
 
     void setText(const QString& text) override;
     void setFloodPercent(int percent) override;
+    // The text with "done / total" after it, so a long run shows how far it is.
+    void setProgress(const QString& text, qsizetype done, qsizetype total) override;
     int floodPercent() const { return m_flood; }
 
 protected:

@@ -12,13 +12,14 @@
 #include "data/connection_string.h"
 #include "data/head_office.h"
 #include "data/msg_catalog.h"
+#include "params/picker_lists.h"
 #include "params/ui/dialog_owner.h"
 #include "params/ui/ela_msg.h"
 #include "params/ui/fm_store_disp.h"
 #include "params/ui/form_placement.h"
 #include "params/ui/frm_fg_date.h"
 #include "params/ui/gui_fonts.h"
-#include "params/picker_lists.h"
+#include "params/ui/run_cancel_button.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -294,6 +295,7 @@ QWidget* FmZPX0417::buildStatusBar() {
     row->addWidget(m_lblStatus);
     row->addWidget(m_cmdExit);
     connect(m_cmdExit, &QPushButton::clicked, this, &FmZPX0417::exitQuestion);
+    m_runCancel = new RunCancelButton(*this, *m_lblStatus);
     return bar;
 }
 
@@ -547,6 +549,7 @@ void FmZPX0417::setBusy(bool busy) {
         }
     } else if (m_busy > 0 && --m_busy == 0) {
         QApplication::restoreOverrideCursor();
+        m_runCancel->hide();
         setEnabled(true);
     }
 }

@@ -2,8 +2,8 @@
 
 #include "params/report_button.h"
 #include "params/report_request.h"
-#include "startup/main_sequence.h"
 #include "params/ui/text_box_routines.h"
+#include "startup/main_sequence.h"
 
 #include <QWidget>
 #include <functional>
@@ -21,6 +21,7 @@ class QVBoxLayout;
 namespace zpx {
 
 class ElaMsg;
+class RunCancelButton;
 class StatusLine;
 
 // The parameter screen: business-date range, rank count, options, categories and
@@ -51,6 +52,9 @@ public:
     // Disables the whole window with the hourglass pointer while a report runs, and
     // restores both. Nested calls are counted.
     void setBusy(bool busy);
+    bool isBusy() const { return m_busy > 0; }
+    // 取消 of the running report (cmdCancelRun), over the status line.
+    RunCancelButton& runCancel() { return *m_runCancel; }
     const QString& custApp() const { return m_custApp; }
 
     // Load sequence and screen initialisation; runs once, when the window is first
@@ -109,6 +113,7 @@ private:
     ElaMsg* m_elaMsg = nullptr;
     QLabel* m_lblStatus = nullptr;
     QPushButton* m_cmdExit = nullptr;
+    RunCancelButton* m_runCancel = nullptr;
     QGridLayout* m_reportGrid = nullptr;
     std::vector<QPushButton*> m_reportButtons; // owned by their area
     FieldValidation* m_validation = nullptr;

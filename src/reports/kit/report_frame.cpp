@@ -8,15 +8,28 @@
 #include "params/report_request.h"
 #include "reports/kit/report_host.h"
 
+#include <QScopeGuard>
 #include <algorithm>
 
 namespace zpx {
 
+namespace {
+// Guarded bodies now running on this thread: a stopped run passes the inner ones and
+// ends at the outermost, so nothing a report does after an inner step (showing its
+// preview) runs once the user has stopped it.
+thread_local int guardedDepth = 0;
+} // namespace
+
 void guardedReport(const QString& logName, const std::function<void()>& body) {
+    ++guardedDepth;
+    const auto leave = qScopeGuard([] { --guardedDepth; });
     try {
         body();
     } catch (const ProgramExit&) {
         throw;
+    } catch (const RunCancelled&) {
+        if (guardedDepth > 1)
+            throw;
     } catch (...) {
         ShowErrMsg(logName);
     }
@@ -34,6 +47,11 @@ void showStatusAndYield(ReportHost& host, const QString& text) {
 
 void showProgress(ReportHost& host, const QString& text) {
     host.statusLine().setText(text);
+    host.yield();
+}
+
+void showProgress(ReportHost& host, const QString& text, qsizetype done, qsizetype total) {
+    host.statusLine().setProgress(text, done, total);
     host.yield();
 }
 

@@ -12,7 +12,8 @@ struct ReportRequest;
 class ReportHost;
 
 // Runs a report's body; an unexpected failure is reported with ShowErrMsg under the
-// report's log name and ends the run there. A program exit passes through.
+// report's log name and ends the run there. A program exit passes through. A run the
+// user stopped (RunCancelled) ends quietly at the outermost guarded body.
 void guardedReport(const QString& logName, const std::function<void()>& body);
 
 // gMsg = text, shown on the host's status line.
@@ -23,6 +24,8 @@ void showStatusAndYield(ReportHost& host, const QString& text);
 // line and the event loop runs, without showStatus's beeps and pause, which would
 // cost 200 ms and two beeps per row.
 void showProgress(ReportHost& host, const QString& text);
+// The same for the `done`th of `total` rows: the desktop adds "done / total".
+void showProgress(ReportHost& host, const QString& text, qsizetype done, qsizetype total);
 
 // A report run after the parameter check: the screen, the host and the checked
 // parameters.

@@ -2,25 +2,63 @@
 
 #include "base/failure.h"
 #include "data/connection.h"
+#include "data/db_error.h"
 #include "data/head_office.h"
 #include "data/store_connection.h"
 
+#include <QScopeGuard>
+
 namespace zpx {
 
+void ReportHost::stopIfCancelled() {
+    if (m_cleanupDepth > 0)
+        return;
+    beforeStatement();
+    if (m_cancel.requested())
+        throw RunCancelled{};
+}
+
+template <typename Work> auto ReportHost::statement(Work&& work) {
+    stopIfCancelled();
+    try {
+        return work();
+    } catch (const DbError&) {
+        if (m_cancel.requested() && m_cleanupDepth == 0)
+            throw RunCancelled{};
+        throw;
+    }
+}
+
+void ReportHost::runCleanup(const std::function<void()>& cleanup) {
+    ++m_cleanupDepth;
+    const auto restore = qScopeGuard([this] { --m_cleanupDepth; });
+    cleanup();
+}
+
 Recordset ReportHost::query(const QString& sql) {
-    return headOffice().query(sql);
+    return statement([&] { return headOffice().query(sql); });
 }
 
 void ReportHost::execute(const QString& sql) {
-    headOffice().execute(sql);
+    statement([&] {
+        headOffice().execute(sql);
+        return true;
+    });
 }
 
 void ReportHost::beginTransaction() {
-    headOffice().beginTransaction();
+    statement([] {
+        headOffice().beginTransaction();
+        return true;
+    });
 }
 
+// A stopped run commits nothing: its transaction is rolled back instead.
 void ReportHost::commitTransaction() {
-    headOffice().commit();
+    statement([] {
+        headOffice().commit();
+        return true;
+    });
 }
 
 void ReportHost::rollbackTransaction() {
@@ -28,11 +66,13 @@ void ReportHost::rollbackTransaction() {
 }
 
 bool ReportHost::connectStore(const QString& storeID, QString& reason) {
+    stopIfCancelled();
     return ConnetStoreDB(storeID, reason, QString(), storeCommandTimeoutSeconds);
 }
 
 void ReportHost::yield() {
     ui().processEvents();
+    stopIfCancelled();
 }
 
 void ReportHost::messageWindow(const QString& text, const QString& title,
@@ -63,7 +103,7 @@ void ReportHost::closeStore() {
 Recordset ReportHost::storeQuery(const QString& sql) {
     if (!gStoreCNT)
         throw Failure(ErrNo::InvalidCall, QStringLiteral("The store connection is not open"));
-    return gStoreCNT->query(sql);
+    return statement([&] { return gStoreCNT->query(sql); });
 }
 
 } // namespace zpx

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "base/run_cancel.h"
 #include "base/ui_hooks.h"
 #include "data/recordset.h"
 #include "output/report_preview.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace zpx {
@@ -18,7 +20,9 @@ class ReportHost {
 public:
     virtual ~ReportHost() = default;
 
-    // Statements on the head-office connection (gCNT). Hosts may record them.
+    // Statements on the head-office connection (gCNT). Hosts may record them. Each one,
+    // like storeQuery, connectStore and yield, first throws RunCancelled once the run
+    // was asked to stop; a statement that fails because it was stopped throws it too.
     virtual Recordset query(const QString& sql);
     virtual void execute(const QString& sql);
     // A transaction on the head-office connection, for many writes at one commit.
@@ -77,6 +81,28 @@ public:
                                      const QString& message);
     // Closes the store connection.
     virtual void closeStore();
+
+    // --- stopping a run -------------------------------------------------------------
+    // Set by 取消 (Esc) on the desktop or by a signal in a batch run.
+    CancelToken& cancelToken() { return m_cancel; }
+    // Runs `cleanup` (statements that undo the run's own work, such as dropping its
+    // work table) even after the run was asked to stop.
+    void runCleanup(const std::function<void()>& cleanup);
+
+protected:
+    // Called before each statement, store connection and yield of a run that may still
+    // go on: the desktop lets its 取消 button be pressed here.
+    virtual void beforeStatement() {}
+
+private:
+    // Throws RunCancelled when the run was asked to stop (outside a cleanup).
+    void stopIfCancelled();
+    // Runs a statement; its failure becomes RunCancelled when the run was asked to stop
+    // meanwhile, since the server or driver then ended it on request.
+    template <typename Work> auto statement(Work&& work);
+
+    CancelToken m_cancel;
+    int m_cleanupDepth = 0;
 };
 
 // Keeps the screen disabled for as long as it lives, so that every way out of a
