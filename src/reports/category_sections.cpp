@@ -10,6 +10,7 @@
 #include "reports/kit/report_host.h"
 #include "reports/kit/report_statements.h"
 
+#include <QHash>
 #include <vector>
 
 namespace zpx {
@@ -117,6 +118,45 @@ void printTable(const CategoryBlock& block, RankingDocument& doc, const ColumnLi
 
 // --- items by name ------------------------------------------------------------------
 
+// Each chosen category's sales of its own menu items under the block's filter, by item
+// name and keyed by category number: one grouped statement for the block instead of a
+// total and a ranking per category. The join takes each menu pair once, so a menu item
+// listed twice never doubles a sale.
+using ItemSales = QHash<QString, std::vector<RankedRow>>;
+
+ItemSales itemSalesOf(const CategoryBlock& block, const std::vector<Category>& categories) {
+    QStringList numbers;
+    for (const Category& category : categories)
+        numbers << category.number;
+    ItemSales sales;
+    if (numbers.isEmpty())
+        return sales;
+    for (Recordset rs = block.run.host.query(
+             QStringLiteral("Select o.TypeNo , o.ItemName , sum(o.Qty) as TQty , sum(o.Amt) as "
+                            "TAmt From ordersum o Join (Select distinct TypeNo , ItemName From "
+                            "MenuItem) m On m.TypeNo = o.TypeNo And m.ItemName = o.ItemName") +
+             block.filter + priceAndQtyExclusions(block.run.screen) +
+             QStringLiteral(" And o.TypeNo in (") + numbers.join(u',') +
+             QStringLiteral(") Group by o.TypeNo , o.ItemName"));
+         !rs.atEnd(); rs.moveNext())
+        sales[plainNumber(rs.number(QStringLiteral("TypeNo")))].push_back(
+            {rs.text(QStringLiteral("ItemName")), rs.number(QStringLiteral("TQty")),
+             rs.number(QStringLiteral("TAmt"))});
+    return sales;
+}
+
+// A category's total and ranked rows from sales the block read at once.
+CategoryFigures rankSoldItems(const CategoryBlock& block, const Category& category,
+                              const ItemSales& sales) {
+    CategoryFigures figures;
+    const std::vector<RankedRow> sold = sales.value(category.number);
+    for (const RankedRow& row : sold)
+        figures.total += row.amt;
+    figures.rows = rankedInProgram(sold, block.run.byQty(), block.run.params.pvRank);
+    showProgress(block.run.host, QStringLiteral("統計類別:") + category.name);
+    return figures;
+}
+
 ColumnList itemColumns(const ReportRequest& screen) {
     ColumnList list;
     list.add(QStringLiteral("排行"), QStringLiteral(">600"))
@@ -137,7 +177,7 @@ QString unitPrice(ReportHost& host, const QString& item, const QString& category
 }
 
 void printItemCategory(const CategoryBlock& block, RankingDocument& doc, const ColumnList& table,
-                       const Category& category, ListedTotals& totals) {
+                       const Category& category, const ItemSales& sales, ListedTotals& totals) {
     const ReportRun& run = block.run;
     ReportHost& host = run.host;
     showProgress(host, QStringLiteral("列印MENU"));
@@ -147,11 +187,7 @@ void printItemCategory(const CategoryBlock& block, RankingDocument& doc, const C
                                           host, "ItemName");
     if (menuItems.isEmpty())
         return;
-    const CategoryFigures figures = rankCategory(
-        block, category,
-        priceAndQtyExclusions(run.screen) + QStringLiteral(" And ItemName in (") + menuItems +
-            QStringLiteral(")") + QStringLiteral(" And TypeNo = ") + category.number,
-        QStringLiteral("ItemName"));
+    const CategoryFigures figures = rankSoldItems(block, category, sales);
     if (figures.rows.empty())
         return;
     printTable(
@@ -271,9 +307,11 @@ void printCodeCategory(const CategoryBlock& block, RankingDocument& doc, const C
 
 ListedTotals printItemCategories(const CategoryBlock& block, RankingDocument& doc) {
     const ColumnList table = itemColumns(block.run.screen);
+    const std::vector<Category> categories = chosenCategories(block.run.screen);
+    const ItemSales sales = itemSalesOf(block, categories);
     ListedTotals totals;
-    for (const Category& category : chosenCategories(block.run.screen))
-        printItemCategory(block, doc, table, category, totals);
+    for (const Category& category : categories)
+        printItemCategory(block, doc, table, category, sales, totals);
     return totals;
 }
 

@@ -1,8 +1,11 @@
+#include "base/numbers.h"
 #include "base/sql_literals.h"
 #include "data/connection.h"
 #include "params/check_form.h"
 #include "params/report_request.h"
 #include "recording_host.h"
+#include "reports/category_by_store_ranking.h"
+#include "reports/category_ranking.h"
 #include "reports/kit/report_columns.h"
 #include "reports/kit/report_frame.h"
 #include "reports/kit/report_statements.h"
@@ -58,6 +61,8 @@ void generateSales(std::mt19937& random) {
                        .arg(item.typeNo)
                        .arg(++itemNo)
                        .arg(quoted(item.name), quoted(item.kitchenType)));
+    // A menu item listed twice must not count its sales twice.
+    db.execute(QStringLiteral("insert into MenuItem values (2, 99, '水餃', 'C3', 'K2', 7)"));
     db.execute(QStringLiteral("insert into xxCode values ('KPTYPE', 'K1', '麵站', '')"));
     db.execute(QStringLiteral("insert into xxCode values ('KPTYPE', 'K2', '點心站', '')"));
     constexpr const char* kStores[] = {"S01", "S'02", "S03"};
@@ -198,11 +203,112 @@ QStringList kitchenTypeReference(const ReportRequest& r) {
     return lines;
 }
 
-// The report's lines after its title, store and date lines.
-QStringList tableLines(void (*report)(const ReportRequest&, ReportHost&), const ReportRequest& r) {
+// One block of the category ranking (the chain, or one store) as the per-category
+// statements give it: each chosen category's menu, total and ranking, then the
+// closing totals.
+QStringList categoryBlockReference(const ReportRequest& r, double rankCount,
+                                   const QString& filter) {
+    test::RecordingHost host;
+    const bool byQty = r.optRankQty;
+    const double sales = turnover(host, filter);
+    const QString titles = QStringLiteral("排行|品項|") +
+                           (byQty ? QStringLiteral("銷售數|金額") : QStringLiteral("金額|銷售數")) +
+                           QStringLiteral("|單價|類別比") +
+                           (r.chkSalesAmtRate ? QStringLiteral("|營收比") : QString());
+    QStringList lines;
+    double blockQty = 0;
+    double blockAmt = 0;
+    for (const CategoryRow& category : chosenCategoryRows(r)) {
+        const QString number = plainNumber(Val(category.typeNo));
+        QStringList menu;
+        for (Recordset rs = host.query(QStringLiteral("Select ItemName from MenuItem  Where "
+                                                      "TypeNo = ") +
+                                       number + QStringLiteral(" Order by ItemNo "));
+             !rs.atEnd(); rs.moveNext())
+            menu << QuotStr(rs.text(QStringLiteral("ItemName")));
+        if (menu.isEmpty())
+            continue;
+        const QString conditions = priceAndQtyExclusions(r) + QStringLiteral(" And ItemName in (") +
+                                   menu.join(u',') + QStringLiteral(") And TypeNo = ") + number;
+        const double total = firstNumber(
+            host, QStringLiteral("Select sum(Amt) as TAmt From ordersum ") + filter + conditions,
+            "TAmt");
+        const std::vector<RankedRow> rows = rankedRows(
+            host,
+            QStringLiteral("Select ItemName , sum(Qty) as TQty , sum(Amt) as TAmt From ordersum ") +
+                filter + conditions + QStringLiteral(" Group by ItemName ") + rankOrder(byQty),
+            QStringLiteral("ItemName"), byQty, rankCount);
+        if (rows.empty())
+            continue;
+        const auto shares = [&](RowCells cells, double amt) {
+            cells.share(amt, total);
+            if (r.chkSalesAmtRate)
+                cells.share(amt, sales);
+            return rowLine(cells);
+        };
+        lines << QStringLiteral("類別：") + category.typeName + QStringLiteral(" 編號：") + number
+              << titles;
+        double qty = 0;
+        double amt = 0;
+        int rank = 0;
+        for (const RankedRow& row : rows) {
+            const Recordset price =
+                host.query(QStringLiteral("Select * From MenuItem  Where ItemName = ") +
+                           QuotStr(row.key) + QStringLiteral("   and TypeNo = ") + number);
+            lines << shares(
+                RowCells()
+                    .number(++rank)
+                    .text(row.key)
+                    .qtyAmt(byQty, row.qty, row.amt)
+                    .text(price.atEnd() ? QString() : price.text(QStringLiteral("Price1"))),
+                row.amt);
+            qty += row.qty;
+            amt += row.amt;
+        }
+        lines << shares(RowCells()
+                            .text(QString())
+                            .text(QStringLiteral("合計"))
+                            .qtyAmt(byQty, qty, amt)
+                            .text(QString()),
+                        amt);
+        blockQty += qty;
+        blockAmt += amt;
+    }
+    return lines << QStringLiteral("總數量：") + plainNumber(blockQty)
+                 << QStringLiteral("總金額：") + formatAmount(blockAmt);
+}
+
+QStringList categoryReference(const ReportRequest& r) {
+    test::RecordingHost host;
+    const std::optional<ReportRun> run = checkedRun(r, host);
+    return run ? categoryBlockReference(r, run->params.pvRank, chainFilter(run->params))
+               : QStringList();
+}
+
+// The category-by-store ranking: each store of the grid with its own block.
+QStringList categoryByStoreReference(const ReportRequest& r) {
+    test::RecordingHost host;
+    const std::optional<ReportRun> run = checkedRun(r, host);
+    if (!run)
+        return {};
+    QStringList lines;
+    for (const QString& store : r.fgStore)
+        lines << QStringLiteral("店別:") + store
+              << QStringLiteral("日期:") + r.txtDateB + QStringLiteral(" - ") + r.txtDateE
+              << categoryBlockReference(r, run->params.pvRank,
+                                        salesDateRange(run->params) +
+                                            QStringLiteral("   And StoreID  = ") + QuotStr(store));
+    return lines;
+}
+
+using ReportFn = void (*)(const ReportRequest&, ReportHost&);
+
+// The report's lines after its heading lines (the title, and the store and date lines
+// where the whole report has one pair).
+QStringList tableLines(ReportFn report, const ReportRequest& r, int headingLines) {
     test::RecordingHost host;
     report(r, host);
-    return host.gridLines().mid(3);
+    return host.gridLines().mid(headingLines);
 }
 
 class OnePass : public test::HeadOfficeOfKind {
@@ -214,17 +320,30 @@ protected:
     }
 };
 
-TEST_P(OnePass, KitchenTypeRankingEqualsThePerKitchenTypeStatements) {
+TEST_P(OnePass, RankingsEqualThePerGroupStatements) {
+    struct Report {
+        const char* name;
+        ReportFn run;
+        QStringList (*reference)(const ReportRequest&);
+        int headingLines;
+    };
+    const Report reports[] = {
+        {"kitchen-type ranking", kitchenTypeRanking, kitchenTypeReference, 3},
+        {"category ranking", categoryRanking, categoryReference, 3},
+        {"category-by-store ranking", categoryByStoreRanking, categoryByStoreReference, 1},
+    };
     std::mt19937 random(417);
     bool anyTable = false;
     for (int dataSet = 0; dataSet < 25; ++dataSet) {
         generateSales(random);
         for (int request = 0; request < 4; ++request) {
             const ReportRequest r = generateRequest(random);
-            const QStringList reference = kitchenTypeReference(r);
-            ASSERT_EQ(tableLines(kitchenTypeRanking, r), reference)
-                << "data set " << dataSet << ", request " << request;
-            anyTable = anyTable || reference.size() > 3;
+            for (const Report& report : reports) {
+                const QStringList reference = report.reference(r);
+                ASSERT_EQ(tableLines(report.run, r, report.headingLines), reference)
+                    << report.name << ", data set " << dataSet << ", request " << request;
+                anyTable = anyTable || reference.size() > 5;
+            }
         }
     }
     EXPECT_TRUE(anyTable) << "the generated sales never made a table";
