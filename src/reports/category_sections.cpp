@@ -59,30 +59,11 @@ QString joinedNames(const QString& sql, ReportHost& host, const char* column) {
     return names.join(u',');
 }
 
-// The category's total and its rows ranked by `key` (ItemName or ItemCode) under the
-// block's filter and the category's conditions; "統計類別:" once both are read.
+// A category's total and its rows ranked by item name or statistics code.
 struct CategoryFigures {
     double total = 0;
     std::vector<RankedRow> rows;
 };
-
-CategoryFigures rankCategory(const CategoryBlock& block, const Category& category,
-                             const QString& conditions, const QString& key) {
-    ReportHost& host = block.run.host;
-    CategoryFigures figures;
-    figures.total = firstNumber(
-        host, QStringLiteral("Select sum(Amt) as TAmt From ordersum ") + block.filter + conditions,
-        "TAmt");
-    figures.rows = rankedRows(host,
-                              QStringLiteral("Select ") + key +
-                                  QStringLiteral(" , sum(Qty) as TQty , sum(Amt) as TAmt From "
-                                                 "ordersum ") +
-                                  block.filter + conditions + QStringLiteral(" Group by ") + key +
-                                  u' ' + rankOrder(block.run.byQty()),
-                              key, block.run.byQty(), block.run.params.pvRank);
-    showProgress(host, QStringLiteral("統計類別:") + category.name);
-    return figures;
-}
 
 // What a ranked row prints before its shares, and the scrap figures of its item.
 struct RowStart {
@@ -145,11 +126,10 @@ ItemSales itemSalesOf(const CategoryBlock& block, const std::vector<Category>& c
     return sales;
 }
 
-// A category's total and ranked rows from sales the block read at once.
-CategoryFigures rankSoldItems(const CategoryBlock& block, const Category& category,
-                              const ItemSales& sales) {
+// A category's total and ranked rows from sales the block read at once; "統計類別:".
+CategoryFigures rankSold(const CategoryBlock& block, const Category& category,
+                         const std::vector<RankedRow>& sold) {
     CategoryFigures figures;
-    const std::vector<RankedRow> sold = sales.value(category.number);
     for (const RankedRow& row : sold)
         figures.total += row.amt;
     figures.rows = rankedInProgram(sold, block.run.byQty(), block.run.params.pvRank);
@@ -187,7 +167,7 @@ void printItemCategory(const CategoryBlock& block, RankingDocument& doc, const C
                                           host, "ItemName");
     if (menuItems.isEmpty())
         return;
-    const CategoryFigures figures = rankSoldItems(block, category, sales);
+    const CategoryFigures figures = rankSold(block, category, sales.value(category.number));
     if (figures.rows.empty())
         return;
     printTable(
@@ -232,56 +212,79 @@ struct Variants {
     QString lastName; // the item name of the last line: scrap is looked up by it
 };
 
-Variants variantsOf(const CategoryBlock& block, const QString& code, const Category& category) {
-    Variants v;
-    QStringList lines;
+// One category's sales by statistics code, and the names and prices each code was
+// sold under, in item-name and price order.
+struct CodeSales {
+    std::vector<RankedRow> codes;
+    QHash<QString, QStringList> variantLines; // by code
+    QHash<QString, QString> lastNames;        // by code
+};
+
+// Every chosen category's sales by code, name, price caption and price under the
+// block's filter: one grouped statement for the block gives both each code's figures
+// and the variants listed beside it. A sale without a code has no place among the
+// codes the category was ever sold under (`limitToSoldCodes`); in the other layout it
+// makes a code row of its own, listed with the variants of the empty code.
+QHash<QString, CodeSales> codeSalesOf(const CategoryBlock& block,
+                                      const std::vector<Category>& categories,
+                                      const CodeLayout& layout) {
+    QStringList numbers;
+    for (const Category& category : categories)
+        numbers << category.number;
+    QHash<QString, CodeSales> sales;
+    if (numbers.isEmpty())
+        return sales;
+    QHash<QString, QHash<QString, std::size_t>> rowOfCode; // by category, by code
+    QHash<QString, std::size_t> rowOfNoCode;               // by category
     for (Recordset rs = block.run.host.query(
-             QStringLiteral("Select ItemName , PriceCap , Price , Sum(Qty) as Qty From ordersum ") +
-             block.filter + QStringLiteral(" And ItemCode = ") + QuotStr(code) +
-             QStringLiteral(" And TypeNo = ") + category.number +
-             priceAndQtyExclusions(block.run.screen) +
-             QStringLiteral(" Group By Typeno , ItemCode ,ItemName ,PriceCap , Price ") +
-             QStringLiteral(" Order By ItemName , price"));
+             QStringLiteral("Select TypeNo , ItemCode , ItemName , PriceCap , Price , Sum(Qty) as "
+                            "Qty , Sum(Amt) as Amt From ordersum ") +
+             block.filter + priceAndQtyExclusions(block.run.screen) +
+             QStringLiteral(" And TypeNo in (") + numbers.join(u',') + u')' +
+             (layout.limitToSoldCodes ? QStringLiteral(" And ItemCode is not null") : QString()) +
+             QStringLiteral(" Group By TypeNo , ItemCode , ItemName , PriceCap , Price") +
+             QStringLiteral(" Order By ItemName , Price"));
          !rs.atEnd(); rs.moveNext()) {
-        v.lastName = rs.text(QStringLiteral("ItemName"));
+        const QString number = plainNumber(rs.number(QStringLiteral("TypeNo")));
+        CodeSales& category = sales[number];
+        const QString code = rs.text(QStringLiteral("ItemCode"));
+        const bool noCode = rs.isNull(QStringLiteral("ItemCode"));
+        auto& rows = noCode ? rowOfNoCode : rowOfCode[number];
+        const QString rowKey = noCode ? number : code;
+        if (!rows.contains(rowKey)) {
+            rows.insert(rowKey, category.codes.size());
+            category.codes.push_back({code, 0, 0});
+        }
+        RankedRow& figures = category.codes[rows.value(rowKey)];
+        figures.qty += rs.number(QStringLiteral("Qty"));
+        figures.amt += rs.number(QStringLiteral("Amt"));
+        if (noCode)
+            continue;
+        const QString name = rs.text(QStringLiteral("ItemName"));
         const QString caption = rs.text(QStringLiteral("PriceCap"));
-        lines << v.lastName + (caption.isEmpty() ? QString() : u'-' + caption) +
-                     QStringLiteral(" (") + plainNumber(rs.number(QStringLiteral("Qty"))) + u'x' +
-                     plainNumber(rs.number(QStringLiteral("Price"))) + u')';
+        category.variantLines[code] << name + (caption.isEmpty() ? QString() : u'-' + caption) +
+                                           QStringLiteral(" (") +
+                                           plainNumber(rs.number(QStringLiteral("Qty"))) + u'x' +
+                                           plainNumber(rs.number(QStringLiteral("Price"))) + u')';
+        category.lastNames[code] = name;
     }
-    v.cell = lines.join(QStringLiteral("\r\n"));
-    return v;
+    return sales;
 }
 
 void printCodeCategory(const CategoryBlock& block, RankingDocument& doc, const ColumnList& table,
-                       const CodeLayout& layout, const Category& category, ListedTotals& totals) {
+                       const CodeLayout& layout, const Category& category, const CodeSales& sales,
+                       ListedTotals& totals) {
     const ReportRun& run = block.run;
     ReportHost& host = run.host;
     showProgress(host, QStringLiteral("列印MENU"));
-    QString codeCondition;
-    if (layout.limitToSoldCodes) {
-        // Each code once: the same codes as listing every sales row, without a list
-        // that grows with the sales.
-        const QString codes =
-            joinedNames(QStringLiteral("Select distinct ItemCode from ordersum ") +
-                            QStringLiteral(" Where TypeNo = ") + category.number +
-                            QStringLiteral(" Order by ItemCode "),
-                        host, "ItemCode");
-        if (codes.isEmpty())
-            return;
-        codeCondition = QStringLiteral(" And ItemCode in (") + codes + u')';
-    }
-    const CategoryFigures figures =
-        rankCategory(block, category,
-                     priceAndQtyExclusions(run.screen) + codeCondition +
-                         QStringLiteral(" And TypeNo = ") + category.number,
-                     QStringLiteral("ItemCode"));
+    const CategoryFigures figures = rankSold(block, category, sales.codes);
     if (figures.rows.empty())
         return;
     printTable(
         block, doc, table, category, figures, totals,
         [&](const RankedRow& code, int rank) {
-            const Variants variants = variantsOf(block, code.key, category);
+            const Variants variants{sales.variantLines.value(code.key).join(QStringLiteral("\r\n")),
+                                    sales.lastNames.value(code.key)};
             showProgress(host,
                          QStringLiteral("統計品項:") +
                              (layout.statusNamesCode ? code.key : variants.lastName),
@@ -318,9 +321,12 @@ ListedTotals printItemCategories(const CategoryBlock& block, RankingDocument& do
 ListedTotals printCodeCategories(const CategoryBlock& block, RankingDocument& doc,
                                  const CodeLayout& layout) {
     const ColumnList table = codeColumns(block.run.screen, layout);
+    const std::vector<Category> categories = chosenCategories(block.run.screen);
+    const QHash<QString, CodeSales> sales = codeSalesOf(block, categories, layout);
     ListedTotals totals;
-    for (const Category& category : chosenCategories(block.run.screen))
-        printCodeCategory(block, doc, table, layout, category, totals);
+    for (const Category& category : categories)
+        printCodeCategory(block, doc, table, layout, category, sales.value(category.number),
+                          totals);
     return totals;
 }
 

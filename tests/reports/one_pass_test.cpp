@@ -27,6 +27,7 @@ struct MenuEntry {
     const char* name;
     int typeNo;
     const char* kitchenType;
+    const char* code;
 };
 
 // 牛肉麵 is also sold under category 2; O'Tea has an apostrophe; 訂金 is a deposit
@@ -57,12 +58,12 @@ void generateSales(std::mt19937& random) {
         db.execute(QStringLiteral("delete from ") + QString::fromLatin1(table));
     int itemNo = 0;
     for (const MenuEntry& item : kMenu)
-        db.execute(QStringLiteral("insert into MenuItem values (%1, %2, %3, 'C%2', %4, 50)")
+        db.execute(QStringLiteral("insert into MenuItem values (%1, %2, %3, %4, %5, 50)")
                        .arg(item.typeNo)
                        .arg(++itemNo)
-                       .arg(quoted(item.name), quoted(item.kitchenType)));
+                       .arg(quoted(item.name), quoted(item.code), quoted(item.kitchenType)));
     // A menu item listed twice must not count its sales twice.
-    db.execute(QStringLiteral("insert into MenuItem values (2, 99, '水餃', 'C3', 'K2', 7)"));
+    db.execute(QStringLiteral("insert into MenuItem values (2, 99, '水餃', 'B01', 'K2', 7)"));
     db.execute(QStringLiteral("insert into xxCode values ('KPTYPE', 'K1', '麵站', '')"));
     db.execute(QStringLiteral("insert into xxCode values ('KPTYPE', 'K2', '點心站', '')"));
     constexpr const char* kStores[] = {"S01", "S'02", "S03"};
@@ -78,12 +79,21 @@ void generateSales(std::mt19937& random) {
                                                          : quoted(item.kitchenType);
         const int price = pick(random, kPrices);
         const int qty = pick(random, kQuantities);
-        db.execute(QStringLiteral("insert into ordersum values (%1, '%2', %3, %4, 'X', '', %5, "
-                                  "%6, '1', '', %7, %8)")
+        // Mostly the item's own code; sometimes another item's (one code, two names),
+        // none, or an empty one.
+        const int codeDraw = std::uniform_int_distribution<int>(1, 100)(random);
+        const QString code = codeDraw <= 70   ? quoted(item.code)
+                             : codeDraw <= 80 ? quoted(pick(random, kMenu).code)
+                             : codeDraw <= 90 ? QStringLiteral("NULL")
+                                              : QStringLiteral("''");
+        const QString caption = chance(random, 20) ? QStringLiteral("'大'") : QStringLiteral("''");
+        db.execute(QStringLiteral("insert into ordersum values (%1, '%2', %3, %4, %5, '', %6, "
+                                  "%7, '1', %8, %9, %10)")
                        .arg(quoted(pick(random, kStores)), QString::fromLatin1(pick(random, kDays)))
                        .arg(typeNo)
-                       .arg(quoted(item.name), kitchenType)
+                       .arg(quoted(item.name), code, kitchenType)
                        .arg(price)
+                       .arg(caption)
                        .arg(qty)
                        .arg(price * qty));
     }
@@ -301,6 +311,121 @@ QStringList categoryByStoreReference(const ReportRequest& r) {
     return lines;
 }
 
+// One block of the category ranking by statistics code as the per-category
+// statements give it: the codes the category was ever sold under (chain layout), each
+// category's total and ranking by code, and each ranked code's names and prices.
+QStringList codeBlockReference(const ReportRequest& r, double rankCount, const QString& filter,
+                               const char* variantTitle, bool limitToSoldCodes) {
+    test::RecordingHost host;
+    const bool byQty = r.optRankQty;
+    const double sales = turnover(host, filter);
+    const QString titles =
+        QStringLiteral("排行|代碼|") + QString::fromUtf8(variantTitle) +
+        (byQty ? QStringLiteral("|銷售數|金額") : QStringLiteral("|金額|銷售數")) +
+        QStringLiteral("|類別比") + (r.chkSalesAmtRate ? QStringLiteral("|營收比") : QString());
+    QStringList lines;
+    double blockQty = 0;
+    double blockAmt = 0;
+    for (const CategoryRow& category : chosenCategoryRows(r)) {
+        const QString number = plainNumber(Val(category.typeNo));
+        QString codeCondition;
+        if (limitToSoldCodes) {
+            QStringList codes;
+            for (Recordset rs = host.query(
+                     QStringLiteral("Select distinct ItemCode from ordersum  Where TypeNo = ") +
+                     number + QStringLiteral(" Order by ItemCode "));
+                 !rs.atEnd(); rs.moveNext())
+                codes << QuotStr(rs.text(QStringLiteral("ItemCode")));
+            if (codes.isEmpty())
+                continue;
+            codeCondition = QStringLiteral(" And ItemCode in (") + codes.join(u',') + u')';
+        }
+        const QString conditions =
+            priceAndQtyExclusions(r) + codeCondition + QStringLiteral(" And TypeNo = ") + number;
+        const double total = firstNumber(
+            host, QStringLiteral("Select sum(Amt) as TAmt From ordersum ") + filter + conditions,
+            "TAmt");
+        const std::vector<RankedRow> rows = rankedRows(
+            host,
+            QStringLiteral("Select ItemCode , sum(Qty) as TQty , sum(Amt) as TAmt From ordersum ") +
+                filter + conditions + QStringLiteral(" Group by ItemCode ") + rankOrder(byQty),
+            QStringLiteral("ItemCode"), byQty, rankCount);
+        if (rows.empty())
+            continue;
+        const auto shares = [&](RowCells cells, double amt) {
+            cells.share(amt, total);
+            if (r.chkSalesAmtRate)
+                cells.share(amt, sales);
+            return rowLine(cells);
+        };
+        lines << QStringLiteral("類別：") + category.typeName + QStringLiteral(" 編號：") + number
+              << titles;
+        double qty = 0;
+        double amt = 0;
+        int rank = 0;
+        for (const RankedRow& row : rows) {
+            QStringList variants;
+            for (Recordset rs = host.query(
+                     QStringLiteral("Select ItemName , PriceCap , Price , Sum(Qty) as Qty From "
+                                    "ordersum ") +
+                     filter + QStringLiteral(" And ItemCode = ") + QuotStr(row.key) +
+                     QStringLiteral(" And TypeNo = ") + number + priceAndQtyExclusions(r) +
+                     QStringLiteral(" Group By Typeno , ItemCode ,ItemName ,PriceCap , Price ") +
+                     QStringLiteral(" Order By ItemName , price"));
+                 !rs.atEnd(); rs.moveNext()) {
+                const QString caption = rs.text(QStringLiteral("PriceCap"));
+                variants << rs.text(QStringLiteral("ItemName")) +
+                                (caption.isEmpty() ? QString() : u'-' + caption) +
+                                QStringLiteral(" (") +
+                                plainNumber(rs.number(QStringLiteral("Qty"))) + u'x' +
+                                plainNumber(rs.number(QStringLiteral("Price"))) + u')';
+            }
+            lines << shares(RowCells()
+                                .number(++rank)
+                                .text(row.key)
+                                .text(variants.join(QStringLiteral("\r\n")))
+                                .qtyAmt(byQty, row.qty, row.amt),
+                            row.amt);
+            qty += row.qty;
+            amt += row.amt;
+        }
+        lines << shares(RowCells()
+                            .text(QString())
+                            .text(QStringLiteral("合計"))
+                            .text(QString())
+                            .qtyAmt(byQty, qty, amt),
+                        amt);
+        blockQty += qty;
+        blockAmt += amt;
+    }
+    return lines << QStringLiteral("總數量：") + plainNumber(blockQty)
+                 << QStringLiteral("總金額：") + formatAmount(blockAmt);
+}
+
+QStringList categoryCodeReference(const ReportRequest& r) {
+    test::RecordingHost host;
+    const std::optional<ReportRun> run = checkedRun(r, host);
+    return run ? codeBlockReference(r, run->params.pvRank, chainFilter(run->params),
+                                    "品項 (數量x單價)", true)
+               : QStringList();
+}
+
+QStringList categoryByStoreCodeReference(const ReportRequest& r) {
+    test::RecordingHost host;
+    const std::optional<ReportRun> run = checkedRun(r, host);
+    if (!run)
+        return {};
+    QStringList lines;
+    for (const QString& store : r.fgStore)
+        lines << QStringLiteral("店別:") + store
+              << QStringLiteral("日期:") + r.txtDateB + QStringLiteral(" - ") + r.txtDateE
+              << codeBlockReference(r, run->params.pvRank,
+                                    salesDateRange(run->params) +
+                                        QStringLiteral("   And StoreID  = ") + QuotStr(store),
+                                    "品項(數量x單價)", false);
+    return lines;
+}
+
 using ReportFn = void (*)(const ReportRequest&, ReportHost&);
 
 // The report's lines after its heading lines (the title, and the store and date lines
@@ -331,6 +456,9 @@ TEST_P(OnePass, RankingsEqualThePerGroupStatements) {
         {"kitchen-type ranking", kitchenTypeRanking, kitchenTypeReference, 3},
         {"category ranking", categoryRanking, categoryReference, 3},
         {"category-by-store ranking", categoryByStoreRanking, categoryByStoreReference, 1},
+        {"category ranking by code", categoryCodeRanking, categoryCodeReference, 3},
+        {"category-by-store ranking by code", categoryByStoreCodeRanking,
+         categoryByStoreCodeReference, 1},
     };
     std::mt19937 random(417);
     bool anyTable = false;

@@ -7,6 +7,7 @@
 #include "reports/kit/report_host.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace zpx {
 
@@ -49,8 +50,10 @@ double firstNumber(ReportHost& host, const QString& sql, const char* column) {
 
 namespace {
 
-double rankedFigure(const RankedRow& row, bool byQty) {
-    return byQty ? row.qty : row.amt;
+// The ranked figure to a millionth: sums the program adds up may differ from the
+// database's own in the last binary digits, which must not split a tie.
+long long rankedFigure(const RankedRow& row, bool byQty) {
+    return std::llround((byQty ? row.qty : row.amt) * 1e6);
 }
 
 } // namespace
@@ -58,7 +61,7 @@ double rankedFigure(const RankedRow& row, bool byQty) {
 void orderTiesByKey(std::vector<RankedRow>& rows, bool byQty) {
     auto runStart = rows.begin();
     while (runStart != rows.end()) {
-        const double figure = rankedFigure(*runStart, byQty);
+        const long long figure = rankedFigure(*runStart, byQty);
         const auto runEnd = std::find_if(runStart, rows.end(), [&](const RankedRow& row) {
             return rankedFigure(row, byQty) != figure;
         });
@@ -86,8 +89,8 @@ void cutAtRank(std::vector<RankedRow>& rows, double rankCount) {
 
 std::vector<RankedRow> rankedInProgram(std::vector<RankedRow> rows, bool byQty, double rankCount) {
     std::sort(rows.begin(), rows.end(), [byQty](const RankedRow& a, const RankedRow& b) {
-        const double figureA = rankedFigure(a, byQty);
-        const double figureB = rankedFigure(b, byQty);
+        const long long figureA = rankedFigure(a, byQty);
+        const long long figureB = rankedFigure(b, byQty);
         return figureA != figureB ? figureA > figureB : a.key.toUtf8() < b.key.toUtf8();
     });
     cutAtRank(rows, rankCount);
