@@ -106,6 +106,11 @@ run_on_databases() {
         --stores "$stores" --days "$days" --items "$items" --end "$end" >&2
       touch "$dir/sqlite/.done-$stores-$days-$items"
     fi
+    # A benchmark that compares with the data as zpxdemo leaves it defines
+    # run_kind_without_statistics; it runs before the statistics step.
+    if declare -F run_kind_without_statistics >/dev/null; then
+      run_kind_without_statistics SQLite "Provider=SQLite;Data Source=$sqlite_db"
+    fi
     # Its own mark, so that a kept data set made without statistics (as an older
     # bench/sales_ranking.sh made them) gets them before it is timed.
     if [ ! -f "$dir/sqlite/.analyzed" ]; then
@@ -127,6 +132,9 @@ run_on_databases() {
     echo "creating PostgreSQL data..." >&2
     "$bin/zpxdemo" --connect "$pg_cnt" --stores "$stores" --days "$days" --items "$items" \
       --end "$end" >&2
+    if declare -F run_kind_without_statistics >/dev/null; then
+      run_kind_without_statistics PostgreSQL "$pg_cnt"
+    fi
     # What autovacuum does on a live server: statistics, and the visibility map that
     # lets the covering indexes answer without reading the table.
     client_sql PostgreSQL "vacuum analyze" >/dev/null
