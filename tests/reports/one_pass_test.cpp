@@ -12,6 +12,7 @@
 #include "reports/kitchen_type_ranking.h"
 #include "test_support.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <random>
@@ -126,8 +127,80 @@ ReportRequest generateRequest(std::mt19937& random) {
     return r;
 }
 
-QString rowLine(const RowCells& cells) {
-    return cells.line().chopped(1); // the grid keeps no row separator
+// The ranked tables of a reference, printed as the reports print them: a caption, the
+// titles, the ranked rows and a totals row, each row with its share of the group's
+// amount and, when asked, of the turnover.
+class ReferenceTables {
+public:
+    ReferenceTables(const ReportRequest& r, double turnover)
+        : m_request(r)
+        , m_turnover(turnover) {}
+
+    // `cells` gives a row's cells before the shares: for a ranked row (rank >= 1) and
+    // for the totals row (rank 0, key "合計"). A group with no rows prints its totals
+    // row alone when `totalsWhenEmpty`, else nothing.
+    template <typename Cells>
+    void add(const QStringList& heading, const std::vector<RankedRow>& rows, double groupTotal,
+             bool totalsWhenEmpty, Cells cells) {
+        if (rows.empty() && !totalsWhenEmpty)
+            return;
+        double qty = 0;
+        double amt = 0;
+        if (!rows.empty()) {
+            m_lines << heading;
+            int rank = 0;
+            for (const RankedRow& row : rows) {
+                m_lines << withShares(cells(++rank, row), row.amt, groupTotal);
+                qty += row.qty;
+                amt += row.amt;
+            }
+        }
+        m_lines << withShares(cells(0, RankedRow{QStringLiteral("合計"), qty, amt}), amt,
+                              groupTotal);
+        m_qty += qty;
+        m_amt += amt;
+    }
+    QStringList lines() const { return m_lines; }
+    QStringList closingLines() const {
+        return {QStringLiteral("總數量：") + plainNumber(m_qty),
+                QStringLiteral("總金額：") + formatAmount(m_amt)};
+    }
+
+private:
+    QString withShares(RowCells cells, double amt, double groupTotal) const {
+        cells.share(amt, groupTotal);
+        if (m_request.chkSalesAmtRate)
+            cells.share(amt, m_turnover);
+        return cells.line().chopped(1); // the grid keeps no row separator
+    }
+
+    const ReportRequest& m_request;
+    double m_turnover = 0;
+    QStringList m_lines;
+    double m_qty = 0;
+    double m_amt = 0;
+};
+
+// The leading cells of a ranked row (rank, key) or of a totals row (empty, 合計).
+RowCells leadingCells(int rank, const RankedRow& row) {
+    return rank > 0 ? RowCells().number(rank).text(row.key)
+                    : RowCells().text(QString()).text(row.key);
+}
+
+QString figureTitles(const ReportRequest& r, const char* qtyTitle) {
+    const QString qty = QString::fromUtf8(qtyTitle);
+    return r.optRankQty ? qty + QStringLiteral("|金額") : QStringLiteral("金額|") + qty;
+}
+
+QString shareTitles(const ReportRequest& r) {
+    return QStringLiteral("類別比") + (r.chkSalesAmtRate ? QStringLiteral("|營收比") : QString());
+}
+
+QString statementOf(const char* key, const QString& filter, const QString& conditions) {
+    const QString column = QString::fromLatin1(key);
+    return QStringLiteral("Select ") + column +
+           QStringLiteral(" , sum(Qty) as TQty , sum(Amt) as TAmt From ordersum ") + filter +
+           conditions + QStringLiteral(" Group by ") + column + u' ';
 }
 
 // The kitchen-type ranking's tables as the per-kitchen-type statements give them:
@@ -137,12 +210,10 @@ QStringList kitchenTypeReference(const ReportRequest& r) {
     const std::optional<ReportRun> run = checkedRun(r, host);
     if (!run)
         return {};
-    const bool byQty = r.optRankQty;
     const QString filter = chainFilter(run->params);
     const QString categories = chosenCategoryList(r);
     const QString categoryCondition =
         categories.isEmpty() ? QString() : QStringLiteral(" and typeno in (") + categories + u')';
-    const double sales = turnover(host, filter);
     std::vector<std::optional<QString>> types;
     bool anyUnset = false;
     for (Recordset rs =
@@ -157,11 +228,9 @@ QStringList kitchenTypeReference(const ReportRequest& r) {
     if (anyUnset)
         types.emplace_back(std::nullopt);
 
-    QStringList lines;
-    const QString titles = QStringLiteral("排行|品項|") +
-                           (byQty ? QStringLiteral("數量|金額") : QStringLiteral("金額|數量")) +
-                           QStringLiteral("|類別比") +
-                           (r.chkSalesAmtRate ? QStringLiteral("|營收比") : QString());
+    ReferenceTables tables(r, turnover(host, filter));
+    const QString titles =
+        QStringLiteral("排行|品項|") + figureTitles(r, "數量") + u'|' + shareTitles(r);
     for (const std::optional<QString>& type : types) {
         const auto is = [&](const char* equals) {
             return type ? QString::fromLatin1(equals) + QuotStr(*type)
@@ -174,129 +243,138 @@ QStringList kitchenTypeReference(const ReportRequest& r) {
                         "TAmt");
         const std::vector<RankedRow> rows = rankedRows(
             host,
-            QStringLiteral("Select ItemName , sum(Qty) as TQty , sum(Amt) as TAmt From ordersum ") +
-                filter + priceAndQtyExclusions(r) + is(" And kptype = ") + categoryCondition +
-                QStringLiteral(" Group by ItemName ") + rankOrder(byQty),
-            QStringLiteral("ItemName"), byQty, run->params.pvRank);
-        const auto shares = [&](RowCells cells, double amt) {
-            cells.share(amt, total);
-            if (r.chkSalesAmtRate)
-                cells.share(amt, sales);
-            return rowLine(cells);
-        };
-        double qty = 0;
-        double amt = 0;
-        if (!rows.empty()) {
-            QString caption = QStringLiteral("送廚別：(未設定)");
-            if (type) {
-                const Recordset rs = host.query(
-                    QStringLiteral("Select Dscp from xxCode  Where Codetype = 'KPTYPE'    And "
-                                   "Code = ") +
-                    QuotStr(*type));
-                caption = QStringLiteral("送廚別：") + *type +
-                          (rs.atEnd() ? QString()
-                                      : QStringLiteral(" - ") + rs.text(QStringLiteral("Dscp")));
-            }
-            lines << caption << titles;
-            int rank = 0;
-            for (const RankedRow& row : rows) {
-                lines << shares(
-                    RowCells().number(++rank).text(row.key).qtyAmt(byQty, row.qty, row.amt),
-                    row.amt);
-                qty += row.qty;
-                amt += row.amt;
-            }
+            statementOf("ItemName", filter,
+                        priceAndQtyExclusions(r) + is(" And kptype = ") + categoryCondition) +
+                rankOrder(r.optRankQty),
+            QStringLiteral("ItemName"), r.optRankQty, run->params.pvRank);
+        QString caption = QStringLiteral("送廚別：(未設定)");
+        if (type) {
+            const Recordset rs = host.query(
+                QStringLiteral(
+                    "Select Dscp from xxCode  Where Codetype = 'KPTYPE'    And Code = ") +
+                QuotStr(*type));
+            caption =
+                QStringLiteral("送廚別：") + *type +
+                (rs.atEnd() ? QString() : QStringLiteral(" - ") + rs.text(QStringLiteral("Dscp")));
         }
-        lines << shares(
-            RowCells().text(QString()).text(QStringLiteral("合計")).qtyAmt(byQty, qty, amt), amt);
+        tables.add({caption, titles}, rows, total, true, [&](int rank, const RankedRow& row) {
+            return leadingCells(rank, row).qtyAmt(r.optRankQty, row.qty, row.amt);
+        });
     }
-    return lines;
+    return tables.lines();
 }
 
-// One block of the category ranking (the chain, or one store) as the per-category
-// statements give it: each chosen category's menu, total and ranking, then the
-// closing totals.
-QStringList categoryBlockReference(const ReportRequest& r, double rankCount,
-                                   const QString& filter) {
+// The quoted values of a statement's one column, joined with ",".
+QString quotedList(ReportHost& host, const QString& sql, const char* column) {
+    QStringList values;
+    for (Recordset rs = host.query(sql); !rs.atEnd(); rs.moveNext())
+        values << QuotStr(rs.text(QString::fromLatin1(column)));
+    return values.join(u',');
+}
+
+// Price1 of the item's menu row in the category, "" when it has none.
+QString unitPrice(ReportHost& host, const QString& item, const QString& number) {
+    const Recordset rs = host.query(QStringLiteral("Select * From MenuItem  Where ItemName = ") +
+                                    QuotStr(item) + QStringLiteral("   and TypeNo = ") + number);
+    return rs.atEnd() ? QString() : rs.text(QStringLiteral("Price1"));
+}
+
+// The names, price captions and prices a code was sold under in the category.
+QString variantsOf(ReportHost& host, const ReportRequest& r, const QString& filter,
+                   const QString& code, const QString& number) {
+    QStringList variants;
+    for (Recordset rs = host.query(
+             QStringLiteral("Select ItemName , PriceCap , Price , Sum(Qty) as Qty From ordersum ") +
+             filter + QStringLiteral(" And ItemCode = ") + QuotStr(code) +
+             QStringLiteral(" And TypeNo = ") + number + priceAndQtyExclusions(r) +
+             QStringLiteral(" Group By Typeno , ItemCode ,ItemName ,PriceCap , Price ") +
+             QStringLiteral(" Order By ItemName , price"));
+         !rs.atEnd(); rs.moveNext()) {
+        const QString caption = rs.text(QStringLiteral("PriceCap"));
+        variants << rs.text(QStringLiteral("ItemName")) +
+                        (caption.isEmpty() ? QString() : u'-' + caption) + QStringLiteral(" (") +
+                        plainNumber(rs.number(QStringLiteral("Qty"))) + u'x' +
+                        plainNumber(rs.number(QStringLiteral("Price"))) + u')';
+    }
+    return variants.join(QStringLiteral("\r\n"));
+}
+
+// The two layouts of the category rankings: items by name with their unit price, or
+// statistics codes with the names and prices each was sold under.
+struct CategoryLayout {
+    bool byCode = false;
+    const char* variantTitle = "";
+    bool limitToSoldCodes = false; // the codes the category was ever sold under
+};
+
+// One block of a category ranking (the chain, or one store) as the per-category
+// statements give it: each chosen category's menu or codes, its total and ranking,
+// per ranked row its unit price or variants, then the closing totals.
+QStringList categoryBlockReference(const ReportRequest& r, double rankCount, const QString& filter,
+                                   const CategoryLayout& layout) {
     test::RecordingHost host;
-    const bool byQty = r.optRankQty;
-    const double sales = turnover(host, filter);
-    const QString titles = QStringLiteral("排行|品項|") +
-                           (byQty ? QStringLiteral("銷售數|金額") : QStringLiteral("金額|銷售數")) +
-                           QStringLiteral("|單價|類別比") +
-                           (r.chkSalesAmtRate ? QStringLiteral("|營收比") : QString());
-    QStringList lines;
-    double blockQty = 0;
-    double blockAmt = 0;
+    ReferenceTables tables(r, turnover(host, filter));
+    const QString titles =
+        layout.byCode ? QStringLiteral("排行|代碼|") + QString::fromUtf8(layout.variantTitle) +
+                            u'|' + figureTitles(r, "銷售數") + u'|' + shareTitles(r)
+                      : QStringLiteral("排行|品項|") + figureTitles(r, "銷售數") +
+                            QStringLiteral("|單價|") + shareTitles(r);
     for (const CategoryRow& category : chosenCategoryRows(r)) {
         const QString number = plainNumber(Val(category.typeNo));
-        QStringList menu;
-        for (Recordset rs = host.query(QStringLiteral("Select ItemName from MenuItem  Where "
-                                                      "TypeNo = ") +
-                                       number + QStringLiteral(" Order by ItemNo "));
-             !rs.atEnd(); rs.moveNext())
-            menu << QuotStr(rs.text(QStringLiteral("ItemName")));
-        if (menu.isEmpty())
-            continue;
-        const QString conditions = priceAndQtyExclusions(r) + QStringLiteral(" And ItemName in (") +
-                                   menu.join(u',') + QStringLiteral(") And TypeNo = ") + number;
+        QString conditions = priceAndQtyExclusions(r);
+        if (!layout.byCode) {
+            const QString menu =
+                quotedList(host,
+                           QStringLiteral("Select ItemName from MenuItem  Where TypeNo = ") +
+                               number + QStringLiteral(" Order by ItemNo "),
+                           "ItemName");
+            if (menu.isEmpty())
+                continue;
+            conditions += QStringLiteral(" And ItemName in (") + menu + u')';
+        } else if (layout.limitToSoldCodes) {
+            const QString codes = quotedList(
+                host,
+                QStringLiteral("Select distinct ItemCode from ordersum  Where TypeNo = ") + number +
+                    QStringLiteral(" Order by ItemCode "),
+                "ItemCode");
+            if (codes.isEmpty())
+                continue;
+            conditions += QStringLiteral(" And ItemCode in (") + codes + u')';
+        }
+        conditions += QStringLiteral(" And TypeNo = ") + number;
         const double total = firstNumber(
             host, QStringLiteral("Select sum(Amt) as TAmt From ordersum ") + filter + conditions,
             "TAmt");
-        const std::vector<RankedRow> rows = rankedRows(
-            host,
-            QStringLiteral("Select ItemName , sum(Qty) as TQty , sum(Amt) as TAmt From ordersum ") +
-                filter + conditions + QStringLiteral(" Group by ItemName ") + rankOrder(byQty),
-            QStringLiteral("ItemName"), byQty, rankCount);
-        if (rows.empty())
-            continue;
-        const auto shares = [&](RowCells cells, double amt) {
-            cells.share(amt, total);
-            if (r.chkSalesAmtRate)
-                cells.share(amt, sales);
-            return rowLine(cells);
-        };
-        lines << QStringLiteral("類別：") + category.typeName + QStringLiteral(" 編號：") + number
-              << titles;
-        double qty = 0;
-        double amt = 0;
-        int rank = 0;
-        for (const RankedRow& row : rows) {
-            const Recordset price =
-                host.query(QStringLiteral("Select * From MenuItem  Where ItemName = ") +
-                           QuotStr(row.key) + QStringLiteral("   and TypeNo = ") + number);
-            lines << shares(
-                RowCells()
-                    .number(++rank)
-                    .text(row.key)
-                    .qtyAmt(byQty, row.qty, row.amt)
-                    .text(price.atEnd() ? QString() : price.text(QStringLiteral("Price1"))),
-                row.amt);
-            qty += row.qty;
-            amt += row.amt;
-        }
-        lines << shares(RowCells()
-                            .text(QString())
-                            .text(QStringLiteral("合計"))
-                            .qtyAmt(byQty, qty, amt)
-                            .text(QString()),
-                        amt);
-        blockQty += qty;
-        blockAmt += amt;
+        const char* key = layout.byCode ? "ItemCode" : "ItemName";
+        const std::vector<RankedRow> rows =
+            rankedRows(host, statementOf(key, filter, conditions) + rankOrder(r.optRankQty),
+                       QString::fromLatin1(key), r.optRankQty, rankCount);
+        const QString caption =
+            QStringLiteral("類別：") + category.typeName + QStringLiteral(" 編號：") + number;
+        tables.add({caption, titles}, rows, total, false, [&](int rank, const RankedRow& row) {
+            RowCells cells = leadingCells(rank, row);
+            if (layout.byCode)
+                cells.text(rank > 0 ? variantsOf(host, r, filter, row.key, number) : QString());
+            cells.qtyAmt(r.optRankQty, row.qty, row.amt);
+            if (!layout.byCode)
+                cells.text(rank > 0 ? unitPrice(host, row.key, number) : QString());
+            return cells;
+        });
     }
-    return lines << QStringLiteral("總數量：") + plainNumber(blockQty)
-                 << QStringLiteral("總金額：") + formatAmount(blockAmt);
+    return tables.lines() << tables.closingLines();
 }
 
-QStringList categoryReference(const ReportRequest& r) {
+// A category ranking over the chain: one block under the chain's filter.
+QStringList chainReference(const ReportRequest& r, const CategoryLayout& layout) {
     test::RecordingHost host;
     const std::optional<ReportRun> run = checkedRun(r, host);
-    return run ? categoryBlockReference(r, run->params.pvRank, chainFilter(run->params))
+    return run ? categoryBlockReference(r, run->params.pvRank, chainFilter(run->params), layout)
                : QStringList();
 }
 
-// The category-by-store ranking: each store of the grid with its own block.
-QStringList categoryByStoreReference(const ReportRequest& r) {
+// A category ranking by store: each store of the grid with its store and date lines
+// and its own block.
+QStringList byStoreReference(const ReportRequest& r, const CategoryLayout& layout) {
     test::RecordingHost host;
     const std::optional<ReportRun> run = checkedRun(r, host);
     if (!run)
@@ -307,122 +385,8 @@ QStringList categoryByStoreReference(const ReportRequest& r) {
               << QStringLiteral("日期:") + r.txtDateB + QStringLiteral(" - ") + r.txtDateE
               << categoryBlockReference(r, run->params.pvRank,
                                         salesDateRange(run->params) +
-                                            QStringLiteral("   And StoreID  = ") + QuotStr(store));
-    return lines;
-}
-
-// One block of the category ranking by statistics code as the per-category
-// statements give it: the codes the category was ever sold under (chain layout), each
-// category's total and ranking by code, and each ranked code's names and prices.
-QStringList codeBlockReference(const ReportRequest& r, double rankCount, const QString& filter,
-                               const char* variantTitle, bool limitToSoldCodes) {
-    test::RecordingHost host;
-    const bool byQty = r.optRankQty;
-    const double sales = turnover(host, filter);
-    const QString titles =
-        QStringLiteral("排行|代碼|") + QString::fromUtf8(variantTitle) +
-        (byQty ? QStringLiteral("|銷售數|金額") : QStringLiteral("|金額|銷售數")) +
-        QStringLiteral("|類別比") + (r.chkSalesAmtRate ? QStringLiteral("|營收比") : QString());
-    QStringList lines;
-    double blockQty = 0;
-    double blockAmt = 0;
-    for (const CategoryRow& category : chosenCategoryRows(r)) {
-        const QString number = plainNumber(Val(category.typeNo));
-        QString codeCondition;
-        if (limitToSoldCodes) {
-            QStringList codes;
-            for (Recordset rs = host.query(
-                     QStringLiteral("Select distinct ItemCode from ordersum  Where TypeNo = ") +
-                     number + QStringLiteral(" Order by ItemCode "));
-                 !rs.atEnd(); rs.moveNext())
-                codes << QuotStr(rs.text(QStringLiteral("ItemCode")));
-            if (codes.isEmpty())
-                continue;
-            codeCondition = QStringLiteral(" And ItemCode in (") + codes.join(u',') + u')';
-        }
-        const QString conditions =
-            priceAndQtyExclusions(r) + codeCondition + QStringLiteral(" And TypeNo = ") + number;
-        const double total = firstNumber(
-            host, QStringLiteral("Select sum(Amt) as TAmt From ordersum ") + filter + conditions,
-            "TAmt");
-        const std::vector<RankedRow> rows = rankedRows(
-            host,
-            QStringLiteral("Select ItemCode , sum(Qty) as TQty , sum(Amt) as TAmt From ordersum ") +
-                filter + conditions + QStringLiteral(" Group by ItemCode ") + rankOrder(byQty),
-            QStringLiteral("ItemCode"), byQty, rankCount);
-        if (rows.empty())
-            continue;
-        const auto shares = [&](RowCells cells, double amt) {
-            cells.share(amt, total);
-            if (r.chkSalesAmtRate)
-                cells.share(amt, sales);
-            return rowLine(cells);
-        };
-        lines << QStringLiteral("類別：") + category.typeName + QStringLiteral(" 編號：") + number
-              << titles;
-        double qty = 0;
-        double amt = 0;
-        int rank = 0;
-        for (const RankedRow& row : rows) {
-            QStringList variants;
-            for (Recordset rs = host.query(
-                     QStringLiteral("Select ItemName , PriceCap , Price , Sum(Qty) as Qty From "
-                                    "ordersum ") +
-                     filter + QStringLiteral(" And ItemCode = ") + QuotStr(row.key) +
-                     QStringLiteral(" And TypeNo = ") + number + priceAndQtyExclusions(r) +
-                     QStringLiteral(" Group By Typeno , ItemCode ,ItemName ,PriceCap , Price ") +
-                     QStringLiteral(" Order By ItemName , price"));
-                 !rs.atEnd(); rs.moveNext()) {
-                const QString caption = rs.text(QStringLiteral("PriceCap"));
-                variants << rs.text(QStringLiteral("ItemName")) +
-                                (caption.isEmpty() ? QString() : u'-' + caption) +
-                                QStringLiteral(" (") +
-                                plainNumber(rs.number(QStringLiteral("Qty"))) + u'x' +
-                                plainNumber(rs.number(QStringLiteral("Price"))) + u')';
-            }
-            lines << shares(RowCells()
-                                .number(++rank)
-                                .text(row.key)
-                                .text(variants.join(QStringLiteral("\r\n")))
-                                .qtyAmt(byQty, row.qty, row.amt),
-                            row.amt);
-            qty += row.qty;
-            amt += row.amt;
-        }
-        lines << shares(RowCells()
-                            .text(QString())
-                            .text(QStringLiteral("合計"))
-                            .text(QString())
-                            .qtyAmt(byQty, qty, amt),
-                        amt);
-        blockQty += qty;
-        blockAmt += amt;
-    }
-    return lines << QStringLiteral("總數量：") + plainNumber(blockQty)
-                 << QStringLiteral("總金額：") + formatAmount(blockAmt);
-}
-
-QStringList categoryCodeReference(const ReportRequest& r) {
-    test::RecordingHost host;
-    const std::optional<ReportRun> run = checkedRun(r, host);
-    return run ? codeBlockReference(r, run->params.pvRank, chainFilter(run->params),
-                                    "品項 (數量x單價)", true)
-               : QStringList();
-}
-
-QStringList categoryByStoreCodeReference(const ReportRequest& r) {
-    test::RecordingHost host;
-    const std::optional<ReportRun> run = checkedRun(r, host);
-    if (!run)
-        return {};
-    QStringList lines;
-    for (const QString& store : r.fgStore)
-        lines << QStringLiteral("店別:") + store
-              << QStringLiteral("日期:") + r.txtDateB + QStringLiteral(" - ") + r.txtDateE
-              << codeBlockReference(r, run->params.pvRank,
-                                    salesDateRange(run->params) +
-                                        QStringLiteral("   And StoreID  = ") + QuotStr(store),
-                                    "品項(數量x單價)", false);
+                                            QStringLiteral("   And StoreID  = ") + QuotStr(store),
+                                        layout);
     return lines;
 }
 
@@ -449,16 +413,22 @@ TEST_P(OnePass, RankingsEqualThePerGroupStatements) {
     struct Report {
         const char* name;
         ReportFn run;
-        QStringList (*reference)(const ReportRequest&);
+        std::function<QStringList(const ReportRequest&)> reference;
         int headingLines;
     };
+    const CategoryLayout items;
+    const CategoryLayout chainCodes{true, "品項 (數量x單價)", true};
+    const CategoryLayout storeCodes{true, "品項(數量x單價)", false};
     const Report reports[] = {
         {"kitchen-type ranking", kitchenTypeRanking, kitchenTypeReference, 3},
-        {"category ranking", categoryRanking, categoryReference, 3},
-        {"category-by-store ranking", categoryByStoreRanking, categoryByStoreReference, 1},
-        {"category ranking by code", categoryCodeRanking, categoryCodeReference, 3},
+        {"category ranking", categoryRanking,
+         [&](const ReportRequest& r) { return chainReference(r, items); }, 3},
+        {"category-by-store ranking", categoryByStoreRanking,
+         [&](const ReportRequest& r) { return byStoreReference(r, items); }, 1},
+        {"category ranking by code", categoryCodeRanking,
+         [&](const ReportRequest& r) { return chainReference(r, chainCodes); }, 3},
         {"category-by-store ranking by code", categoryByStoreCodeRanking,
-         categoryByStoreCodeReference, 1},
+         [&](const ReportRequest& r) { return byStoreReference(r, storeCodes); }, 1},
     };
     std::mt19937 random(417);
     bool anyTable = false;

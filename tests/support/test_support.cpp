@@ -248,6 +248,10 @@ void loadSqlFixture(const QString& name) {
     for (const QString& line : text.split(u'\n')) {
         if (line.trimmed().startsWith(QStringLiteral("--")))
             continue;
+        if (line.startsWith(QStringLiteral("\\i "))) { // another fixture, as psql includes
+            loadSqlFixture(line.mid(3).trimmed());
+            continue;
+        }
         statement += line + u'\n';
         if (line.trimmed().endsWith(u';')) {
             headOffice().execute(statement.trimmed().chopped(1));

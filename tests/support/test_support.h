@@ -152,7 +152,8 @@ private:
 QString createSqliteDatabase(const QString& file);
 
 // Runs a hand-made SQL fixture (tests/fixtures/NAME) on gCNT: {TEXT} and {DATE}
-// become the column types of the connected kind; statements end with ";" at a line end.
+// become the column types of the connected kind; statements end with ";" at a line end;
+// a line "\i OTHER.sql" runs that fixture first.
 void loadSqlFixture(const QString& name);
 QString fixturePath(const QString& name);
 // Creates the head office's store list (table Store) on gCNT with these ids, in zone N,
