@@ -28,9 +28,12 @@ struct Setting {
     bool withScrap = false;
 };
 
+// The unary plus leaves the value alone but keeps SQLite from reading the range
+// through an index on the category: without planner statistics it would rather take
+// that index than the one covering stores and dates, and fetch every row on its own.
 QString categoryCondition(const Setting& s) {
     return s.categories.isEmpty() ? QString()
-                                  : QStringLiteral(" and typeno in (") + s.categories + u')';
+                                  : QStringLiteral(" and +typeno in (") + s.categories + u')';
 }
 
 // A kitchen type of the sales; nullopt for the sales that have none (KPType NULL).

@@ -151,10 +151,11 @@ std::vector<Index> indexesOf(Home home) {
              {"TypeNo", "ItemName", "OpDate", "StoreID", "Price", "Qty", "Amt"}},
             {"ix_ordersum_type_code", "ordersum", {"TypeNo", "ItemCode"}},
             // The item queries ask once per store: this covers their statements, so
-            // each store reads its own sales instead of the whole range again.
+            // each store reads its own sales instead of the whole range again. With
+            // the kitchen type it also covers the kitchen-type ranking's one pass.
             {"ix_ordersum_store_date",
              "ordersum",
-             {"StoreID", "OpDate", "ItemName", "TypeNo", "Price", "Qty", "Amt"}},
+             {"StoreID", "OpDate", "ItemName", "TypeNo", "Price", "Qty", "Amt", "KPType"}},
             {"ix_prodrpt_item_date", "ProdRpt", {"ItemName", "ProdDate"}},
             // The store summary asks per store and item.
             {"ix_prodrpt_store_item_date", "ProdRpt", {"StoreID", "ItemName", "ProdDate"}},
