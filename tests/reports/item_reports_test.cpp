@@ -40,13 +40,10 @@ struct Case {
     QStringList expectedLines; // the whole line grid
 };
 
-class ItemReports : public test::HeadOfficeOfKind {
+class ItemReports : public test::HeadOfficeWithFixture {
 protected:
-    void SetUp() override {
-        HeadOfficeOfKind::SetUp();
-        if (!IsSkipped() && !HasFatalFailure())
-            test::loadSqlFixture(QStringLiteral("item_reports.sql"));
-    }
+    ItemReports()
+        : HeadOfficeWithFixture("item_reports.sql") {}
 
     // Runs one report on a fresh host; it must show exactly one item preview.
     static std::unique_ptr<RecordingHost>

@@ -400,13 +400,10 @@ QStringList tableLines(ReportFn report, const ReportRequest& r, int headingLines
     return host.gridLines().mid(headingLines);
 }
 
-class OnePass : public test::HeadOfficeOfKind {
+class OnePass : public test::HeadOfficeWithFixture {
 protected:
-    void SetUp() override {
-        HeadOfficeOfKind::SetUp();
-        if (!IsSkipped() && !HasFatalFailure())
-            test::loadSqlFixture(QStringLiteral("ranking_schema.sql"));
-    }
+    OnePass()
+        : HeadOfficeWithFixture("ranking_schema.sql") {}
 };
 
 TEST_P(OnePass, RankingsEqualThePerGroupStatements) {

@@ -42,13 +42,10 @@ struct Case {
 
 using test::lines;
 
-class RankingFamily : public test::HeadOfficeOfKind {
+class RankingFamily : public test::HeadOfficeWithFixture {
 protected:
-    void SetUp() override {
-        HeadOfficeOfKind::SetUp();
-        if (!IsSkipped() && !HasFatalFailure())
-            test::loadSqlFixture(QStringLiteral("ranking_family.sql"));
-    }
+    RankingFamily()
+        : HeadOfficeWithFixture("ranking_family.sql") {}
 
     // Runs every case; each must show the preview modally with exactly its lines.
     void expectCases(ReportFn report, const std::vector<Case>& cases) {

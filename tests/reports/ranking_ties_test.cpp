@@ -36,13 +36,10 @@ struct TieCase {
 // A rank count that cuts through a run of equal figures keeps the first rows of the
 // run by key in byte order (upper case before lower case, CJK last), whatever order
 // the database returns the tie in and whatever its collation.
-class RankingTies : public test::HeadOfficeOfKind {
+class RankingTies : public test::HeadOfficeWithFixture {
 protected:
-    void SetUp() override {
-        HeadOfficeOfKind::SetUp();
-        if (!IsSkipped() && !HasFatalFailure())
-            test::loadSqlFixture(QStringLiteral("ranking_ties.sql"));
-    }
+    RankingTies()
+        : HeadOfficeWithFixture("ranking_ties.sql") {}
 };
 
 TEST_P(RankingTies, TiesAreListedByKeyInByteOrderOnEveryDatabase) {

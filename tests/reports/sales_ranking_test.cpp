@@ -37,13 +37,10 @@ struct RankingCase {
     QStringList expectedLines; // the line grid after the three heading lines
 };
 
-class SalesRanking : public test::HeadOfficeOfKind {
+class SalesRanking : public test::HeadOfficeWithFixture {
 protected:
-    void SetUp() override {
-        HeadOfficeOfKind::SetUp();
-        if (!IsSkipped() && !HasFatalFailure())
-            test::loadSqlFixture(QStringLiteral("sales_small.sql"));
-    }
+    SalesRanking()
+        : HeadOfficeWithFixture("sales_small.sql") {}
 
     test::RecordingUi ui;
 };

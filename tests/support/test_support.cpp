@@ -234,6 +234,12 @@ QString fixturePath(const QString& name) {
     return QStringLiteral(ZPX_FIXTURES_DIR) + u'/' + name;
 }
 
+void HeadOfficeWithFixture::SetUp() {
+    HeadOfficeOfKind::SetUp();
+    if (!IsSkipped() && !HasFatalFailure())
+        loadSqlFixture(m_fixture);
+}
+
 void loadSqlFixture(const QString& name) {
     QFile f(fixturePath(name));
     if (!f.open(QIODevice::ReadOnly))

@@ -181,6 +181,17 @@ protected:
     std::unique_ptr<TempPgDatabase> pg;
 };
 
+// A HeadOfficeOfKind with one SQL fixture (see loadSqlFixture) loaded after SetUp.
+class HeadOfficeWithFixture : public HeadOfficeOfKind {
+protected:
+    explicit HeadOfficeWithFixture(const char* fixture)
+        : m_fixture(QString::fromUtf8(fixture)) {}
+    void SetUp() override;
+
+private:
+    QString m_fixture;
+};
+
 // Instantiates a HeadOfficeOfKind-derived suite for both database kinds.
 #define ZPX_ON_BOTH_DATABASE_KINDS(Suite)                                                          \
     INSTANTIATE_TEST_SUITE_P(Kinds, Suite, ::testing::Values("sqlite", "postgres"),                \
