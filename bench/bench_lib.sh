@@ -143,3 +143,19 @@ run_on_databases() {
 }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
+
+# Median of $RUNS wall times in milliseconds of a command, after one warm-up run.
+median_ms() {
+  local log times=()
+  log="$(mktemp)"
+  run_or_fail "$log" "$@"
+  for _ in $(seq "${RUNS:-3}"); do
+    local t0 t1
+    t0=$(now_ms)
+    run_or_fail "$log" "$@"
+    t1=$(now_ms)
+    times+=($((t1 - t0)))
+  done
+  rm -f "$log"
+  printf '%s\n' "${times[@]}" | sort -n | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'
+}

@@ -46,31 +46,44 @@ QString storeConnectionString(const QString& company) {
 
 } // namespace
 
-bool ConnetStoreDB(const QString& storeID, QString& reason, const QString& companyNo,
-                   int commandTimeoutSeconds) {
+QString locateStoreDB(const QString& storeID, QString& reason, const QString& companyNo) {
     try {
-        closeStoreDB();
         const QString company = companyNo.isEmpty() ? companyNumber(storeID) : companyNo;
         if (company.isEmpty()) {
             reason = QStringLiteral("該分店未建檔");
-            return false;
+            return {};
         }
         const QString cnt = storeConnectionString(company);
-        if (cnt.isEmpty()) {
+        if (cnt.isEmpty())
             reason = QStringLiteral("未定義分店系統別");
-            return false;
-        }
-        if (!ConnectADO(cnt, gStoreCNT, commandTimeoutSeconds)) {
-            reason = QStringLiteral("連接") + storeID + QStringLiteral("資料庫失敗");
-            return false;
-        }
-        reason.clear();
-        return true;
+        return cnt;
     } catch (...) {
         LogErrMsg(QStringLiteral("fdZPX_ConnetStoreDB"));
         reason = QStringLiteral("連接") + storeID + QStringLiteral("資料庫失敗");
-        return false;
+        return {};
     }
+}
+
+bool openStoreDB(const QString& storeID, const QString& connectionString,
+                 std::unique_ptr<Connection>& connection, QString& reason,
+                 int commandTimeoutSeconds) {
+    try {
+        if (ConnectADO(connectionString, connection, commandTimeoutSeconds)) {
+            reason.clear();
+            return true;
+        }
+    } catch (...) {
+        LogErrMsg(QStringLiteral("fdZPX_ConnetStoreDB"));
+    }
+    reason = QStringLiteral("連接") + storeID + QStringLiteral("資料庫失敗");
+    return false;
+}
+
+bool ConnetStoreDB(const QString& storeID, QString& reason, const QString& companyNo,
+                   int commandTimeoutSeconds) {
+    closeStoreDB();
+    const QString cnt = locateStoreDB(storeID, reason, companyNo);
+    return !cnt.isEmpty() && openStoreDB(storeID, cnt, gStoreCNT, reason, commandTimeoutSeconds);
 }
 
 void closeStoreDB() {

@@ -22,6 +22,16 @@ inline std::unique_ptr<Connection> gStoreCNT;
 bool ConnetStoreDB(const QString& storeID, QString& reason, const QString& companyNo = QString(),
                    int commandTimeoutSeconds = 0);
 
+// ConnetStoreDB in its two halves, for a store database opened on a thread of its own:
+// the head-office half (company number, id_apsys) runs on the head office's thread and
+// gives the connection string, or "" with the reason; the other half opens it
+// wherever the connection will be used.
+QString locateStoreDB(const QString& storeID, QString& reason,
+                      const QString& companyNo = QString());
+bool openStoreDB(const QString& storeID, const QString& connectionString,
+                 std::unique_ptr<Connection>& connection, QString& reason,
+                 int commandTimeoutSeconds = 0);
+
 // Closes the store connection (nothing when it is not open).
 void closeStoreDB();
 

@@ -17,6 +17,7 @@
 #include "params/report_request.h"
 #include "reports/kit/report_frame.h"
 #include "reports/kit/report_host.h"
+#include "reports/kit/stores_side_by_side.h"
 
 #include <QScopeGuard>
 #include <QUuid>
@@ -177,17 +178,21 @@ struct StoreLine {
     double amt = 0;
 };
 
-// The store's grouped order lines, read on the store connection; throws when the
-// store's database cannot be read.
-std::vector<StoreLine> readStoreLines(ReportHost& host, const ReportRun& run,
-                                      const QString& categories) {
+// The dates and categories a store's order lines are read for.
+struct StoreLinesAsked {
+    QString dateB, dateE, categories;
+};
+
+// The store's grouped order lines, read on its own database; throws when the store's
+// database cannot be read.
+std::vector<StoreLine> readStoreLines(StoreDatabase& store, const StoreLinesAsked& asked) {
     std::vector<StoreLine> lines;
-    for (Recordset rs = host.storeQuery(
+    for (Recordset rs = store.query(
              QStringLiteral("select typeno , itemname , delmark , refKPType , price , ") +
              QStringLiteral(" sum(Qty) as sumQty , sum(amt) as sumAmt from orderi ") +
-             QStringLiteral(" where opdate >=") + QuotDate(run.params.pvDateB) +
-             QStringLiteral("   and opdate <=") + QuotDate(run.params.pvDateE) +
-             QStringLiteral("   and typeno in ( ") + categories + u')' +
+             QStringLiteral(" where opdate >=") + QuotDate(asked.dateB) +
+             QStringLiteral("   and opdate <=") + QuotDate(asked.dateE) +
+             QStringLiteral("   and typeno in ( ") + asked.categories + u')' +
              QStringLiteral(" group by  typeno , itemname , delmark , refKPType , price"));
          !rs.atEnd(); rs.moveNext()) {
         StoreLine l{plainNumber(rs.number(QStringLiteral("TypeNo"))),
@@ -240,26 +245,24 @@ void reportStoreGap(ReportHost& host, const QString& storeID, const QString& rea
     host.statusLine().setText(storeID + QStringLiteral(": ") + reason);
 }
 
+using StoreLineReads = StoresSideBySide<std::vector<StoreLine>>;
+
 // One store's grouped order lines (GetDataByWVDQ, its reading half); none when the
 // store cannot be reached or read: it is then named and left out.
-std::optional<std::vector<StoreLine>> storeLines(ReportHost& host, const ReportRun& run,
-                                                 const QString& storeID,
-                                                 const QString& categories) {
+std::optional<std::vector<StoreLine>> storeLines(ReportHost& host, StoreLineReads& reads,
+                                                 qsizetype index, const QString& storeID) {
     std::optional<std::vector<StoreLine>> lines;
-    QString reason;
-    if (!host.connectStore(storeID, reason)) {
-        reportStoreGap(host, storeID, reason, storeID + reason);
-    } else {
-        try {
-            lines = readStoreLines(host, run, categories);
-        } catch (const ProgramExit&) {
-            throw;
-        } catch (const RunCancelled&) {
-            throw;
-        } catch (...) {
-            const QString why = currentFailure().description;
-            reportStoreGap(host, storeID, why, storeID + QStringLiteral(": ") + why);
-        }
+    try {
+        lines = reads.take(index);
+    } catch (const StoreUnreachable& unreachable) {
+        reportStoreGap(host, storeID, unreachable.reason, storeID + unreachable.reason);
+    } catch (const ProgramExit&) {
+        throw;
+    } catch (const RunCancelled&) {
+        throw;
+    } catch (...) {
+        const QString why = currentFailure().description;
+        reportStoreGap(host, storeID, why, storeID + QStringLiteral(": ") + why);
     }
     host.closeStore();
     host.yield();
@@ -276,10 +279,15 @@ struct StoreRows {
 // stores are read.
 std::vector<StoreRows> readStores(ReportHost& host, const ReportRun& run,
                                   const QString& categories) {
+    const QStringList& storeIDs = run.screen.fgStore;
+    StoreLineReads reads(
+        host, storeIDs,
+        [asked = StoreLinesAsked{run.params.pvDateB, run.params.pvDateE, categories}](
+            StoreDatabase& store, const QString&) { return readStoreLines(store, asked); });
     std::vector<StoreRows> stores;
-    for (const QString& storeID : run.screen.fgStore)
-        if (auto lines = storeLines(host, run, storeID, categories))
-            stores.push_back({storeID, std::move(*lines)});
+    for (qsizetype i = 0; i < storeIDs.size(); ++i)
+        if (auto lines = storeLines(host, reads, i, storeIDs[i]))
+            stores.push_back({storeIDs[i], std::move(*lines)});
     return stores;
 }
 

@@ -20,19 +20,20 @@ std::vector<ItemFigures> figuresOf(Recordset rs) {
 
 } // namespace
 
-bool checkHoldsAPickUp(ReportHost& host, const QString& check) {
-    return !host.storeQuery(QStringLiteral("select * from orderi ") +
-                            QStringLiteral(" where refcheckno =  ") + QuotStr(check) +
-                            QStringLiteral("   and ( itemname = '訂單提貨' or itemname = "
-                                           "'訂金提貨' ) "))
+bool checkHoldsAPickUp(StoreDatabase& store, const QString& check) {
+    return !store
+                .query(QStringLiteral("select * from orderi ") +
+                       QStringLiteral(" where refcheckno =  ") + QuotStr(check) +
+                       QStringLiteral("   and ( itemname = '訂單提貨' or itemname = "
+                                      "'訂金提貨' ) "))
                 .atEnd();
 }
 
-QSet<QString> checksWithAPickUp(ReportHost& host) {
+QSet<QString> checksWithAPickUp(StoreDatabase& store) {
     QSet<QString> checks;
-    for (Recordset rs = host.storeQuery(
-             QStringLiteral("select distinct refcheckno from orderi ") +
-             QStringLiteral(" where itemname = '訂單提貨' or itemname = '訂金提貨' "));
+    for (Recordset rs =
+             store.query(QStringLiteral("select distinct refcheckno from orderi ") +
+                         QStringLiteral(" where itemname = '訂單提貨' or itemname = '訂金提貨' "));
          !rs.atEnd(); rs.moveNext()) {
         // A pick-up line without a check number answers no check's "= ''".
         if (!rs.isNull(QStringLiteral("refcheckno")))
@@ -68,14 +69,14 @@ std::vector<MenuCategory> menuOfCategories(ReportHost& host, const QString& cate
     return menu;
 }
 
-std::vector<ItemFigures> storeSales(ReportHost& host, const QString& storeID, const QString& begin,
-                                    const QString& end) {
+std::vector<ItemFigures> storeSales(StoreDatabase& store, const QString& storeID,
+                                    const QString& begin, const QString& end) {
     struct CheckItem {
         QString check;
         ItemFigures figures;
     };
     std::vector<CheckItem> lines;
-    for (Recordset rs = host.storeQuery(
+    for (Recordset rs = store.query(
              QStringLiteral("select refcheckno , itemname , sum(qty) as sumqty , sum(Amt) as "
                             "sumamt from orderi ") +
              QStringLiteral(" where opdate >= ") + QuotDate(begin) +
@@ -89,27 +90,34 @@ std::vector<ItemFigures> storeSales(ReportHost& host, const QString& storeID, co
                           rs.number(QStringLiteral("sumamt"))}});
     // Asked once for the store: a month of a busy store has hundreds of thousands of
     // check lines, and a statement each made the summary wait on the database.
-    const QSet<QString> pickUps = checksWithAPickUp(host);
+    const QSet<QString> pickUps = checksWithAPickUp(store);
     std::vector<ItemFigures> sales;
     for (const CheckItem& line : lines) {
         if (!pickUps.contains(line.check))
             sales.push_back(line.figures);
     }
-    host.yield();
+    store.yield();
     return sales;
 }
 
-std::optional<std::vector<ItemFigures>> readStoreSales(ReportHost& host, const QString& storeID,
-                                                       const QString& begin, const QString& end,
+StoreSalesReads storeSalesReads(ReportHost& host, const QStringList& storeIDs, const QString& begin,
+                                const QString& end) {
+    return StoreSalesReads(host, storeIDs,
+                           [begin, end](StoreDatabase& store, const QString& storeID) {
+                               return storeSales(store, storeID, begin, end);
+                           });
+}
+
+std::optional<std::vector<ItemFigures>> readStoreSales(StoreSalesReads& reads, qsizetype index,
                                                        QString& reason) {
-    if (!host.connectStore(storeID, reason))
-        return std::nullopt;
     try {
-        return storeSales(host, storeID, begin, end);
+        return reads.take(index);
+    } catch (const StoreUnreachable& unreachable) {
+        reason = unreachable.reason;
     } catch (const DbError& failure) { // a database's answer; anything else stays a failure
         reason = failure.description();
-        return std::nullopt;
     }
+    return std::nullopt;
 }
 
 std::vector<ItemFigures> orderFigures(ReportHost& host, const QString& storeID,

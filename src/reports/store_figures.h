@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reports/kit/stores_side_by_side.h"
+
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -48,26 +50,31 @@ struct ItemFigures {
     double amt = 0;
 };
 
-// The store's sales in the range, from its own database (the store connection must
-// be open), one row per check and item; a check holding an order or deposit pick-up
-// line is left out whole, since those sales were counted when the order was taken.
-std::vector<ItemFigures> storeSales(ReportHost& host, const QString& storeID, const QString& begin,
-                                    const QString& end);
+// The store's sales in the range, from its own database, one row per check and item;
+// a check holding an order or deposit pick-up line is left out whole, since those
+// sales were counted when the order was taken.
+std::vector<ItemFigures> storeSales(StoreDatabase& store, const QString& storeID,
+                                    const QString& begin, const QString& end);
 
-// Opens the store connection and reads storeSales; nullopt with the reason when the
-// store's database cannot be reached or read (not a database, a missing table, a lock
-// or a stalled server past the store time-out), so that one store never stops a run.
-std::optional<std::vector<ItemFigures>> readStoreSales(ReportHost& host, const QString& storeID,
-                                                       const QString& begin, const QString& end,
+// The stores' sales in the range, read in grid order as the report takes them (side
+// by side when the host says so).
+using StoreSalesReads = StoresSideBySide<std::vector<ItemFigures>>;
+StoreSalesReads storeSalesReads(ReportHost& host, const QStringList& storeIDs, const QString& begin,
+                                const QString& end);
+
+// Store `index`'s sales; nullopt with the reason when the store's database cannot be
+// reached or read (not a database, a missing table, a lock or a stalled server past
+// the store time-out), so that one store never stops a run.
+std::optional<std::vector<ItemFigures>> readStoreSales(StoreSalesReads& reads, qsizetype index,
                                                        QString& reason);
 
 // The check numbers of the store's database that hold an order or deposit pick-up
 // line, on any day: one statement for the store instead of one per check and item.
 // Pick-up lines without a check number are left out, as the question per check
 // (`refcheckno = '…'`) never matches them.
-QSet<QString> checksWithAPickUp(ReportHost& host);
+QSet<QString> checksWithAPickUp(StoreDatabase& store);
 // The same question for one check, as a statement of its own.
-bool checkHoldsAPickUp(ReportHost& host, const QString& check);
+bool checkHoldsAPickUp(StoreDatabase& store, const QString& check);
 
 // The head office's order lines shipped to one store over the dates, by item, leaving
 // out the orders whose number has an S in its seventh place. The printed summary and

@@ -180,13 +180,14 @@ struct StoresRead {
 
 // One store's block. A store whose own database cannot be reached or read keeps its
 // orders; its reason goes to the status line, the trace log and `stores.gaps`.
-void summariseStore(ReportHost& host, ReportPreview& preview, const QString& storeID,
-                    ChosenMenu& menu, const Range& range, bool firstStore, StoresRead& stores) {
+void summariseStore(ReportHost& host, ReportPreview& preview, StoreSalesReads& reads,
+                    qsizetype index, const QString& storeID, ChosenMenu& menu, const Range& range,
+                    StoresRead& stores) {
     guardedReport(QStringLiteral("fmZPX0417_PrintPO_OrderI"), [&] {
         SummaryTable table = skeleton(menu.get());
         if (!table.empty()) {
             QString reason;
-            if (auto sales = readStoreSales(host, storeID, range.begin, range.end, reason)) {
+            if (auto sales = readStoreSales(reads, index, reason)) {
                 addStoreSales(host, table, storeID, range, *sales);
                 stores.sold.insert(storeID, std::move(*sales));
             } else {
@@ -198,7 +199,7 @@ void summariseStore(ReportHost& host, ReportPreview& preview, const QString& sto
             addOrders(host, table, storeID, range);
             subtotalAndHide(table);
         }
-        printStoreBlock(preview, table, storeID, range, firstStore);
+        printStoreBlock(preview, table, storeID, range, index == 0);
     });
 }
 
@@ -229,10 +230,11 @@ void storeSummary(const ReportRequest& screen, ReportHost& host) {
         preview.vsp.TableSep = QStringLiteral("|;");
         ChosenMenu menu(host, categories);
         StoresRead stores;
+        StoreSalesReads reads = storeSalesReads(host, screen.fgStore, range.begin, range.end);
         for (int i = 0; i < screen.fgStore.size(); ++i) {
             const QString& storeID = screen.fgStore[i];
             showProgress(host, QStringLiteral("查詢分店:") + storeID, i + 1, screen.fgStore.size());
-            summariseStore(host, preview, storeID, menu, range, i == 0, stores);
+            summariseStore(host, preview, reads, i, storeID, menu, range, stores);
         }
         preview.vsp.EndDoc();
         if (screen.mCustApp == u"TK")

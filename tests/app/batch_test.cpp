@@ -858,5 +858,67 @@ TEST(BatchStoreReports, KitchenTypeFileNamesAStoreItCannotRead) {
     EXPECT_TRUE(fromCp950(file.readAll()).contains(QStringLiteral("1,,水餃,10,60,")));
 }
 
+// --jobs takes 1 to 8 stores at once; anything else is a wrong command line. Read side
+// by side, the summary's lines and the kitchen-type file are the bytes one at a time
+// gives, with the same standard error (a store that cannot be read named in grid order).
+TEST(BatchStoreReports, JobsReadsStoresSideBySideWithTheSameOutput) {
+    test::TempInstall install;
+    const QString head = sqliteStoreChain(install);
+    ASSERT_FALSE(testing::Test::HasFailure());
+    test::writeFile(install.datDir() + QStringLiteral("/store_02.db"), QByteArray(4096, 'x'));
+    const QString file = install.root() + QStringLiteral("/out.csv");
+    const QStringList common{QStringLiteral("--connect"),    head,
+                             QStringLiteral("--from"),       QStringLiteral("2024/03/01"),
+                             QStringLiteral("--to"),         QStringLiteral("2024/03/02"),
+                             QStringLiteral("--stores"),     QStringLiteral("S02,S01"),
+                             QStringLiteral("--categories"), QStringLiteral("1,2")};
+    const QStringList summary =
+        QStringList{QStringLiteral("report"), QStringLiteral("store-summary")} + common +
+        QStringList{QStringLiteral("--csv"), file};
+    const QStringList kitchenFile =
+        QStringList{QStringLiteral("report"), QStringLiteral("kitchen-type")} + common +
+        QStringList{QStringLiteral("--cust-app"), QStringLiteral("WVD"), QStringLiteral("--out"),
+                    file};
+    const auto run = [&](const QStringList& args, QString& err) {
+        QString stdOut;
+        QTextStream o(&stdOut);
+        QTextStream e(&err);
+        QFile::remove(file);
+        const int status = runBatchCommand(args, o, e);
+        gCNT.reset();
+        gDBType.clear();
+        return status;
+    };
+    for (const char* wrong : {"0", "9", "x", "2.5", "-1", ""}) {
+        QString err;
+        EXPECT_EQ(
+            run(summary + QStringList{QStringLiteral("--jobs"), QString::fromLatin1(wrong)}, err),
+            kExitUsage)
+            << wrong;
+        EXPECT_TRUE(err.contains(QStringLiteral("--jobs must be a whole number from 1 to 8")))
+            << wrong << ": " << err.toStdString();
+        EXPECT_FALSE(QFile::exists(file)) << wrong;
+    }
+    for (const QStringList& report : {summary, kitchenFile}) {
+        SCOPED_TRACE(report[1].toStdString());
+        QString oneErr;
+        QString eightErr;
+        ASSERT_EQ(run(report + QStringList{QStringLiteral("--jobs"), QStringLiteral("1")}, oneErr),
+                  kExitOk)
+            << oneErr.toStdString();
+        const QByteArray one = test::readFile(file);
+        ASSERT_EQ(
+            run(report + QStringList{QStringLiteral("--jobs"), QStringLiteral("8")}, eightErr),
+            kExitOk)
+            << eightErr.toStdString();
+        EXPECT_FALSE(one.isEmpty());
+        EXPECT_EQ(test::readFile(file), one);
+        EXPECT_EQ(eightErr, oneErr);
+        EXPECT_TRUE(oneErr.contains(QStringLiteral("S02: ")) &&
+                    oneErr.contains(QStringLiteral("file is not a database")))
+            << oneErr.toStdString();
+    }
+}
+
 } // namespace
 } // namespace zpx

@@ -48,6 +48,7 @@ expect "options of a report" "$(printf '%s\n' --search --skip-negative-price --s
 expect "--timeout" "--timeout" _zpx0417 ZPX0417 report category --ti
 expect "values of --by" "$(printf '%s\n' amt qty)" _zpx0417 ZPX0417 report category --by ""
 expect "values of --encoding" "$(printf '%s\n' CP950 UTF-8)" _zpx0417 ZPX0417 report category --encoding ""
+expect "values of --jobs" "$(printf '%s\n' 1 2 3 4 5 6 7 8)" _zpx0417 ZPX0417 report store-summary --jobs ""
 expect "files after --pdf" "ranking.pdf" _zpx0417 ZPX0417 report category --pdf ranking.p
 expect "a file name with a blank stays whole" "my ranking.pdf" _zpx0417 ZPX0417 report category --csv my
 expect "nothing offered for a connection string" "" _zpx0417 ZPX0417 report category --connect ""

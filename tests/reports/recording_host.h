@@ -53,6 +53,11 @@ public:
         storeStatements << sql;
         return ReportHost::storeQuery(sql);
     }
+    // Stores read side by side hand their statements over in grid order.
+    void storeReadDone(const QString&, const StoreReadLog& log) override {
+        for (const auto& statement : log.statements)
+            storeStatements << statement.first;
+    }
 
     QStringList gridLines() const { return lineGridTexts(preview.fgList); }
 

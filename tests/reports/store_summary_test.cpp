@@ -100,17 +100,18 @@ TEST_P(StoreSummary, PickUpChecksPerStoreAreThoseAskedCheckByCheck) {
         executeInStore(QStringLiteral("02"),
                        QStringLiteral("insert into orderi values ") + QString::fromUtf8(line));
     RecordingHost host;
+    HostStoreDatabase store(host);
     for (const QString& storeID : {QStringLiteral("S01"), QStringLiteral("S02")}) {
         QString reason;
         ASSERT_TRUE(host.connectStore(storeID, reason)) << reason.toStdString();
-        const QSet<QString> pickUps = checksWithAPickUp(host);
+        const QSet<QString> pickUps = checksWithAPickUp(store);
         QStringList checks;
         for (Recordset rs =
                  host.storeQuery(QStringLiteral("select distinct refcheckno from orderi"));
              !rs.atEnd(); rs.moveNext())
             checks << rs.text(QStringLiteral("refcheckno"));
         for (const QString& check : checks)
-            EXPECT_EQ(pickUps.contains(check), checkHoldsAPickUp(host, check))
+            EXPECT_EQ(pickUps.contains(check), checkHoldsAPickUp(store, check))
                 << check.toStdString();
         const auto asked = checks.size();
         EXPECT_GE(asked, 1);
@@ -118,7 +119,7 @@ TEST_P(StoreSummary, PickUpChecksPerStoreAreThoseAskedCheckByCheck) {
     // S02's 水餃: C5's 4 and the 2 without a check number; C8 holds a pick-up.
     double dumplings = 0;
     for (const ItemFigures& sale :
-         storeSales(host, QStringLiteral("S02"), QStringLiteral("2024/03/01"),
+         storeSales(store, QStringLiteral("S02"), QStringLiteral("2024/03/01"),
                     QStringLiteral("2024/03/02")))
         if (sale.item == u"水餃")
             dumplings += sale.qty;

@@ -24,6 +24,7 @@
 #include "params/picker_lists.h"
 #include "params/report_request.h"
 #include "reports/item_queries.h"
+#include "reports/kit/stores_side_by_side.h"
 #include "reports/kitchen_type_ranking.h"
 #include "reports/report_catalogue.h"
 #include "run_limit.h"
@@ -101,6 +102,7 @@ struct Options {
                                                                         {"apid", "ID"}})
             value(name, valueName);
         value("store-timeout", "SECONDS");
+        value("jobs", "N");
         for (const char* name : {"all-categories", "skip-negative-price", "skip-negative-qty",
                                  "revenue-share", "waste", "order-rate", "help"})
             flag(name);
@@ -138,6 +140,7 @@ struct RunSettings {
     BatchOutputs outputs;
     double timeoutSeconds = 0; // 0: no limit
     double storeTimeoutSeconds = kDefaultStoreTimeoutSeconds;
+    int storeReadJobs = defaultStoreReadJobs();
 
     // The command time-out of the store connections: --store-timeout, within --timeout.
     int storeCommandTimeoutSeconds() const {
@@ -146,6 +149,13 @@ struct RunSettings {
         return static_cast<int>(std::ceil(limit));
     }
 };
+
+// A whole number of stores read at once, from 1 to the most there may be.
+std::optional<int> storeReadJobs(const QString& text) {
+    bool ok = false;
+    const int jobs = text.toInt(&ok);
+    return ok && jobs >= 1 && jobs <= kMaxStoreReadJobs ? std::optional(jobs) : std::nullopt;
+}
 
 // A number of seconds above 0, as --timeout and --store-timeout take it.
 std::optional<double> positiveSeconds(const QString& text) {
@@ -342,6 +352,7 @@ int runReport(const QString& name, const Options& options, const RunSettings& se
         }
         BatchHost host(err);
         host.storeCommandTimeoutSeconds = settings.storeCommandTimeoutSeconds();
+        host.storeReadJobs = settings.storeReadJobs;
         host.saveAnswer = settings.outputs.out;
         if (options.isSet("search"))
             host.searchText = options.value("search");
@@ -431,6 +442,11 @@ QString batchUsage() {
         "                            lock, a stalled server): the store is reported as\n"
         "                            one that cannot be read and the run goes on\n"
         "                            (default 60, never more than --timeout)\n"
+        "  --jobs N                  store databases read at once by the reports that\n"
+        "                            read many (the store summary, the WVD kitchen-type\n"
+        "                            file), each on its own connection; the output is the\n"
+        "                            same as one at a time (1 to 8, default the number of\n"
+        "                            processor cores, at most 8)\n"
         "\n"
         "Relative paths are taken from the folder the command is started in. Every file\n"
         "is written beside its target and renamed over it only when complete.\n"
@@ -521,6 +537,14 @@ int runBatchCommand(const QStringList& args, QTextStream& out, QTextStream& err,
             return kExitUsage;
         }
         *seconds = *given;
+    }
+    if (options.isSet("jobs")) {
+        const auto jobs = storeReadJobs(options.value("jobs"));
+        if (!jobs) {
+            err << "--jobs must be a whole number from 1 to " << kMaxStoreReadJobs << Qt::endl;
+            return kExitUsage;
+        }
+        settings.storeReadJobs = *jobs;
     }
     settings.outputs = BatchOutputs::resolved(options.value("pdf"), options.value("csv"),
                                               options.parser.values(QStringLiteral("xls")),

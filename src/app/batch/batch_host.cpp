@@ -41,6 +41,16 @@ bool BatchHost::connectStore(const QString& storeID, QString& reason) {
                  [&] { return ReportHost::connectStore(storeID, reason); });
 }
 
+void BatchHost::storeReadDone(const QString& storeID, const StoreReadLog& log) {
+    if (!m_timeStatements)
+        return;
+    if (log.connectNanoseconds >= 0)
+        reportTime(log.connectNanoseconds, QStringLiteral("[connect] ") + storeID);
+    for (const auto& [sql, nanoseconds] : log.statements)
+        if (nanoseconds >= 0) // as timed() reports only the statements that answered
+            reportTime(nanoseconds, QStringLiteral("[store] ") + sql);
+}
+
 void BatchHost::execute(const QString& sql) {
     timed(sql, [&] {
         ReportHost::execute(sql);

@@ -31,6 +31,8 @@ public:
     void commitTransaction() override;
     Recordset storeQuery(const QString& sql) override;
     bool connectStore(const QString& storeID, QString& reason) override;
+    // A store read on a worker: its connection and statement times, as above.
+    void storeReadDone(const QString& storeID, const StoreReadLog& log) override;
     StatusLine& statusLine() override { return *this; }
     void setBusy(bool) override {}
     ReportPreview& sharedPrintPreview() override { return preview; }

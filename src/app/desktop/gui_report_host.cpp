@@ -6,6 +6,7 @@
 #include "params/ui/fm_zpx0417.h"
 #include "params/ui/frm_input_box.h"
 #include "params/ui/run_cancel_button.h"
+#include "reports/kit/stores_side_by_side.h"
 #include "reports/report_catalogue.h"
 
 #include <QDesktopServices>
@@ -43,6 +44,7 @@ void GuiReportHost::openWithAssociatedProgram(const QString& path) {
 
 GuiReportHost::GuiReportHost(FmZPX0417& screen)
     : m_screen(screen) {
+    storeReadJobs = defaultStoreReadJobs();
     m_screen.runCancel().begin([this] { cancelToken().request(); });
 }
 

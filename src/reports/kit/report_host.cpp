@@ -96,6 +96,8 @@ void ReportHost::writeApplicationLog(const QString& progID, const QString& actio
     WriteAPLog([this](const QString& sql) { execute(sql); }, progID, actionID, message);
 }
 
+void ReportHost::storeReadDone(const QString&, const StoreReadLog&) {}
+
 void ReportHost::closeStore() {
     closeStoreDB();
 }

@@ -4,6 +4,7 @@
 #include "base/ui_hooks.h"
 #include "data/recordset.h"
 #include "output/report_preview.h"
+#include "reports/kit/store_database.h"
 
 #include <QString>
 #include <functional>
@@ -47,6 +48,13 @@ public:
     // The command time-out of each store connection in seconds, so that one stalled
     // store costs at most about this (0: the connection kind's default).
     int storeCommandTimeoutSeconds = 0;
+    // How many store databases a report that reads many stores reads at once: 1 reads
+    // them one at a time on the store connection above; more read them side by side,
+    // each on a worker's own connection (see StoresSideBySide).
+    int storeReadJobs = 1;
+    // A store read on a worker, handed over on the report's thread in grid order with
+    // the statements it ran, so that a host may record or time them.
+    virtual void storeReadDone(const QString& storeID, const StoreReadLog& log);
 
     // The save dialog with a default name and a filter ("csv檔案 (*.csv);;所有檔案 (*)");
     // "" when the user cancels.
