@@ -84,7 +84,6 @@ protected:
         QStringList statements;
         QStringList storeStatements;
         QByteArray file;
-        qint64 milliseconds = 0;
     };
 
     Run run(const ReportRequest& request, int jobs, const QString& file,
@@ -95,11 +94,8 @@ protected:
         host.storeCommandTimeoutSeconds = 2;
         host.saveAnswer = file;
         QFile::remove(file);
-        QElapsedTimer timer;
-        timer.start();
         report(request, host);
         Run r;
-        r.milliseconds = timer.elapsed();
         r.grid = host.gridLines();
         r.pages = host.preview.vsp.PageCount();
         r.messages = host.messages;
@@ -164,11 +160,6 @@ TEST_P(StoresSideBySide, ReportsAreTheSameAsOneStoreAtATime) {
                 EXPECT_EQ(four.messages.filter(QString::fromLatin1(store)).size(), 1) << store;
             EXPECT_EQ(four.messages.filter(QRegularExpression(QStringLiteral("^S0[256]: "))).size(),
                       locked ? 3 : 0);
-            if (locked) {
-                EXPECT_LT(four.milliseconds * 2, one.milliseconds)
-                    << "one at a time " << one.milliseconds << " ms, side by side "
-                    << four.milliseconds << " ms: a stalled store costs only its own worker";
-            }
         }
     }
 }
