@@ -39,9 +39,11 @@ QString categoryCondition(const Setting& s) {
 // A kitchen type of the sales; nullopt for the sales that have none (KPType NULL).
 using KitchenType = std::optional<QString>;
 
-// Every kitchen type's sales over the range in one grouped statement, by kitchen type
-// and item; rows the exclusion boxes leave out are grouped apart (Excluded = 1), so a
-// kitchen type whose every row is left out is still listed, with its totals row only.
+// Every kitchen type's sales over the range in one grouped statement, by item and
+// kitchen type (item first: neighbouring rows mostly differ by item, which makes the
+// grouping sort about as cheap as the sales ranking's), in kitchen-type order. Rows
+// the exclusion boxes leave out are grouped apart (Excluded = 1), so a kitchen type
+// whose every row is left out is still listed, with its totals row only.
 QString salesStatement(const Setting& s) {
     const QString excluded = excludedRowFlag(s.run.screen);
     return QStringLiteral("Select KPType , ItemName , sum(Qty) as TQty , sum(Amt) as TAmt") +
@@ -49,7 +51,7 @@ QString salesStatement(const Setting& s) {
                 ? QString()
                 : QStringLiteral(" , ") + excluded + QStringLiteral(" as Excluded")) +
            QStringLiteral(" From ordersum ") + s.filter + categoryCondition(s) +
-           QStringLiteral(" Group by KPType , ItemName") +
+           QStringLiteral(" Group by ItemName , KPType") +
            (excluded.isEmpty() ? QString() : QStringLiteral(" , ") + excluded) +
            QStringLiteral(" Order by KPType ");
 }

@@ -201,7 +201,7 @@ TEST_P(RankingFamily, KitchenTypeStatementsKeepTheirText) {
     EXPECT_EQ(host.statements[1],
               QStringLiteral("Select KPType , ItemName , sum(Qty) as TQty , sum(Amt) as TAmt , ") +
                   excluded + QStringLiteral(" as Excluded From ordersum ") + filter +
-                  QStringLiteral(" and +typeno in (0,1,2,3,901) Group by KPType , ItemName , ") +
+                  QStringLiteral(" and +typeno in (0,1,2,3,901) Group by ItemName , KPType , ") +
                   excluded + QStringLiteral(" Order by KPType "));
     EXPECT_EQ(
         host.statements[2],
