@@ -17,11 +17,16 @@ using PrintCategories = std::function<ListedTotals(const CategoryBlock&, Ranking
 
 // One store's block: its captions, its category tables and its listed totals.
 void printStoreBlock(const ReportRun& run, RankingDocument& doc, const QString& storeId,
-                     const PrintCategories& printCategories) {
+                     StoreSales& sales, const PrintCategories& printCategories) {
     const QString filter =
         salesDateRange(run.params) + QStringLiteral("   And StoreID  = ") + QuotStr(storeId);
-    const CategoryBlock block{run, filter, QStringLiteral("   And StoreID = ") + QuotStr(storeId),
-                              turnover(run.host, filter)};
+    const CategoryBlock block{.run = run,
+                              .filter = filter,
+                              .productionStores =
+                                  QStringLiteral("   And StoreID = ") + QuotStr(storeId),
+                              .turnover = turnover(run.host, filter),
+                              .storeID = storeId,
+                              .storeSales = &sales};
     doc.heading(storeId, run.screen);
     printClosingTotals(doc, printCategories(block, doc));
     doc.space(300);
@@ -34,8 +39,9 @@ void printByStore(const ReportRun& run, const PrintCategories& printCategories) 
         RankingDocument doc(host.sharedPrintPreview());
         doc.begin(9, QStringLiteral("類別分店排行表"), QStringLiteral("(B)"));
         // Each store id as the store grid holds it: an id such as S'06 stays whole.
+        StoreSales sales;
         for (const QString& storeId : run.screen.fgStore)
-            printStoreBlock(run, doc, storeId, printCategories);
+            printStoreBlock(run, doc, storeId, sales, printCategories);
         doc.finishAndShow(host);
     });
 }

@@ -99,31 +99,101 @@ void printTable(const CategoryBlock& block, RankingDocument& doc, const ColumnLi
 
 // --- items by name ------------------------------------------------------------------
 
-// Each chosen category's sales of its own menu items under the block's filter, by item
-// name and keyed by category number: one grouped statement for the block instead of a
-// total and a ranking per category. The join takes each menu pair once, so a menu item
-// listed twice never doubles a sale.
-using ItemSales = QHash<QString, std::vector<RankedRow>>;
+// --- the sales of a block ------------------------------------------------------------
 
-ItemSales itemSalesOf(const CategoryBlock& block, const std::vector<Category>& categories) {
+// The chosen categories' numbers for "TypeNo in (…)".
+QString chosenNumbers(const ReportRequest& screen) {
     QStringList numbers;
-    for (const Category& category : categories)
+    for (const Category& category : chosenCategories(screen))
         numbers << category.number;
-    ItemSales sales;
-    if (numbers.isEmpty())
+    return numbers.join(u',');
+}
+
+// Items by name: each chosen category's sales of its own menu items. The join takes
+// each menu pair once, so a menu item listed twice never doubles a sale.
+QString itemSalesStatement(const ReportRun& run, const QString& filter, bool byStore) {
+    const QString store = byStore ? QStringLiteral("o.StoreID , ") : QString();
+    return QStringLiteral("Select ") + store +
+           QStringLiteral("o.TypeNo , o.ItemName , sum(o.Qty) as TQty , sum(o.Amt) as TAmt From "
+                          "ordersum o Join (Select distinct TypeNo , ItemName From MenuItem) m On "
+                          "m.TypeNo = o.TypeNo And m.ItemName = o.ItemName") +
+           filter + priceAndQtyExclusions(run.screen) + QStringLiteral(" And o.TypeNo in (") +
+           chosenNumbers(run.screen) + QStringLiteral(") Group by ") + store +
+           QStringLiteral("o.TypeNo , o.ItemName");
+}
+
+// Statistics codes: each chosen category's sales by code, name, price caption and
+// price, in item-name and price order. A sale without a code has no place among the
+// codes the category was ever sold under (`limitToSoldCodes`); in the other layout it
+// makes a code row of its own, listed with the variants of the empty code.
+QString codeSalesStatement(const ReportRun& run, const QString& filter, const CodeLayout& layout,
+                           bool byStore) {
+    const QString store = byStore ? QStringLiteral("StoreID , ") : QString();
+    return QStringLiteral("Select ") + store +
+           QStringLiteral("TypeNo , ItemCode , ItemName , PriceCap , Price , Sum(Qty) as Qty , "
+                          "Sum(Amt) as Amt From ordersum ") +
+           filter + priceAndQtyExclusions(run.screen) + QStringLiteral(" And TypeNo in (") +
+           chosenNumbers(run.screen) + u')' +
+           (layout.limitToSoldCodes ? QStringLiteral(" And ItemCode is not null") : QString()) +
+           QStringLiteral(" Group By ") + store +
+           QStringLiteral("TypeNo , ItemCode , ItemName , PriceCap , Price") +
+           QStringLiteral(" Order By ItemName , Price");
+}
+
+// Adds one row of the code statement: its figures to its code's row (a code without
+// one to the category's row for no code), its variant line to its code.
+void addCodeRow(const Recordset& rs, CategorySales& sales, QHash<QString, std::size_t>& rowOfKey) {
+    const QString code = rs.text(QStringLiteral("ItemCode"));
+    const bool noCode = rs.isNull(QStringLiteral("ItemCode"));
+    const QString key = noCode ? QStringLiteral("\x01") : u'=' + code;
+    if (!rowOfKey.contains(key)) {
+        rowOfKey.insert(key, sales.rows.size());
+        sales.rows.push_back({code, 0, 0});
+    }
+    RankedRow& figures = sales.rows[rowOfKey.value(key)];
+    figures.qty += rs.number(QStringLiteral("Qty"));
+    figures.amt += rs.number(QStringLiteral("Amt"));
+    if (noCode)
+        return;
+    const QString name = rs.text(QStringLiteral("ItemName"));
+    const QString caption = rs.text(QStringLiteral("PriceCap"));
+    sales.variantLines[code] << name + (caption.isEmpty() ? QString() : u'-' + caption) +
+                                    QStringLiteral(" (") +
+                                    plainNumber(rs.number(QStringLiteral("Qty"))) + u'x' +
+                                    plainNumber(rs.number(QStringLiteral("Price"))) + u')';
+    sales.lastNames[code] = name;
+}
+
+// The sales under `filter` in one grouped statement: items by name (no layout) or
+// codes, by store when `byStore` (else under the key ""), by category number.
+QHash<QString, BlockSales> readSales(const ReportRun& run, const QString& filter,
+                                     const CodeLayout* layout, bool byStore) {
+    QHash<QString, BlockSales> sales;
+    if (chosenNumbers(run.screen).isEmpty())
         return sales;
-    for (Recordset rs = block.run.host.query(
-             QStringLiteral("Select o.TypeNo , o.ItemName , sum(o.Qty) as TQty , sum(o.Amt) as "
-                            "TAmt From ordersum o Join (Select distinct TypeNo , ItemName From "
-                            "MenuItem) m On m.TypeNo = o.TypeNo And m.ItemName = o.ItemName") +
-             block.filter + priceAndQtyExclusions(block.run.screen) +
-             QStringLiteral(" And o.TypeNo in (") + numbers.join(u',') +
-             QStringLiteral(") Group by o.TypeNo , o.ItemName"));
-         !rs.atEnd(); rs.moveNext())
-        sales[plainNumber(rs.number(QStringLiteral("TypeNo")))].push_back(
-            {rs.text(QStringLiteral("ItemName")), rs.number(QStringLiteral("TQty")),
-             rs.number(QStringLiteral("TAmt"))});
+    QHash<QString, QHash<QString, std::size_t>> codeRows; // by store and category
+    for (Recordset rs = run.host.query(layout ? codeSalesStatement(run, filter, *layout, byStore)
+                                              : itemSalesStatement(run, filter, byStore));
+         !rs.atEnd(); rs.moveNext()) {
+        const QString store = byStore ? rs.text(QStringLiteral("StoreID")) : QString();
+        const QString number = plainNumber(rs.number(QStringLiteral("TypeNo")));
+        CategorySales& category = sales[store][number];
+        if (layout)
+            addCodeRow(rs, category, codeRows[store + u'\x1f' + number]);
+        else
+            category.rows.push_back({rs.text(QStringLiteral("ItemName")),
+                                     rs.number(QStringLiteral("TQty")),
+                                     rs.number(QStringLiteral("TAmt"))});
+    }
     return sales;
+}
+
+// The block's sales: a by-store block's come from its run's one statement over every
+// store, the chain's from a statement of its own.
+BlockSales salesOf(const CategoryBlock& block, const CodeLayout* layout) {
+    if (block.storeSales)
+        return block.storeSales->of(block, layout);
+    return readSales(block.run, block.filter, layout, false).value(QString());
 }
 
 // A category's total and ranked rows from sales the block read at once; "統計類別:".
@@ -157,7 +227,7 @@ QString unitPrice(ReportHost& host, const QString& item, const QString& category
 }
 
 void printItemCategory(const CategoryBlock& block, RankingDocument& doc, const ColumnList& table,
-                       const Category& category, const ItemSales& sales, ListedTotals& totals) {
+                       const Category& category, const CategorySales& sales, ListedTotals& totals) {
     const ReportRun& run = block.run;
     ReportHost& host = run.host;
     showProgress(host, QStringLiteral("列印MENU"));
@@ -167,7 +237,7 @@ void printItemCategory(const CategoryBlock& block, RankingDocument& doc, const C
                                           host, "ItemName");
     if (menuItems.isEmpty())
         return;
-    const CategoryFigures figures = rankSold(block, category, sales.value(category.number));
+    const CategoryFigures figures = rankSold(block, category, sales.rows);
     if (figures.rows.empty())
         return;
     printTable(
@@ -212,72 +282,13 @@ struct Variants {
     QString lastName; // the item name of the last line: scrap is looked up by it
 };
 
-// One category's sales by statistics code, and the names and prices each code was
-// sold under, in item-name and price order.
-struct CodeSales {
-    std::vector<RankedRow> codes;
-    QHash<QString, QStringList> variantLines; // by code
-    QHash<QString, QString> lastNames;        // by code
-};
-
-// Every chosen category's sales by code, name, price caption and price under the
-// block's filter: one grouped statement for the block gives both each code's figures
-// and the variants listed beside it. A sale without a code has no place among the
-// codes the category was ever sold under (`limitToSoldCodes`); in the other layout it
-// makes a code row of its own, listed with the variants of the empty code.
-QHash<QString, CodeSales> codeSalesOf(const CategoryBlock& block,
-                                      const std::vector<Category>& categories,
-                                      const CodeLayout& layout) {
-    QStringList numbers;
-    for (const Category& category : categories)
-        numbers << category.number;
-    QHash<QString, CodeSales> sales;
-    if (numbers.isEmpty())
-        return sales;
-    QHash<QString, QHash<QString, std::size_t>> rowOfCode; // by category, by code
-    QHash<QString, std::size_t> rowOfNoCode;               // by category
-    for (Recordset rs = block.run.host.query(
-             QStringLiteral("Select TypeNo , ItemCode , ItemName , PriceCap , Price , Sum(Qty) as "
-                            "Qty , Sum(Amt) as Amt From ordersum ") +
-             block.filter + priceAndQtyExclusions(block.run.screen) +
-             QStringLiteral(" And TypeNo in (") + numbers.join(u',') + u')' +
-             (layout.limitToSoldCodes ? QStringLiteral(" And ItemCode is not null") : QString()) +
-             QStringLiteral(" Group By TypeNo , ItemCode , ItemName , PriceCap , Price") +
-             QStringLiteral(" Order By ItemName , Price"));
-         !rs.atEnd(); rs.moveNext()) {
-        const QString number = plainNumber(rs.number(QStringLiteral("TypeNo")));
-        CodeSales& category = sales[number];
-        const QString code = rs.text(QStringLiteral("ItemCode"));
-        const bool noCode = rs.isNull(QStringLiteral("ItemCode"));
-        auto& rows = noCode ? rowOfNoCode : rowOfCode[number];
-        const QString rowKey = noCode ? number : code;
-        if (!rows.contains(rowKey)) {
-            rows.insert(rowKey, category.codes.size());
-            category.codes.push_back({code, 0, 0});
-        }
-        RankedRow& figures = category.codes[rows.value(rowKey)];
-        figures.qty += rs.number(QStringLiteral("Qty"));
-        figures.amt += rs.number(QStringLiteral("Amt"));
-        if (noCode)
-            continue;
-        const QString name = rs.text(QStringLiteral("ItemName"));
-        const QString caption = rs.text(QStringLiteral("PriceCap"));
-        category.variantLines[code] << name + (caption.isEmpty() ? QString() : u'-' + caption) +
-                                           QStringLiteral(" (") +
-                                           plainNumber(rs.number(QStringLiteral("Qty"))) + u'x' +
-                                           plainNumber(rs.number(QStringLiteral("Price"))) + u')';
-        category.lastNames[code] = name;
-    }
-    return sales;
-}
-
 void printCodeCategory(const CategoryBlock& block, RankingDocument& doc, const ColumnList& table,
-                       const CodeLayout& layout, const Category& category, const CodeSales& sales,
-                       ListedTotals& totals) {
+                       const CodeLayout& layout, const Category& category,
+                       const CategorySales& sales, ListedTotals& totals) {
     const ReportRun& run = block.run;
     ReportHost& host = run.host;
     showProgress(host, QStringLiteral("列印MENU"));
-    const CategoryFigures figures = rankSold(block, category, sales.codes);
+    const CategoryFigures figures = rankSold(block, category, sales.rows);
     if (figures.rows.empty())
         return;
     printTable(
@@ -308,23 +319,34 @@ void printCodeCategory(const CategoryBlock& block, RankingDocument& doc, const C
 
 } // namespace
 
+BlockSales StoreSales::of(const CategoryBlock& block, const CodeLayout* layout) {
+    if (!m_byStore)
+        m_byStore = readSales(block.run, chainFilter(block.run.params), layout, true);
+    if (const auto found = m_byStore->constFind(block.storeID); found != m_byStore->constEnd())
+        return *found;
+    // The database may match store ids without regard to case, as the grid's own
+    // statement per store did.
+    for (auto it = m_byStore->constBegin(); it != m_byStore->constEnd(); ++it)
+        if (it.key().compare(block.storeID, Qt::CaseInsensitive) == 0)
+            return it.value();
+    return {};
+}
+
 ListedTotals printItemCategories(const CategoryBlock& block, RankingDocument& doc) {
     const ColumnList table = itemColumns(block.run.screen);
-    const std::vector<Category> categories = chosenCategories(block.run.screen);
-    const ItemSales sales = itemSalesOf(block, categories);
+    const BlockSales sales = salesOf(block, nullptr);
     ListedTotals totals;
-    for (const Category& category : categories)
-        printItemCategory(block, doc, table, category, sales, totals);
+    for (const Category& category : chosenCategories(block.run.screen))
+        printItemCategory(block, doc, table, category, sales.value(category.number), totals);
     return totals;
 }
 
 ListedTotals printCodeCategories(const CategoryBlock& block, RankingDocument& doc,
                                  const CodeLayout& layout) {
     const ColumnList table = codeColumns(block.run.screen, layout);
-    const std::vector<Category> categories = chosenCategories(block.run.screen);
-    const QHash<QString, CodeSales> sales = codeSalesOf(block, categories, layout);
+    const BlockSales sales = salesOf(block, &layout);
     ListedTotals totals;
-    for (const Category& category : categories)
+    for (const Category& category : chosenCategories(block.run.screen))
         printCodeCategory(block, doc, table, layout, category, sales.value(category.number),
                           totals);
     return totals;

@@ -1,12 +1,39 @@
 #pragma once
 
+#include "reports/kit/report_statements.h"
+
+#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace zpx {
 
 struct ReportRun;
 class RankingDocument;
+struct CategoryBlock;
+struct CodeLayout;
+
+// One category's sales in a block: its rows by item name or statistics code, and for
+// codes the names and prices each was sold under, one line each.
+struct CategorySales {
+    std::vector<RankedRow> rows;
+    QHash<QString, QStringList> variantLines; // by code
+    QHash<QString, QString> lastNames;        // by code: the item name of the last line
+};
+using BlockSales = QHash<QString, CategorySales>; // by category number
+
+// The sales of every store of a by-store run, read in one statement on first use and
+// handed out by store: the run reads the range once instead of once per store.
+class StoreSales {
+public:
+    BlockSales of(const CategoryBlock& block, const CodeLayout* layout);
+
+private:
+    std::optional<QHash<QString, BlockSales>> m_byStore;
+};
 
 // The category tables of the category rankings, for the whole chain or for one
 // store: one ranked table per chosen category, each closed by its totals row.
@@ -17,6 +44,9 @@ struct CategoryBlock {
     QString filter;           // business dates and stores of the sales statements
     QString productionStores; // store condition of the production statement
     double turnover = 0;      // denominator of "營收比"
+    // A by-store block: its store, and the run's sales of every store.
+    QString storeID;
+    StoreSales* storeSales = nullptr;
 };
 
 // Sums of the listed rows, for the closing lines.
