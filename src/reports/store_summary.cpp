@@ -17,6 +17,7 @@
 #include "store_figures.h"
 #include "store_summary_csv.h"
 
+#include <QHash>
 #include <array>
 #include <vector>
 
@@ -69,6 +70,39 @@ struct Range {
     QString end;
 };
 
+// What the store's production reports record as used (TQty) over the range, by item,
+// for the items named: one grouped statement for the store instead of one per item.
+QHash<QString, double> usedByItem(ReportHost& host, const QString& storeID, const Range& range,
+                                  const QStringList& items) {
+    QHash<QString, double> used;
+    if (items.isEmpty())
+        return used;
+    QStringList quoted;
+    for (const QString& item : items)
+        quoted << QuotStr(item);
+    for (Recordset rs =
+             host.query(QStringLiteral("Select ItemName , sum(TQty) as sumTQty from ProdRpt ") +
+                        QStringLiteral(" Where ProdDate >= ") + QuotDate(range.begin) +
+                        QStringLiteral(" And ProdDate <= ") + QuotDate(range.end) +
+                        QStringLiteral("   And StoreID = ") + QuotStr(storeID) +
+                        QStringLiteral(" And ItemName in (") + quoted.join(u',') +
+                        QStringLiteral(") Group by ItemName"));
+         !rs.atEnd(); rs.moveNext())
+        used.insert(rs.text(QStringLiteral("ItemName")), rs.number(QStringLiteral("sumTQty")));
+    return used;
+}
+
+// The used quantity of a menu item; the database may have matched the name without
+// regard to case, as the statement per item did.
+double usedOf(const QHash<QString, double>& used, const QString& item) {
+    if (const auto found = used.constFind(item); found != used.constEnd())
+        return *found;
+    for (auto it = used.constBegin(); it != used.constEnd(); ++it)
+        if (it.key().compare(item, Qt::CaseInsensitive) == 0)
+            return it.value();
+    return 0;
+}
+
 void addStoreSales(ReportHost& host, SummaryTable& table, const QString& storeID,
                    const Range& range, const std::vector<ItemFigures>& sales) {
     for (const ItemFigures& sale : sales) {
@@ -79,15 +113,17 @@ void addStoreSales(ReportHost& host, SummaryTable& table, const QString& storeID
         }
     }
     // What the production report records as used (TQty) was not sold to guests.
+    QStringList soldItems;
+    for (const SummaryRow& row : table)
+        if (!row.hidden && row.kind == SummaryRow::Kind::Item)
+            soldItems << row.cells[0];
+    const QHash<QString, double> used = usedByItem(host, storeID, range, soldItems);
     for (SummaryRow& row : table) {
         if (row.hidden || row.kind != SummaryRow::Kind::Item)
             continue;
-        const ProductionUse use =
-            productionUse(host, range.begin, range.end, row.cells[0],
-                          QStringLiteral("   And StoreID = ") + QuotStr(storeID));
-        row.set(1, row.number(1) - use.used);
-        host.yield();
+        row.set(1, row.number(1) - usedOf(used, row.cells[0]));
     }
+    host.yield();
 }
 
 void addOrders(ReportHost& host, SummaryTable& table, const QString& storeID, const Range& range) {
