@@ -24,7 +24,7 @@ void printStoreBlock(const ReportRun& run, RankingDocument& doc, const QString& 
                               .filter = filter,
                               .productionStores =
                                   QStringLiteral("   And StoreID = ") + QuotStr(storeId),
-                              .turnover = turnover(run.host, filter),
+                              .turnover = sales.turnoverOf(run, storeId),
                               .storeID = storeId,
                               .storeSales = &sales};
     doc.heading(storeId, run.screen);

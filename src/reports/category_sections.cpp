@@ -319,17 +319,38 @@ void printCodeCategory(const CategoryBlock& block, RankingDocument& doc, const C
 
 } // namespace
 
+namespace {
+
+// The value under the store id; the database may match store ids without regard to
+// case, as the statement per store did.
+template <typename T> T ofStore(const QHash<QString, T>& byStore, const QString& storeID) {
+    if (const auto found = byStore.constFind(storeID); found != byStore.constEnd())
+        return *found;
+    for (auto it = byStore.constBegin(); it != byStore.constEnd(); ++it)
+        if (it.key().compare(storeID, Qt::CaseInsensitive) == 0)
+            return it.value();
+    return {};
+}
+
+} // namespace
+
 BlockSales StoreSales::of(const CategoryBlock& block, const CodeLayout* layout) {
     if (!m_byStore)
         m_byStore = readSales(block.run, chainFilter(block.run.params), layout, true);
-    if (const auto found = m_byStore->constFind(block.storeID); found != m_byStore->constEnd())
-        return *found;
-    // The database may match store ids without regard to case, as the grid's own
-    // statement per store did.
-    for (auto it = m_byStore->constBegin(); it != m_byStore->constEnd(); ++it)
-        if (it.key().compare(block.storeID, Qt::CaseInsensitive) == 0)
-            return it.value();
-    return {};
+    return ofStore(*m_byStore, block.storeID);
+}
+
+double StoreSales::turnoverOf(const ReportRun& run, const QString& storeID) {
+    if (!m_turnover) {
+        m_turnover.emplace();
+        for (Recordset rs = run.host.query(
+                 QStringLiteral("Select StoreID , Sum(OrderAmt) as TAmt From Dsales ") +
+                 chainFilter(run.params) + QStringLiteral(" Group by StoreID"));
+             !rs.atEnd(); rs.moveNext())
+            m_turnover->insert(rs.text(QStringLiteral("StoreID")),
+                               rs.number(QStringLiteral("TAmt")));
+    }
+    return ofStore(*m_turnover, storeID);
 }
 
 ListedTotals printItemCategories(const CategoryBlock& block, RankingDocument& doc) {

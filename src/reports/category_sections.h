@@ -30,9 +30,13 @@ using BlockSales = QHash<QString, CategorySales>; // by category number
 class StoreSales {
 public:
     BlockSales of(const CategoryBlock& block, const CodeLayout* layout);
+    // The store's turnover (Sum(OrderAmt) of Dsales over the range), from one grouped
+    // statement over every store of the run.
+    double turnoverOf(const ReportRun& run, const QString& storeID);
 
 private:
     std::optional<QHash<QString, BlockSales>> m_byStore;
+    std::optional<QHash<QString, double>> m_turnover;
 };
 
 // The category tables of the category rankings, for the whole chain or for one

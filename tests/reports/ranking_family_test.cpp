@@ -394,10 +394,11 @@ TEST_P(RankingFamily, CategoryByStoreQuotesEachStoreIdAsTheGridHoldsIt) {
                                                : QStringLiteral("'2024/03/01 00:00:00'");
     const QString end = gDBType == u"SQLITE" ? QStringLiteral("'2024-03-02'")
                                              : QStringLiteral("'2024/03/02 00:00:00'");
-    EXPECT_EQ(host.statements.first(),
-              QStringLiteral("Select Sum(OrderAmt) as TAmt From Dsales  Where OPDate >= ") + begin +
-                  QStringLiteral("   And OPDate <= ") + end +
-                  QStringLiteral("   And StoreID  = 'S''02'"));
+    EXPECT_EQ(
+        host.statements.first(),
+        QStringLiteral("Select StoreID , Sum(OrderAmt) as TAmt From Dsales  Where OPDate >= ") +
+            begin + QStringLiteral("   And OPDate <= ") + end +
+            QStringLiteral("   And StoreID in ('S''02') Group by StoreID"));
     EXPECT_TRUE(host.messages.contains(QStringLiteral("統計品項:燒賣")));
     EXPECT_EQ(host.gridLines()[1], QStringLiteral("店別:S'02"));
 }
