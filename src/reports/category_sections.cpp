@@ -109,17 +109,22 @@ QString chosenNumbers(const ReportRequest& screen) {
     return numbers.join(u',');
 }
 
-// Items by name: each chosen category's sales of its own menu items. The join takes
-// each menu pair once, so a menu item listed twice never doubles a sale.
+// Items by name: each chosen category's sales of its own menu items. The sales are
+// summed first, as the sales ranking sums them, and the few sums then joined to the
+// menu: joined row by row instead, a server walks the whole range once per menu item.
+// The join takes each menu pair once, so a menu item listed twice never doubles a
+// sale. The unary plus keeps SQLite on the index covering stores and dates (see the
+// kitchen-type ranking).
 QString itemSalesStatement(const ReportRun& run, const QString& filter, bool byStore) {
-    const QString store = byStore ? QStringLiteral("o.StoreID , ") : QString();
-    return QStringLiteral("Select ") + store +
-           QStringLiteral("o.TypeNo , o.ItemName , sum(o.Qty) as TQty , sum(o.Amt) as TAmt From "
-                          "ordersum o Join (Select distinct TypeNo , ItemName From MenuItem) m On "
-                          "m.TypeNo = o.TypeNo And m.ItemName = o.ItemName") +
-           filter + priceAndQtyExclusions(run.screen) + QStringLiteral(" And o.TypeNo in (") +
+    const QString store = byStore ? QStringLiteral("StoreID , ") : QString();
+    return QStringLiteral("Select ") + (byStore ? QStringLiteral("x.StoreID , ") : QString()) +
+           QStringLiteral("x.TypeNo , x.ItemName , x.TQty , x.TAmt From (Select ") + store +
+           QStringLiteral(
+               "TypeNo , ItemName , sum(Qty) as TQty , sum(Amt) as TAmt From ordersum ") +
+           filter + priceAndQtyExclusions(run.screen) + QStringLiteral(" And +TypeNo in (") +
            chosenNumbers(run.screen) + QStringLiteral(") Group by ") + store +
-           QStringLiteral("o.TypeNo , o.ItemName");
+           QStringLiteral("TypeNo , ItemName) x Join (Select distinct TypeNo , ItemName From "
+                          "MenuItem) m On m.TypeNo = x.TypeNo And m.ItemName = x.ItemName");
 }
 
 // Statistics codes: each chosen category's sales by code, name, price caption and
