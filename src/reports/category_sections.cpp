@@ -128,7 +128,7 @@ QString itemSalesStatement(const ReportRun& run, const QString& filter, bool byS
 }
 
 // Statistics codes: each chosen category's sales by code, name, price caption and
-// price, in item-name and price order. A sale without a code has no place among the
+// price, in item-name, price and caption order. A sale without a code has no place among the
 // codes the category was ever sold under (`limitToSoldCodes`); in the other layout it
 // makes a code row of its own, listed with the variants of the empty code.
 QString codeSalesStatement(const ReportRun& run, const QString& filter, const CodeLayout& layout,
@@ -142,7 +142,7 @@ QString codeSalesStatement(const ReportRun& run, const QString& filter, const Co
            (layout.limitToSoldCodes ? QStringLiteral(" And ItemCode is not null") : QString()) +
            QStringLiteral(" Group By ") + store +
            QStringLiteral("TypeNo , ItemCode , ItemName , PriceCap , Price") +
-           QStringLiteral(" Order By ItemName , Price");
+           QStringLiteral(" Order By ItemName , Price , PriceCap");
 }
 
 // Adds one row of the code statement: its figures to its code's row (a code without

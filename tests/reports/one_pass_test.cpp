@@ -12,6 +12,7 @@
 #include "reports/kitchen_type_ranking.h"
 #include "test_support.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
@@ -279,24 +280,41 @@ QString unitPrice(ReportHost& host, const QString& item, const QString& number) 
     return rs.atEnd() ? QString() : rs.text(QStringLiteral("Price1"));
 }
 
-// The names, price captions and prices a code was sold under in the category.
+// The names, price captions and prices a code was sold under in the category. The
+// statement leaves open the order of two lines with the same name and price; the
+// report lists them by caption, and so does the reference.
 QString variantsOf(ReportHost& host, const ReportRequest& r, const QString& filter,
                    const QString& code, const QString& number) {
-    QStringList variants;
+    struct Variant {
+        QString name;
+        QString caption;
+        double qty = 0;
+        double price = 0;
+    };
+    std::vector<Variant> variants;
     for (Recordset rs = host.query(
              QStringLiteral("Select ItemName , PriceCap , Price , Sum(Qty) as Qty From ordersum ") +
              filter + QStringLiteral(" And ItemCode = ") + QuotStr(code) +
              QStringLiteral(" And TypeNo = ") + number + priceAndQtyExclusions(r) +
              QStringLiteral(" Group By Typeno , ItemCode ,ItemName ,PriceCap , Price ") +
              QStringLiteral(" Order By ItemName , price"));
-         !rs.atEnd(); rs.moveNext()) {
-        const QString caption = rs.text(QStringLiteral("PriceCap"));
-        variants << rs.text(QStringLiteral("ItemName")) +
-                        (caption.isEmpty() ? QString() : u'-' + caption) + QStringLiteral(" (") +
-                        plainNumber(rs.number(QStringLiteral("Qty"))) + u'x' +
-                        plainNumber(rs.number(QStringLiteral("Price"))) + u')';
+         !rs.atEnd(); rs.moveNext())
+        variants.push_back({rs.text(QStringLiteral("ItemName")),
+                            rs.text(QStringLiteral("PriceCap")), rs.number(QStringLiteral("Qty")),
+                            rs.number(QStringLiteral("Price"))});
+    for (auto run = variants.begin(); run != variants.end();) {
+        const auto end = std::find_if(run, variants.end(), [&](const Variant& v) {
+            return v.name != run->name || v.price != run->price;
+        });
+        std::sort(run, end,
+                  [](const Variant& a, const Variant& b) { return a.caption < b.caption; });
+        run = end;
     }
-    return variants.join(QStringLiteral("\r\n"));
+    QStringList lines;
+    for (const Variant& v : variants)
+        lines << v.name + (v.caption.isEmpty() ? QString() : u'-' + v.caption) +
+                     QStringLiteral(" (") + plainNumber(v.qty) + u'x' + plainNumber(v.price) + u')';
+    return lines.join(QStringLiteral("\r\n"));
 }
 
 // The two layouts of the category rankings: items by name with their unit price, or
