@@ -56,7 +56,7 @@ QString quoted(const char* text) {
 // items sold under a second category and sales without a kitchen type.
 void generateSales(std::mt19937& random) {
     Connection& db = headOffice();
-    for (const char* table : {"ordersum", "MenuItem", "Dsales", "xxCode"})
+    for (const char* table : {"ordersum", "MenuItem", "Dsales", "xxCode", "ProdRpt"})
         db.execute(QStringLiteral("delete from ") + QString::fromLatin1(table));
     int itemNo = 0;
     for (const MenuEntry& item : kMenu)
@@ -99,13 +99,24 @@ void generateSales(std::mt19937& random) {
                        .arg(qty)
                        .arg(price * qty));
     }
+    // Production reports for some items: made, received, opening and scrapped
+    // quantities; the items without one have nothing to rate their scrap against.
+    const int reports = std::uniform_int_distribution<int>(0, 12)(random);
+    for (int i = 0; i < reports; ++i)
+        db.execute(QStringLiteral("insert into ProdRpt values ('%1', %2, %3, %4, %5, %6, %7, 0)")
+                       .arg(QString::fromLatin1(pick(random, kDays)), quoted(pick(random, kStores)),
+                            quoted(pick(random, kMenu).name))
+                       .arg(std::uniform_int_distribution<int>(0, 9)(random))
+                       .arg(std::uniform_int_distribution<int>(0, 3)(random))
+                       .arg(std::uniform_int_distribution<int>(0, 2)(random))
+                       .arg(std::uniform_int_distribution<int>(0, 4)(random)));
     for (const char* store : kStores)
         db.execute(QStringLiteral("insert into Dsales values ('2024-03-01', %1, 1000)")
                        .arg(quoted(store)));
 }
 
 // A request with options drawn at random: rank basis and count, the exclusion boxes,
-// the turnover share, every category or some.
+// the turnover share, the scrap columns, every category or some.
 ReportRequest generateRequest(std::mt19937& random) {
     ReportRequest r;
     r.txtDateB = QStringLiteral("2024/03/01");
@@ -116,6 +127,7 @@ ReportRequest generateRequest(std::mt19937& random) {
     r.chkPrice = chance(random, 40);
     r.chkQty = chance(random, 40);
     r.chkSalesAmtRate = chance(random, 30);
+    r.chkPrintODRate = chance(random, 30);
     r.fgStore = {QStringLiteral("S01"), QStringLiteral("S'02")};
     r.fgGroup = {{QStringLiteral("0"), QStringLiteral("其他"), chance(random, 50)},
                  {QStringLiteral("1"), QStringLiteral("麵食"), chance(random, 50)},
@@ -133,31 +145,39 @@ ReportRequest generateRequest(std::mt19937& random) {
 // amount and, when asked, of the turnover.
 class ReferenceTables {
 public:
-    ReferenceTables(const ReportRequest& r, double turnover)
+    // `scrapQuantity`: the scrapped quantity is a column of its own before its rate.
+    ReferenceTables(const ReportRequest& r, double turnover, bool scrapQuantity)
         : m_request(r)
-        , m_turnover(turnover) {}
+        , m_turnover(turnover)
+        , m_scrapQuantity(scrapQuantity) {}
 
     // `cells` gives a row's cells before the shares: for a ranked row (rank >= 1) and
-    // for the totals row (rank 0, key "合計"). A group with no rows prints its totals
-    // row alone when `totalsWhenEmpty`, else nothing.
-    template <typename Cells>
+    // for the totals row (rank 0, key "合計"); `scrapOf` a ranked row's production
+    // figures. A group with no rows prints its totals row alone when
+    // `totalsWhenEmpty`, else nothing.
+    template <typename Cells, typename ScrapOf>
     void add(const QStringList& heading, const std::vector<RankedRow>& rows, double groupTotal,
-             bool totalsWhenEmpty, Cells cells) {
+             bool totalsWhenEmpty, Cells cells, ScrapOf scrapOf) {
         if (rows.empty() && !totalsWhenEmpty)
             return;
         double qty = 0;
         double amt = 0;
+        ProductionFigures listed;
         if (!rows.empty()) {
             m_lines << heading;
             int rank = 0;
             for (const RankedRow& row : rows) {
-                m_lines << withShares(cells(++rank, row), row.amt, groupTotal);
+                const ProductionFigures made =
+                    m_request.chkPrintODRate ? scrapOf(row) : ProductionFigures{};
+                m_lines << withShares(cells(++rank, row), row.amt, groupTotal, made);
                 qty += row.qty;
                 amt += row.amt;
+                listed.produced += made.produced;
+                listed.scrapped += made.scrapped;
             }
         }
         m_lines << withShares(cells(0, RankedRow{QStringLiteral("合計"), qty, amt}), amt,
-                              groupTotal);
+                              groupTotal, listed);
         m_qty += qty;
         m_amt += amt;
     }
@@ -168,15 +188,21 @@ public:
     }
 
 private:
-    QString withShares(RowCells cells, double amt, double groupTotal) const {
+    QString withShares(RowCells cells, double amt, double groupTotal,
+                       const ProductionFigures& made) const {
         cells.share(amt, groupTotal);
         if (m_request.chkSalesAmtRate)
             cells.share(amt, m_turnover);
+        if (m_request.chkPrintODRate && m_scrapQuantity)
+            cells.number(made.scrapped);
+        if (m_request.chkPrintODRate)
+            cells.share(made.scrapped, made.produced);
         return cells.line().chopped(1); // the grid keeps no row separator
     }
 
     const ReportRequest& m_request;
     double m_turnover = 0;
+    bool m_scrapQuantity = false;
     QStringList m_lines;
     double m_qty = 0;
     double m_amt = 0;
@@ -193,8 +219,10 @@ QString figureTitles(const ReportRequest& r, const char* qtyTitle) {
     return r.optRankQty ? qty + QStringLiteral("|金額") : QStringLiteral("金額|") + qty;
 }
 
-QString shareTitles(const ReportRequest& r) {
-    return QStringLiteral("類別比") + (r.chkSalesAmtRate ? QStringLiteral("|營收比") : QString());
+QString shareTitles(const ReportRequest& r, bool scrapQuantity) {
+    return QStringLiteral("類別比") + (r.chkSalesAmtRate ? QStringLiteral("|營收比") : QString()) +
+           (r.chkPrintODRate && scrapQuantity ? QStringLiteral("|報廢量") : QString()) +
+           (r.chkPrintODRate ? QStringLiteral("|報廢率") : QString());
 }
 
 QString statementOf(const char* key, const QString& filter, const QString& conditions) {
@@ -229,9 +257,9 @@ QStringList kitchenTypeReference(const ReportRequest& r) {
     if (anyUnset)
         types.emplace_back(std::nullopt);
 
-    ReferenceTables tables(r, turnover(host, filter));
+    ReferenceTables tables(r, turnover(host, filter), false);
     const QString titles =
-        QStringLiteral("排行|品項|") + figureTitles(r, "數量") + u'|' + shareTitles(r);
+        QStringLiteral("排行|品項|") + figureTitles(r, "數量") + u'|' + shareTitles(r, false);
     for (const std::optional<QString>& type : types) {
         const auto is = [&](const char* equals) {
             return type ? QString::fromLatin1(equals) + QuotStr(*type)
@@ -258,9 +286,14 @@ QStringList kitchenTypeReference(const ReportRequest& r) {
                 QStringLiteral("送廚別：") + *type +
                 (rs.atEnd() ? QString() : QStringLiteral(" - ") + rs.text(QStringLiteral("Dscp")));
         }
-        tables.add({caption, titles}, rows, total, true, [&](int rank, const RankedRow& row) {
-            return leadingCells(rank, row).qtyAmt(r.optRankQty, row.qty, row.amt);
-        });
+        tables.add(
+            {caption, titles}, rows, total, true,
+            [&](int rank, const RankedRow& row) {
+                return leadingCells(rank, row).qtyAmt(r.optRankQty, row.qty, row.amt);
+            },
+            [&](const RankedRow& row) {
+                return productionFigures(host, run->params, row.key, storeInList(run->params));
+            });
     }
     return tables.lines();
 }
@@ -283,8 +316,13 @@ QString unitPrice(ReportHost& host, const QString& item, const QString& number) 
 // The names, price captions and prices a code was sold under in the category. The
 // statement leaves open the order of two lines with the same name and price; the
 // report lists them by caption, and so does the reference.
-QString variantsOf(ReportHost& host, const ReportRequest& r, const QString& filter,
-                   const QString& code, const QString& number) {
+struct Variants {
+    QString cell;
+    QString lastName; // the item name of the last line: its scrap is the code's
+};
+
+Variants variantsOf(ReportHost& host, const ReportRequest& r, const QString& filter,
+                    const QString& code, const QString& number) {
     struct Variant {
         QString name;
         QString caption;
@@ -314,7 +352,8 @@ QString variantsOf(ReportHost& host, const ReportRequest& r, const QString& filt
     for (const Variant& v : variants)
         lines << v.name + (v.caption.isEmpty() ? QString() : u'-' + v.caption) +
                      QStringLiteral(" (") + plainNumber(v.qty) + u'x' + plainNumber(v.price) + u')';
-    return lines.join(QStringLiteral("\r\n"));
+    return {lines.join(QStringLiteral("\r\n")),
+            variants.empty() ? QString() : variants.back().name};
 }
 
 // The two layouts of the category rankings: items by name with their unit price, or
@@ -328,15 +367,17 @@ struct CategoryLayout {
 // One block of a category ranking (the chain, or one store) as the per-category
 // statements give it: each chosen category's menu or codes, its total and ranking,
 // per ranked row its unit price or variants, then the closing totals.
-QStringList categoryBlockReference(const ReportRequest& r, double rankCount, const QString& filter,
+QStringList categoryBlockReference(const ReportRequest& r, const CheckedParams& params,
+                                   const QString& filter, const QString& productionStores,
                                    const CategoryLayout& layout) {
     test::RecordingHost host;
-    ReferenceTables tables(r, turnover(host, filter));
+    const double rankCount = params.pvRank;
+    ReferenceTables tables(r, turnover(host, filter), true);
     const QString titles =
         layout.byCode ? QStringLiteral("排行|代碼|") + QString::fromUtf8(layout.variantTitle) +
-                            u'|' + figureTitles(r, "銷售數") + u'|' + shareTitles(r)
+                            u'|' + figureTitles(r, "銷售數") + u'|' + shareTitles(r, true)
                       : QStringLiteral("排行|品項|") + figureTitles(r, "銷售數") +
-                            QStringLiteral("|單價|") + shareTitles(r);
+                            QStringLiteral("|單價|") + shareTitles(r, true);
     for (const CategoryRow& category : chosenCategoryRows(r)) {
         const QString number = plainNumber(Val(category.typeNo));
         QString conditions = priceAndQtyExclusions(r);
@@ -369,15 +410,23 @@ QStringList categoryBlockReference(const ReportRequest& r, double rankCount, con
                        QString::fromLatin1(key), r.optRankQty, rankCount);
         const QString caption =
             QStringLiteral("類別：") + category.typeName + QStringLiteral(" 編號：") + number;
-        tables.add({caption, titles}, rows, total, false, [&](int rank, const RankedRow& row) {
-            RowCells cells = leadingCells(rank, row);
-            if (layout.byCode)
-                cells.text(rank > 0 ? variantsOf(host, r, filter, row.key, number) : QString());
-            cells.qtyAmt(r.optRankQty, row.qty, row.amt);
-            if (!layout.byCode)
-                cells.text(rank > 0 ? unitPrice(host, row.key, number) : QString());
-            return cells;
-        });
+        tables.add(
+            {caption, titles}, rows, total, false,
+            [&](int rank, const RankedRow& row) {
+                RowCells cells = leadingCells(rank, row);
+                if (layout.byCode)
+                    cells.text(rank > 0 ? variantsOf(host, r, filter, row.key, number).cell
+                                        : QString());
+                cells.qtyAmt(r.optRankQty, row.qty, row.amt);
+                if (!layout.byCode)
+                    cells.text(rank > 0 ? unitPrice(host, row.key, number) : QString());
+                return cells;
+            },
+            [&](const RankedRow& row) {
+                const QString item =
+                    layout.byCode ? variantsOf(host, r, filter, row.key, number).lastName : row.key;
+                return productionFigures(host, params, item, productionStores);
+            });
     }
     return tables.lines() << tables.closingLines();
 }
@@ -386,7 +435,8 @@ QStringList categoryBlockReference(const ReportRequest& r, double rankCount, con
 QStringList chainReference(const ReportRequest& r, const CategoryLayout& layout) {
     test::RecordingHost host;
     const std::optional<ReportRun> run = checkedRun(r, host);
-    return run ? categoryBlockReference(r, run->params.pvRank, chainFilter(run->params), layout)
+    return run ? categoryBlockReference(r, run->params, chainFilter(run->params),
+                                        storeInList(run->params), layout)
                : QStringList();
 }
 
@@ -401,9 +451,10 @@ QStringList byStoreReference(const ReportRequest& r, const CategoryLayout& layou
     for (const QString& store : r.fgStore)
         lines << QStringLiteral("店別:") + store
               << QStringLiteral("日期:") + r.txtDateB + QStringLiteral(" - ") + r.txtDateE
-              << categoryBlockReference(r, run->params.pvRank,
+              << categoryBlockReference(r, run->params,
                                         salesDateRange(run->params) +
                                             QStringLiteral("   And StoreID  = ") + QuotStr(store),
+                                        QStringLiteral("   And StoreID = ") + QuotStr(store),
                                         layout);
     return lines;
 }

@@ -56,6 +56,17 @@ long long rankedFigure(const RankedRow& row, bool byQty) {
     return std::llround((byQty ? row.qty : row.amt) * 1e6);
 }
 
+// The order of two rows with the same ranked figure: by key in byte order, then (two
+// rows may share a key, such as a code that is empty and one that is not set) by the
+// other figure, the larger first.
+bool tieBefore(const RankedRow& a, const RankedRow& b, bool byQty) {
+    const QByteArray keyA = a.key.toUtf8();
+    const QByteArray keyB = b.key.toUtf8();
+    if (keyA != keyB)
+        return keyA < keyB;
+    return rankedFigure(a, !byQty) > rankedFigure(b, !byQty);
+}
+
 } // namespace
 
 void orderTiesByKey(std::vector<RankedRow>& rows, bool byQty) {
@@ -65,8 +76,8 @@ void orderTiesByKey(std::vector<RankedRow>& rows, bool byQty) {
         const auto runEnd = std::find_if(runStart, rows.end(), [&](const RankedRow& row) {
             return rankedFigure(row, byQty) != figure;
         });
-        std::sort(runStart, runEnd, [](const RankedRow& a, const RankedRow& b) {
-            return a.key.toUtf8() < b.key.toUtf8();
+        std::sort(runStart, runEnd, [byQty](const RankedRow& a, const RankedRow& b) {
+            return tieBefore(a, b, byQty);
         });
         runStart = runEnd;
     }
@@ -91,7 +102,7 @@ std::vector<RankedRow> rankedInProgram(std::vector<RankedRow> rows, bool byQty, 
     std::sort(rows.begin(), rows.end(), [byQty](const RankedRow& a, const RankedRow& b) {
         const long long figureA = rankedFigure(a, byQty);
         const long long figureB = rankedFigure(b, byQty);
-        return figureA != figureB ? figureA > figureB : a.key.toUtf8() < b.key.toUtf8();
+        return figureA != figureB ? figureA > figureB : tieBefore(a, b, byQty);
     });
     cutAtRank(rows, rankCount);
     return rows;

@@ -42,7 +42,8 @@ struct RankedRow {
 // completely, so per-row statements can run on the same connection.
 std::vector<RankedRow> rankedRows(ReportHost& host, const QString& sql, const QString& keyColumn,
                                   bool byQty, double rankCount);
-// Puts each run of rows with an equal ranked figure in byte order of their keys.
+// Puts each run of rows with an equal ranked figure in byte order of their keys (rows
+// that share a key by their other figure, the larger first).
 void orderTiesByKey(std::vector<RankedRow>& rows, bool byQty);
 // Rows the program summed itself, ranked as rankedRows ranks a statement's: ranked
 // figure descending, ties by key in byte order, cut at the rank count.
