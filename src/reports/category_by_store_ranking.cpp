@@ -13,7 +13,7 @@ namespace zpx {
 
 namespace {
 
-using PrintCategories = std::function<ListedTotals(const CategoryBlock&, RankingDocument&)>;
+using PrintCategories = std::function<ListedSums(const CategoryBlock&, RankingDocument&)>;
 
 // One store's block: its captions, its category tables and its listed totals.
 void printStoreBlock(const ReportRun& run, RankingDocument& doc, const QString& storeId,

@@ -16,7 +16,7 @@ namespace {
 // `printCategories` and the closing totals, then the modal preview.
 void printChainReport(
     const ReportRun& run,
-    const std::function<ListedTotals(const CategoryBlock&, RankingDocument&)>& printCategories) {
+    const std::function<ListedSums(const CategoryBlock&, RankingDocument&)>& printCategories) {
     ReportHost& host = run.host;
     const QString filter = chainFilter(run.params);
     showStatusAndYield(host, QStringLiteral("統計日金額"));
@@ -33,7 +33,7 @@ void printChainReport(
 // The checks both layouts make, then the report.
 void checkedChainReport(
     const ReportRequest& screen, ReportHost& host,
-    const std::function<ListedTotals(const CategoryBlock&, RankingDocument&)>& printCategories) {
+    const std::function<ListedSums(const CategoryBlock&, RankingDocument&)>& printCategories) {
     const std::optional<ReportRun> run = checkedRun(screen, host);
     if (!run || refuseEmptyCategoryGrid(*run))
         return;

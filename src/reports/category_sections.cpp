@@ -52,11 +52,12 @@ void addOptionalColumns(ColumnList& list, const ReportRequest& screen) {
 const ColumnList::Column kQty{QStringLiteral("銷售數"), QStringLiteral(">800")};
 const ColumnList::Column kAmt{QStringLiteral("金額"), QStringLiteral(">1100")};
 
-QString joinedNames(const QString& sql, ReportHost& host, const char* column) {
-    QStringList names;
-    for (Recordset rs = host.query(sql); !rs.atEnd(); rs.moveNext())
-        names << QuotStr(rs.text(QString::fromLatin1(column)));
-    return names.join(u',');
+// True when the category's menu lists any item; a category without one gets no table.
+bool menuListsItems(ReportHost& host, const QString& category) {
+    return !host.query(QStringLiteral("Select ItemName from MenuItem ") +
+                       QStringLiteral(" Where TypeNo = ") + category +
+                       QStringLiteral(" Order by ItemNo "))
+                .atEnd();
 }
 
 // A category's total and its rows ranked by item name or statistics code.
@@ -76,7 +77,7 @@ struct RowStart {
 // `totalsStart` the totals row's cells up to the shares.
 template <typename RowStartOf, typename TotalsStart>
 void printTable(const CategoryBlock& block, RankingDocument& doc, const ColumnList& table,
-                const Category& category, const CategoryFigures& figures, ListedTotals& blockTotals,
+                const Category& category, const CategoryFigures& figures, ListedSums& blockTotals,
                 RowStartOf rowStart, TotalsStart totalsStart) {
     doc.sectionCaption(QStringLiteral("類別：") + category.name + QStringLiteral(" 編號：") +
                        category.number);
@@ -97,8 +98,6 @@ void printTable(const CategoryBlock& block, RankingDocument& doc, const ColumnLi
     doc.space(200);
 }
 
-// --- items by name ------------------------------------------------------------------
-
 // --- the sales of a block ------------------------------------------------------------
 
 // The chosen categories' numbers for "TypeNo in (…)".
@@ -115,14 +114,15 @@ QString chosenNumbers(const ReportRequest& screen) {
 // The join takes each menu pair once, so a menu item listed twice never doubles a
 // sale. The unary plus keeps SQLite on the index covering stores and dates (see the
 // kitchen-type ranking).
-QString itemSalesStatement(const ReportRun& run, const QString& filter, bool byStore) {
+QString itemSalesStatement(const ReportRun& run, const QString& filter, const QString& numbers,
+                           bool byStore) {
     const QString store = byStore ? QStringLiteral("StoreID , ") : QString();
     return QStringLiteral("Select ") + (byStore ? QStringLiteral("x.StoreID , ") : QString()) +
            QStringLiteral("x.TypeNo , x.ItemName , x.TQty , x.TAmt From (Select ") + store +
            QStringLiteral(
                "TypeNo , ItemName , sum(Qty) as TQty , sum(Amt) as TAmt From ordersum ") +
            filter + priceAndQtyExclusions(run.screen) + QStringLiteral(" And +TypeNo in (") +
-           chosenNumbers(run.screen) + QStringLiteral(") Group by ") + store +
+           numbers + QStringLiteral(") Group by ") + store +
            QStringLiteral("TypeNo , ItemName) x Join (Select distinct TypeNo , ItemName From "
                           "MenuItem) m On m.TypeNo = x.TypeNo And m.ItemName = x.ItemName");
 }
@@ -131,14 +131,14 @@ QString itemSalesStatement(const ReportRun& run, const QString& filter, bool byS
 // price, in item-name, price and caption order. A sale without a code has no place among the
 // codes the category was ever sold under (`limitToSoldCodes`); in the other layout it
 // makes a code row of its own, listed with the variants of the empty code.
-QString codeSalesStatement(const ReportRun& run, const QString& filter, const CodeLayout& layout,
-                           bool byStore) {
+QString codeSalesStatement(const ReportRun& run, const QString& filter, const QString& numbers,
+                           const CodeLayout& layout, bool byStore) {
     const QString store = byStore ? QStringLiteral("StoreID , ") : QString();
     return QStringLiteral("Select ") + store +
            QStringLiteral("TypeNo , ItemCode , ItemName , PriceCap , Price , Sum(Qty) as Qty , "
                           "Sum(Amt) as Amt From ordersum ") +
            filter + priceAndQtyExclusions(run.screen) + QStringLiteral(" And TypeNo in (") +
-           chosenNumbers(run.screen) + u')' +
+           numbers + u')' +
            (layout.limitToSoldCodes ? QStringLiteral(" And ItemCode is not null") : QString()) +
            QStringLiteral(" Group By ") + store +
            QStringLiteral("TypeNo , ItemCode , ItemName , PriceCap , Price") +
@@ -174,11 +174,13 @@ void addCodeRow(const Recordset& rs, CategorySales& sales, QHash<QString, std::s
 QHash<QString, BlockSales> readSales(const ReportRun& run, const QString& filter,
                                      const CodeLayout* layout, bool byStore) {
     QHash<QString, BlockSales> sales;
-    if (chosenNumbers(run.screen).isEmpty())
+    const QString numbers = chosenNumbers(run.screen);
+    if (numbers.isEmpty())
         return sales;
     QHash<QString, QHash<QString, std::size_t>> codeRows; // by store and category
-    for (Recordset rs = run.host.query(layout ? codeSalesStatement(run, filter, *layout, byStore)
-                                              : itemSalesStatement(run, filter, byStore));
+    for (Recordset rs =
+             run.host.query(layout ? codeSalesStatement(run, filter, numbers, *layout, byStore)
+                                   : itemSalesStatement(run, filter, numbers, byStore));
          !rs.atEnd(); rs.moveNext()) {
         const QString store = byStore ? rs.text(QStringLiteral("StoreID")) : QString();
         const QString number = plainNumber(rs.number(QStringLiteral("TypeNo")));
@@ -232,15 +234,11 @@ QString unitPrice(ReportHost& host, const QString& item, const QString& category
 }
 
 void printItemCategory(const CategoryBlock& block, RankingDocument& doc, const ColumnList& table,
-                       const Category& category, const CategorySales& sales, ListedTotals& totals) {
+                       const Category& category, const CategorySales& sales, ListedSums& totals) {
     const ReportRun& run = block.run;
     ReportHost& host = run.host;
     showProgress(host, QStringLiteral("列印MENU"));
-    const QString menuItems = joinedNames(QStringLiteral("Select ItemName from MenuItem ") +
-                                              QStringLiteral(" Where TypeNo = ") + category.number +
-                                              QStringLiteral(" Order by ItemNo "),
-                                          host, "ItemName");
-    if (menuItems.isEmpty())
+    if (!menuListsItems(host, category.number))
         return;
     const CategoryFigures figures = rankSold(block, category, sales.rows);
     if (figures.rows.empty())
@@ -289,7 +287,7 @@ struct Variants {
 
 void printCodeCategory(const CategoryBlock& block, RankingDocument& doc, const ColumnList& table,
                        const CodeLayout& layout, const Category& category,
-                       const CategorySales& sales, ListedTotals& totals) {
+                       const CategorySales& sales, ListedSums& totals) {
     const ReportRun& run = block.run;
     ReportHost& host = run.host;
     showProgress(host, QStringLiteral("列印MENU"));
@@ -324,25 +322,10 @@ void printCodeCategory(const CategoryBlock& block, RankingDocument& doc, const C
 
 } // namespace
 
-namespace {
-
-// The value under the store id; the database may match store ids without regard to
-// case, as the statement per store did.
-template <typename T> T ofStore(const QHash<QString, T>& byStore, const QString& storeID) {
-    if (const auto found = byStore.constFind(storeID); found != byStore.constEnd())
-        return *found;
-    for (auto it = byStore.constBegin(); it != byStore.constEnd(); ++it)
-        if (it.key().compare(storeID, Qt::CaseInsensitive) == 0)
-            return it.value();
-    return {};
-}
-
-} // namespace
-
 BlockSales StoreSales::of(const CategoryBlock& block, const CodeLayout* layout) {
     if (!m_byStore)
         m_byStore = readSales(block.run, chainFilter(block.run.params), layout, true);
-    return ofStore(*m_byStore, block.storeID);
+    return valueOfKey(*m_byStore, block.storeID);
 }
 
 double StoreSales::turnoverOf(const ReportRun& run, const QString& storeID) {
@@ -355,30 +338,30 @@ double StoreSales::turnoverOf(const ReportRun& run, const QString& storeID) {
             m_turnover->insert(rs.text(QStringLiteral("StoreID")),
                                rs.number(QStringLiteral("TAmt")));
     }
-    return ofStore(*m_turnover, storeID);
+    return valueOfKey(*m_turnover, storeID);
 }
 
-ListedTotals printItemCategories(const CategoryBlock& block, RankingDocument& doc) {
+ListedSums printItemCategories(const CategoryBlock& block, RankingDocument& doc) {
     const ColumnList table = itemColumns(block.run.screen);
     const BlockSales sales = salesOf(block, nullptr);
-    ListedTotals totals;
+    ListedSums totals;
     for (const Category& category : chosenCategories(block.run.screen))
         printItemCategory(block, doc, table, category, sales.value(category.number), totals);
     return totals;
 }
 
-ListedTotals printCodeCategories(const CategoryBlock& block, RankingDocument& doc,
-                                 const CodeLayout& layout) {
+ListedSums printCodeCategories(const CategoryBlock& block, RankingDocument& doc,
+                               const CodeLayout& layout) {
     const ColumnList table = codeColumns(block.run.screen, layout);
     const BlockSales sales = salesOf(block, &layout);
-    ListedTotals totals;
+    ListedSums totals;
     for (const Category& category : chosenCategories(block.run.screen))
         printCodeCategory(block, doc, table, layout, category, sales.value(category.number),
                           totals);
     return totals;
 }
 
-void printClosingTotals(RankingDocument& doc, const ListedTotals& totals) {
+void printClosingTotals(RankingDocument& doc, const ListedSums& totals) {
     doc.space(200);
     doc.line(QStringLiteral("總數量：") + plainNumber(totals.qty));
     doc.line(QStringLiteral("總金額：") + formatAmount(totals.amt));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reports/kit/ranking_document.h"
 #include "reports/kit/report_statements.h"
 
 #include <QHash>
@@ -12,7 +13,6 @@
 namespace zpx {
 
 struct ReportRun;
-class RankingDocument;
 struct CategoryBlock;
 struct CodeLayout;
 
@@ -53,14 +53,8 @@ struct CategoryBlock {
     StoreSales* storeSales = nullptr;
 };
 
-// Sums of the listed rows, for the closing lines.
-struct ListedTotals {
-    double qty = 0;
-    double amt = 0;
-};
-
 // Items ranked by name, among the category's menu items, with their unit price.
-ListedTotals printItemCategories(const CategoryBlock& block, RankingDocument& doc);
+ListedSums printItemCategories(const CategoryBlock& block, RankingDocument& doc);
 
 // Statistics codes ranked, each with the names and prices it was sold under.
 struct CodeLayout {
@@ -71,11 +65,11 @@ struct CodeLayout {
     // Name the code in the "統計品項:" message (else its last item name).
     bool statusNamesCode = true;
 };
-ListedTotals printCodeCategories(const CategoryBlock& block, RankingDocument& doc,
-                                 const CodeLayout& layout);
+ListedSums printCodeCategories(const CategoryBlock& block, RankingDocument& doc,
+                               const CodeLayout& layout);
 
 // "總數量：" and "總金額：" after 200 twips.
-void printClosingTotals(RankingDocument& doc, const ListedTotals& totals);
+void printClosingTotals(RankingDocument& doc, const ListedSums& totals);
 
 // "沒有設定要列印的類別" when the category grid is empty (true: the run ends).
 bool refuseEmptyCategoryGrid(const ReportRun& run);

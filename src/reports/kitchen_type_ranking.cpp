@@ -44,8 +44,7 @@ using KitchenType = std::optional<QString>;
 // grouping sort about as cheap as the sales ranking's), in kitchen-type order. Rows
 // the exclusion boxes leave out are grouped apart (Excluded = 1), so a kitchen type
 // whose every row is left out is still listed, with its totals row only.
-QString salesStatement(const Setting& s) {
-    const QString excluded = excludedRowFlag(s.run.screen);
+QString salesStatement(const Setting& s, const QString& excluded) {
     return QStringLiteral("Select KPType , ItemName , sum(Qty) as TQty , sum(Amt) as TAmt") +
            (excluded.isEmpty()
                 ? QString()
@@ -69,8 +68,8 @@ struct KitchenTypeSales {
 std::vector<KitchenTypeSales> kitchenTypeSales(const Setting& s) {
     std::vector<KitchenTypeSales> types;
     std::optional<KitchenTypeSales> unset;
-    const bool flagged = !excludedRowFlag(s.run.screen).isEmpty();
-    for (Recordset rs = s.run.host.query(salesStatement(s)); !rs.atEnd(); rs.moveNext()) {
+    const QString excluded = excludedRowFlag(s.run.screen);
+    for (Recordset rs = s.run.host.query(salesStatement(s, excluded)); !rs.atEnd(); rs.moveNext()) {
         KitchenTypeSales* group = nullptr;
         if (rs.isNull(QStringLiteral("KPType"))) {
             if (!unset)
@@ -82,7 +81,7 @@ std::vector<KitchenTypeSales> kitchenTypeSales(const Setting& s) {
                 types.push_back({type, {}, 0});
             group = &types.back();
         }
-        if (flagged && rs.number(QStringLiteral("Excluded")) != 0)
+        if (!excluded.isEmpty() && rs.number(QStringLiteral("Excluded")) != 0)
             continue;
         group->items.push_back({rs.text(QStringLiteral("ItemName")),
                                 rs.number(QStringLiteral("TQty")),

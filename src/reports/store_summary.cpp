@@ -92,17 +92,6 @@ QHash<QString, double> usedByItem(ReportHost& host, const QString& storeID, cons
     return used;
 }
 
-// The used quantity of a menu item; the database may have matched the name without
-// regard to case, as the statement per item did.
-double usedOf(const QHash<QString, double>& used, const QString& item) {
-    if (const auto found = used.constFind(item); found != used.constEnd())
-        return *found;
-    for (auto it = used.constBegin(); it != used.constEnd(); ++it)
-        if (it.key().compare(item, Qt::CaseInsensitive) == 0)
-            return it.value();
-    return 0;
-}
-
 void addStoreSales(ReportHost& host, SummaryTable& table, const QString& storeID,
                    const Range& range, const std::vector<ItemFigures>& sales) {
     for (const ItemFigures& sale : sales) {
@@ -121,7 +110,7 @@ void addStoreSales(ReportHost& host, SummaryTable& table, const QString& storeID
     for (SummaryRow& row : table) {
         if (row.hidden || row.kind != SummaryRow::Kind::Item)
             continue;
-        row.set(1, row.number(1) - usedOf(used, row.cells[0]));
+        row.set(1, row.number(1) - valueOfKey(used, row.cells[0]));
     }
     host.yield();
 }

@@ -67,8 +67,7 @@ bool tieBefore(const RankedRow& a, const RankedRow& b, bool byQty) {
     return rankedFigure(a, !byQty) > rankedFigure(b, !byQty);
 }
 
-} // namespace
-
+// Puts each run of rows with an equal ranked figure in tie order.
 void orderTiesByKey(std::vector<RankedRow>& rows, bool byQty) {
     auto runStart = rows.begin();
     while (runStart != rows.end()) {
@@ -82,8 +81,6 @@ void orderTiesByKey(std::vector<RankedRow>& rows, bool byQty) {
         runStart = runEnd;
     }
 }
-
-namespace {
 
 bool withinRank(std::size_t count, double rankCount) {
     return static_cast<double>(count) < rankCount;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <vector>
 
@@ -26,6 +27,18 @@ QString priceAndQtyExclusions(const ReportRequest& screen, QStringView price = u
 // " Order by sum(Qty) desc " or " Order by sum(Amt) desc ".
 QString rankOrder(bool byQty);
 
+// The value a grouped statement gave for `key`, default-made when it gave none. The
+// database may have matched the key without regard to case (SQLite's NOCASE keys), as
+// a statement per key would have, so a key spelt otherwise is found too.
+template <typename T> T valueOfKey(const QHash<QString, T>& values, const QString& key) {
+    if (const auto found = values.constFind(key); found != values.constEnd())
+        return *found;
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+        if (it.key().compare(key, Qt::CaseInsensitive) == 0)
+            return it.value();
+    return T{};
+}
+
 // The value of a column in the first row of a statement, 0 when there is no row.
 double firstNumber(ReportHost& host, const QString& sql, const char* column);
 
@@ -42,9 +55,6 @@ struct RankedRow {
 // completely, so per-row statements can run on the same connection.
 std::vector<RankedRow> rankedRows(ReportHost& host, const QString& sql, const QString& keyColumn,
                                   bool byQty, double rankCount);
-// Puts each run of rows with an equal ranked figure in byte order of their keys (rows
-// that share a key by their other figure, the larger first).
-void orderTiesByKey(std::vector<RankedRow>& rows, bool byQty);
 // Rows the program summed itself, ranked as rankedRows ranks a statement's: ranked
 // figure descending, ties by key in byte order, cut at the rank count.
 std::vector<RankedRow> rankedInProgram(std::vector<RankedRow> rows, bool byQty, double rankCount);
