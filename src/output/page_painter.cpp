@@ -43,10 +43,6 @@ struct ItemPainter {
             y += item.lineHeight;
         }
     }
-    void operator()(const LineItem& item) const {
-        painter.setPen(QPen(Qt::black, kLineWidth));
-        painter.drawLine(item.line);
-    }
     void operator()(const FillItem& item) const { painter.fillRect(item.rect, item.color); }
     void operator()(const PictureItem& item) const { painter.drawImage(item.rect, item.picture); }
 };
@@ -67,6 +63,9 @@ void paintPage(QPainter& painter, const Page& page) {
     const ItemPainter paint{painter};
     for (const DisplayItem& item : page.items)
         std::visit(paint, item);
+    painter.setPen(QPen(Qt::black, kLineWidth));
+    for (const QLineF& line : page.tableLines)
+        painter.drawLine(line);
     painter.restore();
 }
 

@@ -142,6 +142,12 @@ void PageSurface::EndDoc() {
     m_overlayPage.reset();
     if (m_onEndDoc)
         m_onEndDoc();
+    // Pages grow an item at a time; a finished document gives back the room its
+    // lists reserved for growth (a long report's pages stay in memory until closed).
+    for (Page& page : m_pages) {
+        page.items.shrink_to_fit();
+        page.tableLines.shrink_to_fit();
+    }
 }
 
 void PageSurface::StartOverlay(int page) {
@@ -230,6 +236,9 @@ void PageSurface::drawRow(Page& page, double top, const PlacedRow& row,
                           const std::vector<TableColumn>& columns, const std::vector<int>& slice,
                           double left, const FontSpec& font, std::optional<int> shade) const {
     const auto add = [&page](auto item) { page.items.emplace_back(std::move(item)); };
+    const auto rule = [&page](double x1, double y1, double x2, double y2) {
+        page.tableLines.emplace_back(x1, y1, x2, y2);
+    };
     const double lineHeight = m_measurer->lineHeight(font);
     const double tableWidth = sliceWidth(columns, slice);
     if (shade)
@@ -248,13 +257,13 @@ void PageSurface::drawRow(Page& page, double top, const PlacedRow& row,
     }
     if (TableBorder != 0) {
         const double bottom = top + row.height;
-        add(LineItem{QLineF(left, top, left + tableWidth, top)});
-        add(LineItem{QLineF(left, bottom, left + tableWidth, bottom)});
+        rule(left, top, left + tableWidth, top);
+        rule(left, bottom, left + tableWidth, bottom);
         double edge = left;
-        add(LineItem{QLineF(edge, top, edge, bottom)});
+        rule(edge, top, edge, bottom);
         for (const int i : slice) {
             edge += columns[static_cast<size_t>(i)].width;
-            add(LineItem{QLineF(edge, top, edge, bottom)});
+            rule(edge, top, edge, bottom);
         }
     }
 }

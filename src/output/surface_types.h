@@ -38,10 +38,6 @@ struct TextItem {
     double lineHeight = 0.0;
 };
 
-struct LineItem {
-    QLineF line;
-};
-
 struct FillItem {
     QRectF rect;
     QColor color;
@@ -52,11 +48,15 @@ struct PictureItem {
     QImage picture;
 };
 
-using DisplayItem = std::variant<TextItem, LineItem, FillItem, PictureItem>;
+using DisplayItem = std::variant<TextItem, FillItem, PictureItem>;
 
 struct Page {
     QSizeF paper; // twips
     std::vector<DisplayItem> items;
+    // The ruling of the page's tables, drawn over the items. Kept apart from them
+    // because a page of tables holds more lines than anything else, and a line needs
+    // only its two ends, not the room of the largest display item.
+    std::vector<QLineF> tableLines;
 };
 
 // All text of a page in drawing order, one entry per text item (lines joined by "\n").

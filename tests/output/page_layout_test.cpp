@@ -32,15 +32,17 @@ std::vector<PlacedText> allTexts(const PageSurface& vsp) {
 }
 
 QRectF itemBounds(const DisplayItem& item) {
-    return std::visit(
-        [](const auto& i) -> QRectF {
-            using T = std::decay_t<decltype(i)>;
-            if constexpr (std::is_same_v<T, LineItem>)
-                return QRectF(i.line.p1(), i.line.p2()).normalized();
-            else
-                return i.rect;
-        },
-        item);
+    return std::visit([](const auto& i) { return i.rect; }, item);
+}
+
+// Where everything of a page is drawn: its items and its table lines.
+std::vector<QRectF> drawnBounds(const Page& page) {
+    std::vector<QRectF> bounds;
+    for (const DisplayItem& item : page.items)
+        bounds.push_back(itemBounds(item));
+    for (const QLineF& line : page.tableLines)
+        bounds.push_back(QRectF(line.p1(), line.p2()).normalized());
+    return bounds;
 }
 
 // A surface laid out the way the ranking reports drive it: margins of the preview, a
@@ -113,8 +115,7 @@ TEST_F(RankingLayout, ContentStaysBetweenTopAndBottomMargins) {
     vsp.MarginBottom = 3000;
     printRanking(200);
     for (int p = 1; p <= vsp.PageCount(); ++p) {
-        for (const DisplayItem& item : vsp.page(p).items) {
-            const QRectF r = itemBounds(item);
+        for (const QRectF& r : drawnBounds(vsp.page(p))) {
             EXPECT_GE(r.top(), vsp.MarginTop - 0.5) << "page " << p;
             EXPECT_LE(r.bottom(), vsp.PageHeight() - vsp.MarginBottom + 0.5) << "page " << p;
         }
@@ -322,13 +323,14 @@ TEST(WideTable, ScalesTheFontToTheFloorThenContinuesTheColumnsOnFollowingPages) 
         double smallest = 10;
         double largest = 0;
         for (int p = 1; p <= vsp.PageCount(); ++p) {
-            for (const DisplayItem& item : vsp.page(p).items) {
-                const QRectF r = itemBounds(item);
+            for (const QRectF& r : drawnBounds(vsp.page(p))) {
                 extent = extent.isNull() ? r : extent.united(r);
                 if (r.left() < vsp.MarginLeft - 0.5 || r.right() > right + 0.5 ||
                     r.top() < vsp.MarginTop - 0.5 || r.bottom() > bottom + 0.5)
                     outside
                         << QStringLiteral("page %1 x %2-%3").arg(p).arg(r.left()).arg(r.right());
+            }
+            for (const DisplayItem& item : vsp.page(p).items) {
                 const auto* t = std::get_if<TextItem>(&item);
                 if (t && !isNumberText(t->lines.front()) && t->lines.front() != u"表尾") {
                     smallest = std::min(smallest, t->font.size);
