@@ -14,6 +14,10 @@ struct CategoryRow {
     bool selected = false;
 };
 
+// The period a ranking is compared with: none, the same dates a year earlier, or as
+// many days right before the start.
+enum class Comparison { None, LastYear, PreviousPeriod };
+
 // A snapshot of the parameter screen at the moment a report button was pressed:
 // what the boxes show, the rows of the two grids and every option. Reports and the
 // parameter check read this, never the widgets.
@@ -31,6 +35,10 @@ struct ReportRequest {
     bool chkPrintCustRate = false;
     bool optRankQty = true; // false: optRankAmt
     QString mCustApp;
+    // Additions to the rankings, off unless asked for: 對照去年同期 (the batch command
+    // also offers the previous period) and 圖表, a bar chart after each ranked table.
+    Comparison compareWith = Comparison::None;
+    bool chkChart = false;
 };
 
 } // namespace zpx

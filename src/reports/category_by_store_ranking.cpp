@@ -13,11 +13,10 @@ namespace zpx {
 
 namespace {
 
-using PrintCategories = std::function<ListedSums(const CategoryBlock&, RankingDocument&)>;
-
 // One store's block: its captions, its category tables and its listed totals.
 void printStoreBlock(const ReportRun& run, RankingDocument& doc, const QString& storeId,
-                     StoreSales& sales, const PrintCategories& printCategories) {
+                     StoreSales& sales, const CodeLayout* layout,
+                     const PeriodComparison* comparison) {
     const QString filter =
         salesDateRange(run.params) + QStringLiteral("   And StoreID  = ") + QuotStr(storeId);
     const CategoryBlock block{.run = run,
@@ -26,22 +25,26 @@ void printStoreBlock(const ReportRun& run, RankingDocument& doc, const QString& 
                                   QStringLiteral("   And StoreID = ") + QuotStr(storeId),
                               .turnover = sales.turnoverOf(run, storeId),
                               .storeID = storeId,
-                              .storeSales = &sales};
+                              .storeSales = &sales,
+                              .comparison = comparison};
     doc.heading(storeId, run.screen);
-    printClosingTotals(doc, printCategories(block, doc));
+    printClosingTotals(doc, printCategoryTables(block, doc, layout));
     doc.space(300);
 }
 
-void printByStore(const ReportRun& run, const PrintCategories& printCategories) {
+void printByStore(const ReportRun& run, const CodeLayout* layout) {
     whileBusyWithCategories(run, [&] {
         ReportHost& host = run.host;
         showStatusAndYield(host, QStringLiteral("開始列印"));
+        const std::optional<PeriodComparison> comparison = comparedSales(run, layout, true);
+        const PeriodComparison* compared = comparison ? &*comparison : nullptr;
         RankingDocument doc(host.sharedPrintPreview());
-        doc.begin(9, QStringLiteral("類別分店排行表"), QStringLiteral("(B)"));
+        doc.begin(9, QStringLiteral("類別分店排行表"), QStringLiteral("(B)"),
+                  categoryColumns(run.screen, layout, compared), compared);
         // Each store id as the store grid holds it: an id such as S'06 stays whole.
         StoreSales sales;
         for (const QString& storeId : run.screen.fgStore)
-            printStoreBlock(run, doc, storeId, sales, printCategories);
+            printStoreBlock(run, doc, storeId, sales, layout, compared);
         doc.finishAndShow(host);
     });
 }
@@ -58,7 +61,7 @@ void categoryByStoreRanking(const ReportRequest& screen, ReportHost& host) {
             categoryByStoreCodeRanking(screen, host);
             return;
         }
-        printByStore(*run, printItemCategories);
+        printByStore(*run, nullptr);
     });
 }
 
@@ -70,9 +73,7 @@ void categoryByStoreCodeRanking(const ReportRequest& screen, ReportHost& host) {
         const CodeLayout layout{.variantTitle = QStringLiteral("品項(數量x單價)"),
                                 .limitToSoldCodes = false,
                                 .statusNamesCode = false};
-        printByStore(*run, [&](const CategoryBlock& block, RankingDocument& doc) {
-            return printCodeCategories(block, doc, layout);
-        });
+        printByStore(*run, &layout);
     });
 }
 

@@ -12,32 +12,34 @@ namespace zpx {
 
 namespace {
 
-// Everything after the checks: turnover, the captions, the category tables of
-// `printCategories` and the closing totals, then the modal preview.
-void printChainReport(
-    const ReportRun& run,
-    const std::function<ListedSums(const CategoryBlock&, RankingDocument&)>& printCategories) {
+// Everything after the checks: turnover, the captions, the category tables of the
+// layout (items when none) and the closing totals, then the modal preview.
+void printChainReport(const ReportRun& run, const CodeLayout* layout) {
     ReportHost& host = run.host;
     const QString filter = chainFilter(run.params);
     showStatusAndYield(host, QStringLiteral("統計日金額"));
-    const CategoryBlock block{run, filter, storeInList(run.params), turnover(host, filter)};
+    const std::optional<PeriodComparison> comparison = comparedSales(run, layout, false);
+    const CategoryBlock block{.run = run,
+                              .filter = filter,
+                              .productionStores = storeInList(run.params),
+                              .turnover = turnover(host, filter),
+                              .comparison = comparison ? &*comparison : nullptr};
     showStatusAndYield(host, QStringLiteral("開始列印"));
 
     RankingDocument doc(host.sharedPrintPreview());
-    doc.begin(9, QStringLiteral("分類銷售排行表"), QStringLiteral("(B)"));
+    doc.begin(9, QStringLiteral("分類銷售排行表"), QStringLiteral("(B)"),
+              categoryColumns(run.screen, layout, block.comparison), block.comparison);
     doc.heading(QString(run.params.pvStoreList).remove(u'\''), run.screen);
-    printClosingTotals(doc, printCategories(block, doc));
+    printClosingTotals(doc, printCategoryTables(block, doc, layout));
     doc.finishAndShow(host);
 }
 
 // The checks both layouts make, then the report.
-void checkedChainReport(
-    const ReportRequest& screen, ReportHost& host,
-    const std::function<ListedSums(const CategoryBlock&, RankingDocument&)>& printCategories) {
+void checkedChainReport(const ReportRequest& screen, ReportHost& host, const CodeLayout* layout) {
     const std::optional<ReportRun> run = checkedRun(screen, host);
     if (!run || refuseEmptyCategoryGrid(*run))
         return;
-    whileBusyWithCategories(*run, [&] { printChainReport(*run, printCategories); });
+    whileBusyWithCategories(*run, [&] { printChainReport(*run, layout); });
 }
 
 } // namespace
@@ -49,7 +51,7 @@ void categoryRanking(const ReportRequest& screen, ReportHost& host) {
             categoryCodeRanking(screen, host);
             return;
         }
-        checkedChainReport(screen, host, printItemCategories);
+        checkedChainReport(screen, host, nullptr);
     });
 }
 
@@ -58,9 +60,7 @@ void categoryCodeRanking(const ReportRequest& screen, ReportHost& host) {
         const CodeLayout layout{.variantTitle = QStringLiteral("品項 (數量x單價)"),
                                 .limitToSoldCodes = true,
                                 .statusNamesCode = true};
-        checkedChainReport(screen, host, [&](const CategoryBlock& block, RankingDocument& doc) {
-            return printCodeCategories(block, doc, layout);
-        });
+        checkedChainReport(screen, host, &layout);
     });
 }
 

@@ -66,6 +66,11 @@ struct CategoryFigures {
     std::vector<RankedRow> rows;
 };
 
+// The comparison figures' group of a category in a store ("" for the chain).
+QString comparisonGroup(const QString& storeID, const QString& category) {
+    return storeID + u'\x1f' + category;
+}
+
 // What a ranked row prints before its shares, and the scrap figures of its item.
 struct RowStart {
     RowCells cells;
@@ -83,16 +88,28 @@ void printTable(const CategoryBlock& block, RankingDocument& doc, const ColumnLi
                        category.number);
     doc.titleRow(table);
     const ShareColumns shown = shareColumns(block.run.screen);
+    const QString group = comparisonGroup(block.storeID, category.number);
+    const auto compared = [&](const QString& line, const RankedRow& now, const RankedRow& before) {
+        return block.comparison ? PeriodComparison::withCells(line, block.run.byQty(), now, before)
+                                : line;
+    };
     ListedSums listed;
+    RankedRow before; // the comparison figures of the listed rows
     int rank = 0;
     for (const RankedRow& row : figures.rows) {
         const RowStart start = rowStart(row, ++rank);
         listed.add(row, start.made);
-        doc.row(table,
-                shareCells(start.cells, shown, row.amt, figures.total, block.turnover, start.made));
+        const RankedRow then =
+            block.comparison ? block.comparison->of(group, row.key) : RankedRow{};
+        before.qty += then.qty;
+        before.amt += then.amt;
+        doc.row(table, compared(shareCells(start.cells, shown, row.amt, figures.total,
+                                           block.turnover, start.made),
+                                row, then));
     }
-    doc.row(table, shareCells(totalsStart(listed.qty, listed.amt), shown, listed.amt, figures.total,
-                              block.turnover, listed.production()));
+    doc.row(table, compared(shareCells(totalsStart(listed.qty, listed.amt), shown, listed.amt,
+                                       figures.total, block.turnover, listed.production()),
+                            {QString(), listed.qty, listed.amt}, before));
     blockTotals.qty += listed.qty;
     blockTotals.amt += listed.amt;
     doc.space(200);
@@ -342,7 +359,7 @@ double StoreSales::turnoverOf(const ReportRun& run, const QString& storeID) {
 }
 
 ListedSums printItemCategories(const CategoryBlock& block, RankingDocument& doc) {
-    const ColumnList table = itemColumns(block.run.screen);
+    const ColumnList table = categoryColumns(block.run.screen, nullptr, block.comparison);
     const BlockSales sales = salesOf(block, nullptr);
     ListedSums totals;
     for (const Category& category : chosenCategories(block.run.screen))
@@ -352,13 +369,42 @@ ListedSums printItemCategories(const CategoryBlock& block, RankingDocument& doc)
 
 ListedSums printCodeCategories(const CategoryBlock& block, RankingDocument& doc,
                                const CodeLayout& layout) {
-    const ColumnList table = codeColumns(block.run.screen, layout);
+    const ColumnList table = categoryColumns(block.run.screen, &layout, block.comparison);
     const BlockSales sales = salesOf(block, &layout);
     ListedSums totals;
     for (const Category& category : chosenCategories(block.run.screen))
         printCodeCategory(block, doc, table, layout, category, sales.value(category.number),
                           totals);
     return totals;
+}
+
+ListedSums printCategoryTables(const CategoryBlock& block, RankingDocument& doc,
+                               const CodeLayout* layout) {
+    return layout ? printCodeCategories(block, doc, *layout) : printItemCategories(block, doc);
+}
+
+ColumnList categoryColumns(const ReportRequest& screen, const CodeLayout* layout,
+                           const PeriodComparison* comparison) {
+    ColumnList list = layout ? codeColumns(screen, *layout) : itemColumns(screen);
+    if (comparison)
+        comparison->addColumns(list, screen.optRankQty);
+    return list;
+}
+
+std::optional<PeriodComparison> comparedSales(const ReportRun& run, const CodeLayout* layout,
+                                              bool byStore) {
+    const std::optional<Period> period = comparisonPeriod(run.screen.compareWith, run.params);
+    if (!period)
+        return std::nullopt;
+    PeriodComparison comparison(run.screen.compareWith, *period);
+    const ReportRun past = runOver(run, *period);
+    const QHash<QString, BlockSales> sales =
+        readSales(past, chainFilter(past.params), layout, byStore);
+    for (auto store = sales.constBegin(); store != sales.constEnd(); ++store)
+        for (auto category = store->constBegin(); category != store->constEnd(); ++category)
+            for (const RankedRow& row : category->rows)
+                comparison.add(comparisonGroup(store.key(), category.key()), row);
+    return comparison;
 }
 
 void printClosingTotals(RankingDocument& doc, const ListedSums& totals) {

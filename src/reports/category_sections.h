@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reports/kit/period_comparison.h"
 #include "reports/kit/ranking_document.h"
 #include "reports/kit/report_statements.h"
 
@@ -15,6 +16,7 @@ namespace zpx {
 struct ReportRun;
 struct CategoryBlock;
 struct CodeLayout;
+class PeriodComparison;
 
 // One category's sales in a block: its rows by item name or statistics code, and for
 // codes the names and prices each was sold under, one line each.
@@ -51,6 +53,8 @@ struct CategoryBlock {
     // A by-store block: its store, and the run's sales of every store.
     QString storeID;
     StoreSales* storeSales = nullptr;
+    // The figures each row is compared with, when comparing.
+    const PeriodComparison* comparison = nullptr;
 };
 
 // Items ranked by name, among the category's menu items, with their unit price.
@@ -67,6 +71,18 @@ struct CodeLayout {
 };
 ListedSums printCodeCategories(const CategoryBlock& block, RankingDocument& doc,
                                const CodeLayout& layout);
+
+// The tables of either layout: items (no layout) or statistics codes.
+ListedSums printCategoryTables(const CategoryBlock& block, RankingDocument& doc,
+                               const CodeLayout* layout);
+// The columns of a category table of either layout.
+ColumnList categoryColumns(const ReportRequest& screen, const CodeLayout* layout,
+                           const PeriodComparison* comparison);
+
+// The comparison period of the run, when asked for, with the sales of every chosen
+// category (and every store, for a by-store run) over its dates, read in one statement.
+std::optional<PeriodComparison> comparedSales(const ReportRun& run, const CodeLayout* layout,
+                                              bool byStore);
 
 // "總數量：" and "總金額：" after 200 twips.
 void printClosingTotals(RankingDocument& doc, const ListedSums& totals);

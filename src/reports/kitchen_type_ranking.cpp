@@ -5,6 +5,7 @@
 #include "kitchen_type_file.h"
 #include "output/report_preview.h"
 #include "params/report_request.h"
+#include "reports/kit/period_comparison.h"
 #include "reports/kit/ranking_document.h"
 #include "reports/kit/report_columns.h"
 #include "reports/kit/report_frame.h"
@@ -26,6 +27,7 @@ struct Setting {
     double turnover = 0;
     bool withTurnoverShare = false;
     bool withScrap = false;
+    std::optional<PeriodComparison> comparison;
 };
 
 // The unary plus leaves the value alone but keeps SQLite from reading the range
@@ -93,6 +95,28 @@ std::vector<KitchenTypeSales> kitchenTypeSales(const Setting& s) {
     return types;
 }
 
+// The comparison figures' group of a kitchen type.
+QString groupOf(const KitchenType& type) {
+    return type ? u'=' + *type : QString();
+}
+
+// The comparison period's sales of every kitchen type, from the same statement over
+// its dates.
+void readComparison(Setting& s) {
+    const ReportRun past = runOver(s.run, s.comparison->period());
+    const Setting pastSetting{
+        .run = past, .filter = chainFilter(past.params), .categories = s.categories};
+    for (const KitchenTypeSales& type : kitchenTypeSales(pastSetting))
+        for (const RankedRow& item : type.items)
+            s.comparison->add(groupOf(type.type), item);
+}
+
+// A row's line, with the comparison period's figures after it when comparing.
+QString comparedLine(const Setting& s, const QString& line, const RankedRow& now,
+                     const RankedRow& before) {
+    return s.comparison ? PeriodComparison::withCells(line, s.run.byQty(), now, before) : line;
+}
+
 QString description(const Setting& s, const QString& kitchenType) {
     const Recordset rs = s.run.host.query(QStringLiteral("Select Dscp from xxCode ") +
                                           QStringLiteral(" Where Codetype = 'KPTYPE' ") +
@@ -117,6 +141,8 @@ ColumnList columns(const Setting& s) {
         .add(QStringLiteral("類別比"), QStringLiteral(">800"))
         .add(QStringLiteral("營收比"), QStringLiteral(">800"), s.withTurnoverShare)
         .add(QStringLiteral("報廢率"), QStringLiteral(">800"), s.withScrap);
+    if (s.comparison)
+        s.comparison->addColumns(list, s.run.byQty());
     return list;
 }
 
@@ -130,6 +156,7 @@ void printKitchenType(const Setting& s, RankingDocument& doc, const ColumnList& 
     const QString caption = sectionCaption(s, sales.type);
     const double typeTotal = sales.total;
     ListedSums listed;
+    RankedRow before; // the comparison figures of the listed rows
     const std::vector<RankedRow> items =
         rankedInProgram(sales.items, run.byQty(), run.params.pvRank);
     if (!items.empty()) {
@@ -142,37 +169,51 @@ void printKitchenType(const Setting& s, RankingDocument& doc, const ColumnList& 
                     ? productionFigures(run.host, run.params, item.key, storeInList(run.params))
                     : ProductionFigures{};
             listed.add(item, made);
-            doc.row(table, shareCells(RowCells().number(++rank).text(item.key).qtyAmt(
-                                          run.byQty(), item.qty, item.amt),
-                                      shareColumns(s), item.amt, typeTotal, s.turnover, made));
+            const RankedRow then =
+                s.comparison ? s.comparison->of(groupOf(sales.type), item.key) : RankedRow{};
+            before.qty += then.qty;
+            before.amt += then.amt;
+            doc.row(table,
+                    comparedLine(s,
+                                 shareCells(RowCells().number(++rank).text(item.key).qtyAmt(
+                                                run.byQty(), item.qty, item.amt),
+                                            shareColumns(s), item.amt, typeTotal, s.turnover, made),
+                                 item, then));
         }
     }
     // Every kitchen type gets its totals row, also one whose items were all left out.
-    doc.row(table,
-            shareCells(RowCells()
-                           .text(QString())
-                           .text(QStringLiteral("合計"))
-                           .qtyAmt(run.byQty(), listed.qty, listed.amt),
-                       shareColumns(s), listed.amt, typeTotal, s.turnover, listed.production()));
+    doc.row(table, comparedLine(s,
+                                shareCells(RowCells()
+                                               .text(QString())
+                                               .text(QStringLiteral("合計"))
+                                               .qtyAmt(run.byQty(), listed.qty, listed.amt),
+                                           shareColumns(s), listed.amt, typeTotal, s.turnover,
+                                           listed.production()),
+                                {QString(), listed.qty, listed.amt}, before));
 }
 
 void printReport(const ReportRun& run) {
     const QString filter = chainFilter(run.params);
-    const Setting s{.run = run,
-                    .filter = filter,
-                    .categories = chosenCategoryList(run.screen),
-                    .turnover = turnover(run.host, filter),
-                    .withTurnoverShare = run.screen.chkSalesAmtRate,
-                    .withScrap = run.screen.chkPrintODRate};
+    Setting s{.run = run,
+              .filter = filter,
+              .categories = chosenCategoryList(run.screen),
+              .turnover = turnover(run.host, filter),
+              .withTurnoverShare = run.screen.chkSalesAmtRate,
+              .withScrap = run.screen.chkPrintODRate};
     const std::vector<KitchenTypeSales> types = kitchenTypeSales(s);
     if (types.empty())
         showStatus(run.host, QStringLiteral("沒有點單資料"));
+    if (const auto period = comparisonPeriod(run.screen.compareWith, run.params)) {
+        s.comparison.emplace(run.screen.compareWith, *period);
+        readComparison(s);
+    }
 
+    const ColumnList table = columns(s);
     RankingDocument doc(run.host.sharedPrintPreview());
-    doc.begin(7, QStringLiteral("分類銷售排行表"), QStringLiteral("(C)"));
+    doc.begin(7, QStringLiteral("分類銷售排行表"), QStringLiteral("(C)"), table,
+              s.comparison ? &*s.comparison : nullptr);
     doc.surface().FontName = QStringLiteral("新細明體");
     doc.heading(QString(run.params.pvStoreList).remove(u'\''), run.screen);
-    const ColumnList table = columns(s);
     for (const KitchenTypeSales& type : types)
         printKitchenType(s, doc, table, type);
     doc.finishAndShow(run.host);

@@ -4,6 +4,7 @@
 #include "base/sql_literals.h"
 #include "data/recordset.h"
 #include "params/report_request.h"
+#include "reports/kit/period_comparison.h"
 #include "reports/kit/ranking_document.h"
 #include "reports/kit/report_columns.h"
 #include "reports/kit/report_frame.h"
@@ -23,6 +24,7 @@ struct Options {
     bool withShare = false;
     bool withWaste = false;
     bool withOrderRate = false;
+    std::optional<PeriodComparison> comparison;
 };
 
 QString rankingStatement(const ReportRun& run, const Options& options) {
@@ -56,6 +58,17 @@ double openingQuantity(const ReportRun& run, const QString& item) {
                        "SumQty");
 }
 
+// The comparison period's sums of every item, from the ranking statement over its dates.
+void readComparison(const ReportRun& run, Options& options) {
+    PeriodComparison& comparison = *options.comparison;
+    for (Recordset rs =
+             run.host.query(rankingStatement(runOver(run, comparison.period()), options));
+         !rs.atEnd(); rs.moveNext())
+        comparison.add(QString(),
+                       {rs.text(QStringLiteral("ItemName")), rs.number(QStringLiteral("TQty")),
+                        rs.number(QStringLiteral("TAmt"))});
+}
+
 ColumnList columns(const Options& options) {
     ColumnList list;
     list.add(QStringLiteral("排行"), QStringLiteral(">600"))
@@ -67,6 +80,8 @@ ColumnList columns(const Options& options) {
         .add(QStringLiteral("報廢率"), QStringLiteral(">1000"), options.withWaste)
         .add(QStringLiteral("試吃"), QStringLiteral(">850"), options.withWaste)
         .add(QStringLiteral("點播率"), QStringLiteral(">1000"), options.withOrderRate);
+    if (options.comparison)
+        options.comparison->addColumns(list, options.byQty);
     return list;
 }
 
@@ -113,7 +128,15 @@ Figures rowFigures(const ReportRun& run, const Options& options, const RankedRow
     return row;
 }
 
-void printRanking(const ReportRun& run, const Options& options) {
+// A row's line, with the comparison period's figures after it when comparing.
+QString comparedLine(const Options& options, const QString& line, const RankedRow& now) {
+    if (!options.comparison)
+        return line;
+    return PeriodComparison::withCells(line, options.byQty, now,
+                                       options.comparison->of(QString(), now.key));
+}
+
+void printRanking(const ReportRun& run, Options& options) {
     const std::vector<RankedRow> items =
         rankedRows(run.host, rankingStatement(run, options), QStringLiteral("ItemName"),
                    options.byQty, run.params.pvRank);
@@ -130,25 +153,43 @@ void printRanking(const ReportRun& run, const Options& options) {
                           "TAmt")
             : 0;
 
+    if (options.comparison)
+        readComparison(run, options);
+
+    const ColumnList table = columns(options);
     RankingDocument doc(run.host.sharedPrintPreview());
-    doc.begin(10, QStringLiteral("銷售排行表"), QStringLiteral("(A)"));
+    doc.begin(10, QStringLiteral("銷售排行表"), QStringLiteral("(A)"), table,
+              options.comparison ? &*options.comparison : nullptr);
     doc.heading(QString(run.params.pvStoreList).remove(u'\''), run.screen,
                 options.withOrderRate
                     ? QStringList{QStringLiteral("總客數:") + plainNumber(customers)}
                     : QStringList());
 
-    const ColumnList table = columns(options);
     doc.titleRow(table);
     Figures totals;
+    RankedRow sold; // the listed rows' sums as the statement gave them
+    RankedRow before;
     int rank = 0;
     for (const RankedRow& item : items) {
         const Figures row = rowFigures(run, options, item);
-        doc.row(table, figureLine(RowCells().number(++rank).text(item.key), options, row, sales,
-                                  customers));
+        doc.row(table, comparedLine(options,
+                                    figureLine(RowCells().number(++rank).text(item.key), options,
+                                               row, sales, customers),
+                                    item));
         totals += row;
+        sold.qty += item.qty;
+        sold.amt += item.amt;
+        if (options.comparison) {
+            const RankedRow then = options.comparison->of(QString(), item.key);
+            before.qty += then.qty;
+            before.amt += then.amt;
+        }
     }
-    doc.row(table, figureLine(RowCells().text(QString()).text(QStringLiteral("合計")), options,
-                              totals, sales, customers));
+    const QString totalsLine = figureLine(RowCells().text(QString()).text(QStringLiteral("合計")),
+                                          options, totals, sales, customers);
+    doc.row(table, options.comparison
+                       ? PeriodComparison::withCells(totalsLine, options.byQty, sold, before)
+                       : totalsLine);
     doc.finishAndShow(run.host);
 }
 
@@ -158,11 +199,13 @@ void salesRanking(const ReportRequest& screen, ReportHost& host) {
     const QString logName =
         QString::fromLatin1(screen.chkPrintCustRate ? kOrderRateLogName : kSalesRankingLogName);
     rankingFrame(screen, host, logName, [&](const ReportRun& run) {
-        const Options options{.categories = categoryConditionList(screen),
-                              .byQty = screen.optRankQty,
-                              .withShare = screen.chkSalesAmtRate,
-                              .withWaste = screen.chkPrintODRate,
-                              .withOrderRate = screen.chkPrintCustRate};
+        Options options{.categories = categoryConditionList(screen),
+                        .byQty = screen.optRankQty,
+                        .withShare = screen.chkSalesAmtRate,
+                        .withWaste = screen.chkPrintODRate,
+                        .withOrderRate = screen.chkPrintCustRate};
+        if (const auto period = comparisonPeriod(screen.compareWith, run.params))
+            options.comparison.emplace(screen.compareWith, *period);
         printRanking(run, options);
     });
 }

@@ -131,6 +131,11 @@ class OutputsUnchanged : public test::HeadOfficeWithFixture {
 protected:
     OutputsUnchanged()
         : HeadOfficeWithFixture("ranking_family.sql") {}
+    void SetUp() override {
+        HeadOfficeWithFixture::SetUp();
+        if (!IsSkipped())
+            test::loadSqlFixture(QStringLiteral("customer_counts.sql"));
+    }
     test::RecordingUi ui;
 };
 

@@ -4,6 +4,7 @@
 #include "output/report_preview.h"
 #include "output/table_format.h"
 #include "params/report_request.h"
+#include "reports/kit/period_comparison.h"
 #include "reports/kit/report_columns.h"
 #include "reports/kit/report_frame.h"
 #include "reports/kit/report_host.h"
@@ -14,18 +15,27 @@ namespace zpx {
 
 namespace {
 constexpr int kYellow = 65535;
-}
+constexpr double kPortraitWidth = 11906; // A4, twips
+} // namespace
 
 RankingDocument::RankingDocument(ReportPreview& preview)
     : m_preview(preview) {}
 
 void RankingDocument::begin(int gridColumns, const QString& title, const QString& programMark) {
-    m_preview.ResetPage(gridColumns);
+    begin(gridColumns, title, programMark, ColumnList(), nullptr);
+}
+
+void RankingDocument::begin(int gridColumns, const QString& title, const QString& programMark,
+                            const ColumnList& widestTable, const PeriodComparison* comparison) {
+    m_comparison = comparison;
+    m_preview.ResetPage(gridColumns + (comparison ? kComparisonColumns : 0));
     m_preview.fvHeader = title;
     m_preview.AddFGLine(title);
     m_preview.fvProgID = programName() + programMark;
     PageSurface& vsp = m_preview.vsp;
     vsp.Orientation = 0;
+    if (comparison && widestTable.width() > kPortraitWidth - vsp.MarginLeft - vsp.MarginRight)
+        vsp.Orientation = 1;
     vsp.StartDoc();
     vsp.TableSep = QStringLiteral("|;");
 }
@@ -48,7 +58,12 @@ void RankingDocument::line(const QString& text) {
 
 void RankingDocument::storeAndDateLines(const QString& stores, const ReportRequest& screen) {
     line(QStringLiteral("店別:") + stores);
-    line(QStringLiteral("日期:") + screen.txtDateB + QStringLiteral(" - ") + screen.txtDateE);
+    QString dates =
+        QStringLiteral("日期:") + screen.txtDateB + QStringLiteral(" - ") + screen.txtDateE;
+    if (m_comparison)
+        dates += QStringLiteral("  ") + m_comparison->periodName() + u':' +
+                 m_comparison->period().begin + QStringLiteral(" - ") + m_comparison->period().end;
+    line(dates);
 }
 
 void RankingDocument::heading(const QString& stores, const ReportRequest& screen,

@@ -9,6 +9,7 @@
 namespace zpx {
 
 class PageSurface;
+class PeriodComparison;
 class ReportHost;
 class ReportPreview;
 struct ReportRequest;
@@ -24,12 +25,18 @@ public:
     // line, the program mark after the executable name ("(A)"), then a portrait
     // document with the "|;" separators.
     void begin(int gridColumns, const QString& title, const QString& programMark);
+    // The same for a report whose tables may be compared with another period: the grid
+    // gets the comparison columns, and a table wider than the portrait page turns the
+    // document to landscape rather than shrink its font.
+    void begin(int gridColumns, const QString& title, const QString& programMark,
+               const ColumnList& widestTable, const PeriodComparison* comparison);
 
     void captionStyle(); // TextAlign 6, FontSize 12
     void bodyStyle();    // TextAlign 7, FontSize 10
     // A paragraph in the current style, added to the grid as well.
     void line(const QString& text);
-    // "店別:" + stores and "日期:" + the date boxes' texts.
+    // "店別:" + stores and "日期:" + the date boxes' texts (and the comparison period
+    // after them when comparing).
     void storeAndDateLines(const QString& stores, const ReportRequest& screen);
     // The lines under the title: caption style, "店別:" and "日期:", any further
     // lines, 200 twips, then the body style.
@@ -51,6 +58,7 @@ public:
 
 private:
     ReportPreview& m_preview;
+    const PeriodComparison* m_comparison = nullptr;
 };
 
 // Sums over the listed rows of one ranked table, for its totals row.

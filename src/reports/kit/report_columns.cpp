@@ -17,6 +17,13 @@ ColumnList& ColumnList::addQtyAmt(bool byQty, const Column& qty, const Column& a
     return *this;
 }
 
+double ColumnList::width() const {
+    double sum = 0;
+    for (const Column& column : m_columns)
+        sum += column.format.mid(1).toDouble();
+    return sum;
+}
+
 QString ColumnList::titles() const {
     return joined(&Column::title);
 }

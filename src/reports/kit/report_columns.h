@@ -28,6 +28,7 @@ public:
     QString titles() const;  // "a|b|…;"
     QString formats() const; // ">600|<2000|…;"
     int size() const { return static_cast<int>(m_columns.size()); }
+    double width() const; // twips, the sum of the formats' widths
 
 private:
     QString joined(QString Column::*member) const;

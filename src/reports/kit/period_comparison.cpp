@@ -1,0 +1,81 @@
+#include "reports/kit/period_comparison.h"
+
+#include "base/numbers.h"
+
+#include <QDate>
+#include <cmath>
+
+namespace zpx {
+
+namespace {
+
+const QString kDateForm = QStringLiteral("yyyy/MM/dd");
+
+QDate dateOf(const QString& canonical) {
+    return QDate::fromString(canonical, kDateForm);
+}
+
+QString textOf(const QDate& date) {
+    return date.toString(kDateForm);
+}
+
+} // namespace
+
+std::optional<Period> comparisonPeriod(Comparison kind, const CheckedParams& params) {
+    const QDate begin = dateOf(params.pvDateB);
+    const QDate end = dateOf(params.pvDateE);
+    if (kind == Comparison::None || !begin.isValid() || !end.isValid())
+        return std::nullopt;
+    if (kind == Comparison::LastYear)
+        return Period{textOf(begin.addYears(-1)), textOf(end.addYears(-1))};
+    const qint64 days = begin.daysTo(end) + 1;
+    return Period{textOf(begin.addDays(-days)), textOf(begin.addDays(-1))};
+}
+
+ReportRun runOver(const ReportRun& run, const Period& period) {
+    CheckedParams params = run.params;
+    params.pvDateB = period.begin;
+    params.pvDateE = period.end;
+    return ReportRun{run.screen, run.host, params};
+}
+
+QString PeriodComparison::periodName() const {
+    return m_kind == Comparison::LastYear ? QStringLiteral("去年") : QStringLiteral("前期");
+}
+
+void PeriodComparison::add(const QString& group, const RankedRow& row) {
+    RankedRow& sum = m_figures[group][row.key];
+    sum.key = row.key;
+    sum.qty += row.qty;
+    sum.amt += row.amt;
+}
+
+RankedRow PeriodComparison::of(const QString& group, const QString& key) const {
+    RankedRow found = valueOfKey(m_figures.value(group), key);
+    found.key = key;
+    return found;
+}
+
+void PeriodComparison::addColumns(ColumnList& columns, bool byQty) const {
+    const QString name = periodName();
+    columns
+        .addQtyAmt(byQty, {name + QStringLiteral("數量"), QStringLiteral(">900")},
+                   {name + QStringLiteral("金額"), QStringLiteral(">1100")})
+        .add(QStringLiteral("成長率"), QStringLiteral(">900"));
+}
+
+QString PeriodComparison::withCells(const QString& line, bool byQty, const RankedRow& now,
+                                    const RankedRow& before) {
+    RowCells cells;
+    cells.qtyAmt(byQty, before.qty, before.amt);
+    cells.text(byQty ? growthText(now.qty, before.qty) : growthText(now.amt, before.amt));
+    return line.chopped(1) + u'|' + cells.line();
+}
+
+QString growthText(double now, double before) {
+    if (std::abs(before) < 1e-9)
+        return QStringLiteral("—");
+    return shareText(now - before, std::abs(before));
+}
+
+} // namespace zpx

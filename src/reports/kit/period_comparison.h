@@ -1,0 +1,67 @@
+#pragma once
+
+#include "params/report_request.h"
+#include "reports/kit/report_columns.h"
+#include "reports/kit/report_frame.h"
+#include "reports/kit/report_statements.h"
+
+#include <QHash>
+#include <QString>
+#include <optional>
+
+namespace zpx {
+
+// The business dates a report is compared with, canonical ("YYYY/MM/DD") as the
+// checked parameters hold them.
+struct Period {
+    QString begin;
+    QString end;
+};
+
+// The comparison period of a run: the same dates a year earlier (29 February becomes
+// 28 February) or as many days right before the start; none when not asked for.
+std::optional<Period> comparisonPeriod(Comparison kind, const CheckedParams& params);
+
+// The same run over other business dates: every statement a report builds from it
+// reads that period instead.
+ReportRun runOver(const ReportRun& run, const Period& period);
+
+// What a ranking compares its rows with: the period, and its figures by group (kitchen
+// type, category, store and category) and key, read in one pass of the report's own
+// statement over the period's dates.
+class PeriodComparison {
+public:
+    PeriodComparison(Comparison kind, Period period)
+        : m_kind(kind)
+        , m_period(std::move(period)) {}
+
+    const Period& period() const { return m_period; }
+    // "去年" or "前期", the head of the comparison columns' titles.
+    QString periodName() const;
+
+    void add(const QString& group, const RankedRow& row);
+    // The period's figures of `key` in `group`, zero when it sold none. The database may
+    // have matched keys without regard to case, as it did for the ranked rows.
+    RankedRow of(const QString& group, const QString& key) const;
+
+    // The comparison columns after a table's own: the period's quantity and amount in
+    // rank-basis order, then 成長率 of the ranked figure.
+    void addColumns(ColumnList& columns, bool byQty) const;
+    // A row's line with the comparison cells appended.
+    static QString withCells(const QString& line, bool byQty, const RankedRow& now,
+                             const RankedRow& before);
+
+private:
+    Comparison m_kind;
+    Period m_period;
+    QHash<QString, QHash<QString, RankedRow>> m_figures;
+};
+
+// The change from `before` to `now` in per cent with two decimals at most, "—" when
+// there is nothing to compare with.
+QString growthText(double now, double before);
+
+// The columns a table needs beyond its own when compared (three), for the line grid.
+inline constexpr int kComparisonColumns = 3;
+
+} // namespace zpx
