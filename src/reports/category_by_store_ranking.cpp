@@ -27,6 +27,7 @@ void printStoreBlock(const ReportRun& run, RankingDocument& doc, const QString& 
                               .turnover = sales.turnoverOf(run, storeId),
                               .storeID = storeId,
                               .storeSales = &sales};
+    doc.storeSection(storeId);
     doc.heading(storeId, run.screen);
     printClosingTotals(doc, printCategories(block, doc));
     doc.space(300);

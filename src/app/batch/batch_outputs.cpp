@@ -5,6 +5,7 @@
 #include "base/logs.h"
 #include "base/text_encoding.h"
 #include "output/csv_export.h"
+#include "output/html_writer.h"
 #include "output/page_painter.h"
 #include "output/report_preview.h"
 #include "output/workbook_export.h"
@@ -56,18 +57,19 @@ bool reportFailure(QTextStream& err, const QString& logName, const QString& path
 
 BatchOutputs BatchOutputs::resolved(const QString& pdf, const QString& csv,
                                     const QStringList& workbooks, const QString& out,
-                                    const QString& callerFolder) {
+                                    const QString& html, const QString& callerFolder) {
     QStringList absoluteWorkbooks;
     for (const QString& path : workbooks)
         absoluteWorkbooks << absoluteIn(callerFolder, path);
     return {absoluteIn(callerFolder, pdf), absoluteIn(callerFolder, csv), absoluteWorkbooks,
-            absoluteIn(callerFolder, out)};
+            absoluteIn(callerFolder, out), absoluteIn(callerFolder, html)};
 }
 
 QString BatchOutputs::problem() const {
     std::vector<std::pair<QString, QString>> targets{{QStringLiteral("--pdf"), pdf},
                                                      {QStringLiteral("--csv"), csv},
-                                                     {QStringLiteral("--out"), out}};
+                                                     {QStringLiteral("--out"), out},
+                                                     {QStringLiteral("--html"), html}};
     for (const QString& path : workbooks)
         targets.emplace_back(QStringLiteral("--xls"), path);
     QStringList seen;
@@ -99,6 +101,14 @@ bool BatchOutputs::write(const ReportPreview& preview, QTextStream& err) const {
             err << "CSV: " << csv << Qt::endl;
         else
             ok = reportFailure(err, form + QStringLiteral("_cmdSaveDoc_Click"), csv, result.error);
+    }
+    if (!html.isEmpty()) {
+        const HtmlExportResult result = exportHtml(preview, html);
+        if (result.ok)
+            err << "HTML: " << html << Qt::endl;
+        else
+            ok =
+                reportFailure(err, form + QStringLiteral("_cmdSaveHTML_Click"), html, result.error);
     }
     for (const QString& xls : workbooks) {
         const WorkbookExportResult result = exportWorkbook(preview.fgList, xls);
