@@ -11,6 +11,7 @@
 #include "output/workbook_export.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <unistd.h>
 #include <vector>
@@ -43,6 +44,19 @@ QString pathProblem(const QString& option, const QString& path) {
     if (target.exists() && !target.isWritable())
         return QStringLiteral("%1 %2: the file may not be written").arg(option, path);
     return {};
+}
+
+// Runs one output's writer; with ZPX_OUTPUT_TIMES set, its time goes to standard error
+// as "OUTPUT <ms> ms: <kind> <path>", for benchmarks.
+template <typename Write>
+auto timedOutput(QTextStream& err, const char* kind, const QString& path, Write&& write) {
+    QElapsedTimer timer;
+    timer.start();
+    auto result = write();
+    if (!qEnvironmentVariableIsEmpty("ZPX_OUTPUT_TIMES"))
+        err << QStringLiteral("OUTPUT %1 ms: ").arg(double(timer.nsecsElapsed()) / 1e6, 0, 'f', 1)
+            << kind << ' ' << path << Qt::endl;
+    return result;
 }
 
 // A file that could not be written: standard error and an error record.
@@ -90,7 +104,7 @@ bool BatchOutputs::write(const ReportPreview& preview, QTextStream& err) const {
     const QString form = preview.formName();
     if (!pdf.isEmpty()) {
         QString error;
-        if (writePdf(preview.vsp, pdf, &error))
+        if (timedOutput(err, "PDF", pdf, [&] { return writePdf(preview.vsp, pdf, &error); }))
             err << "PDF: " << pdf << Qt::endl;
         else
             ok = reportFailure(err, QStringLiteral("cmdPrint_Click"), pdf, error);
@@ -103,7 +117,8 @@ bool BatchOutputs::write(const ReportPreview& preview, QTextStream& err) const {
             ok = reportFailure(err, form + QStringLiteral("_cmdSaveDoc_Click"), csv, result.error);
     }
     if (!html.isEmpty()) {
-        const HtmlExportResult result = exportHtml(preview, html);
+        const HtmlExportResult result =
+            timedOutput(err, "HTML", html, [&] { return exportHtml(preview, html); });
         if (result.ok)
             err << "HTML: " << html << Qt::endl;
         else
