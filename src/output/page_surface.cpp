@@ -109,6 +109,8 @@ void PageSurface::StartDoc() {
     m_column = 0;
     CurrentX = MarginLeft;
     CurrentY = MarginTop;
+    if (m_observer)
+        m_observer->documentStarted(*this);
 }
 
 void PageSurface::ensureDocument() {
@@ -184,6 +186,8 @@ void PageSurface::add(DisplayItem item) {
 
 void PageSurface::Paragraph(const QString& text) {
     ensureDocument();
+    if (m_observer && !m_overlayPage)
+        m_observer->paragraph(*this, text);
     const FontSpec font = currentFont();
     const double width = columnWidth();
     const double lineHeight = m_measurer->lineHeight(font);
@@ -272,6 +276,8 @@ void PageSurface::AddTable(const QString& format, const QString& header, const Q
                            std::optional<int> headerShade, std::optional<int> bodyShade,
                            bool headerOnEveryPage) {
     ensureDocument();
+    if (m_observer && !m_overlayPage)
+        m_observer->table(*this, format, header, body, headerShade, bodyShade);
     const QChar columnSep = TableSep.size() > 0 ? TableSep[0] : QLatin1Char('|');
     const QChar rowSep = TableSep.size() > 1 ? TableSep[1] : QLatin1Char(';');
     std::vector<TableColumn> columns = parseTableFormat(format, columnSep, rowSep);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "output/cell_fit.h"
+#include "output/surface_observer.h"
 #include "output/surface_types.h"
 #include "output/table_fit.h"
 #include "output/table_format.h"
@@ -82,6 +83,8 @@ public:
 
     // Called by EndDoc (the end-of-document event).
     void setEndDocHandler(std::function<void()> handler) { m_onEndDoc = std::move(handler); }
+    // Told of StartDoc, Paragraph and AddTable (not of overlay calls); not owned.
+    void setObserver(SurfaceObserver* observer) { m_observer = observer; }
 
     const std::vector<Page>& pages() const { return m_pages; }
     const Page& page(int number) const; // 1-based
@@ -128,6 +131,7 @@ private:
     bool m_inDocument = false;
     std::optional<int> m_overlayPage; // 0-based
     std::function<void()> m_onEndDoc;
+    SurfaceObserver* m_observer = nullptr;
 };
 
 } // namespace zpx

@@ -27,14 +27,14 @@ QSizeF twipsSize(const QImage& picture) {
             picture.height() * kTwipsPerInch / dpi(picture.dotsPerMeterY())};
 }
 
-// The general date form of the Taiwan locale: date (year first), a space, time.
-QString generalDateTime(const QDateTime& when) {
-    const QLocale locale = taiwanLocale();
-    return locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-           locale.toString(when.time(), QStringLiteral("HH:mm:ss"));
-}
-
 } // namespace
+
+// The Taiwan locale's general date form: date (year first), a space, time.
+QString printedLine(const QDateTime& when) {
+    const QLocale locale = taiwanLocale();
+    return QStringLiteral("列印時間: ") + locale.toString(when.date(), QLocale::ShortFormat) +
+           QLatin1Char(' ') + locale.toString(when.time(), QStringLiteral("HH:mm:ss"));
+}
 
 QImage builtInLogo() {
     QImage picture(32, 32, QImage::Format_ARGB32_Premultiplied);
@@ -56,6 +56,7 @@ QImage builtInLogo() {
 ReportPreview::ReportPreview(PreviewKind kind, std::shared_ptr<const TextMeasurer> measurer)
     : vsp(std::move(measurer))
     , m_kind(kind) {
+    vsp.setObserver(&htmlDocument);
     load();
 }
 
@@ -149,8 +150,7 @@ void ReportPreview::AddFGLine(const QString& pvLine) {
 void ReportPreview::decoratePages() {
     try {
         const int count = vsp.PageCount();
-        const QString printed =
-            QStringLiteral("列印時間: ") + generalDateTime(QDateTime::currentDateTime());
+        const QString printed = printedLine(QDateTime::currentDateTime());
         for (int i = 1; i <= count; ++i) {
             vsp.StartOverlay(i);
             vsp.FontName = QStringLiteral("標楷體");

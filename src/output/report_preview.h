@@ -1,8 +1,10 @@
 #pragma once
 
+#include "output/html_document.h"
 #include "output/line_grid.h"
 #include "output/page_surface.h"
 
+#include <QDateTime>
 #include <QImage>
 #include <QSizeF>
 #include <QString>
@@ -36,6 +38,9 @@ public:
     QString fvProgID; // printed after "程式編號:" in the footer
     PageSurface vsp;
     LineGrid fgList;
+    // The document as the surface's calls built it, for the HTML page; reports mark
+    // their groups in it with section().
+    HtmlDocument htmlDocument;
 
     // Resets the surface defaults and empties the line grid. With a column count the
     // grid gets that many columns and the export buttons show; without, 100 columns
@@ -77,5 +82,8 @@ private:
 
 // The 32 × 32 picture the logo holder starts with.
 QImage builtInLogo();
+
+// "列印時間: " and the Taiwan locale's date and time, as the page header prints it.
+QString printedLine(const QDateTime& when);
 
 } // namespace zpx

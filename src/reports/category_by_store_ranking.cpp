@@ -27,6 +27,7 @@ void printStoreBlock(const ReportRun& run, RankingDocument& doc, const QString& 
                               .storeID = storeId,
                               .storeSales = &sales,
                               .comparison = comparison};
+    doc.storeSection(storeId);
     doc.heading(storeId, run.screen);
     printClosingTotals(doc, printCategoryTables(block, doc, layout));
     doc.space(300);

@@ -132,6 +132,7 @@ void printItems(ItemDocument& doc, ReportHost& host, const std::vector<ListedIte
         const ListedItem& item = items[i];
         const QString name = names.nameOf(item.typeNo);
         if (i == 0) {
+            doc.section(QStringLiteral("類別: ") + name);
             doc.line(QStringLiteral("類別: ") + name);
             doc.row(kFormat, QString(), kTitles, false);
         } else if (item.typeNo != currentType) {
@@ -140,6 +141,7 @@ void printItems(ItemDocument& doc, ReportHost& host, const std::vector<ListedIte
                 figureRow(QStringLiteral("類別: ") + protectedCell(currentName), sumQty, sumAmt),
                 true);
             doc.line(QString());
+            doc.section(QStringLiteral("類別: ") + name);
             doc.line(QStringLiteral("類別: ") + name);
             sumQty = sumAmt = 0;
         }

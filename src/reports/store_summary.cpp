@@ -174,6 +174,7 @@ void printStoreBlock(ReportPreview& preview, const SummaryTable& table, const QS
     vsp.CurrentY = vsp.CurrentY + 200;
     vsp.FontSize = 12;
     vsp.TextAlign = TextAlignCode::CentreBottom;
+    preview.htmlDocument.section(QStringLiteral("分店別: ") + storeID);
     RankingDocument doc(preview);
     doc.line(QStringLiteral("統計日期: ") + range.begin + QStringLiteral(" 至 ") + range.end);
     doc.line(QStringLiteral("分店別: ") + storeID);

@@ -115,6 +115,7 @@ void printCategories(ItemDocument& doc, ReportHost& host, const std::vector<Sold
                 doc.surface().Paragraph(QString());
             }
             subtotal = {categoryName(host, item.typeNo), 0.0, 0};
+            doc.section(subtotal.name);
             doc.row(kFormat, QString(), kColumnTitles, false);
             currentType = item.typeNo;
         }

@@ -92,6 +92,30 @@ TEST_F(BatchCommand, WritesThePreviewAsPdfAndItsLinesAsCsv) {
     EXPECT_TRUE(pdfFile.read(5) == "%PDF-");
 }
 
+// --html writes the page of the preview: UTF-8, the figures right-aligned as the report
+// formats them, the totals row marked; a relative path is the caller's.
+TEST_F(BatchCommand, WritesThePageAsHtml) {
+    const QString folder = install.root();
+    QTextStream o(&out);
+    QTextStream e(&err);
+    ASSERT_EQ(runBatchCommand(reportArgs()
+                                  << QStringLiteral("--rank") << QStringLiteral("2")
+                                  << QStringLiteral("--by") << QStringLiteral("amt")
+                                  << QStringLiteral("--html") << QStringLiteral("rank.html"),
+                              o, e, folder),
+              kExitOk)
+        << err.toStdString();
+    const QString path = folder + QStringLiteral("/rank.html");
+    EXPECT_TRUE(err.contains(QStringLiteral("HTML: ") + path));
+    const QString page = QString::fromUtf8(test::readFile(path));
+    EXPECT_TRUE(page.contains(QStringLiteral("<title>銷售排行表</title>")));
+    EXPECT_TRUE(page.contains(QStringLiteral("<p class=\"caption\">店別:S01,S02</p>")));
+    EXPECT_TRUE(page.contains(
+        QStringLiteral("<tr><td class=\"r n\">1</td><td>牛肉麵</td><td class=\"r n\">2,250</td>")));
+    EXPECT_TRUE(
+        page.contains(QStringLiteral("<tr class=\"total\"><td class=\"r n\"></td><td>合計</td>")));
+}
+
 TEST_F(BatchCommand, ExitStatusTellsStoppedFailedAndUsage) {
     QStringList noStores = reportArgs();
     noStores.removeAt(noStores.indexOf(QStringLiteral("--stores")) + 1);
@@ -179,11 +203,14 @@ TEST_F(BatchCommand, RefusesWhatTheReportCannotHonour) {
         {"item-query", {"--stores", "S999", "--search", "麵"}, "unknown store: S999"},
         {"category-item-query", {"--stores", "S999"}, "unknown store: S999"},
         {"store-summary", {"--stores", "S999"}, "unknown store: S999"},
-        {"kitchen-type", {"--cust-app", "WVD", "--pdf", pdf}, "--pdf, --csv and --xls"},
+        {"kitchen-type", {"--cust-app", "WVD", "--pdf", pdf}, "--pdf, --csv, --xls and --html"},
+        {"kitchen-type", {"--cust-app", "WVD", "--html", pdf}, "--pdf, --csv, --xls and --html"},
         {"sales-ranking", {"--out", pdf}, "--out is used only by kitchen-type"},
         {"sales-ranking", {"--search", "麵"}, "--search is used only by item-query"},
         {"sales-ranking", {"--pdf", pdf, "--pdf", pdf}, "--pdf is given more than once"},
         {"sales-ranking", {"--xls", pdf + ".xls", "--xls", pdf + ".xls"}, "asked for twice"},
+        {"sales-ranking", {"--html", pdf, "--html", pdf}, "--html is given more than once"},
+        {"sales-ranking", {"--html", pdf, "--pdf", pdf}, "asked for twice"},
     };
     for (const auto& c : cases) {
         QStringList args = reportArgs();

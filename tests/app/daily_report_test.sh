@@ -2,7 +2,7 @@
 # The morning-report script keeps to its time limit (ZPX_TIMEOUT) in every program it
 # starts: with the head office locked by another session and no ZPX_STORES, the
 # store list it asks for first must end at the limit with status 2 instead of
-# waiting on the lock.
+# waiting on the lock. With html among its formats it indexes the day's folder.
 #
 # Usage: tests/app/daily_report_test.sh BUILD-FOLDER
 set -uo pipefail
@@ -57,4 +57,39 @@ if [ "$took" -gt $((limit + 20)) ]; then
 fi
 [ "$failures" -eq 0 ] || sed 's/^/    /' "$work/err" | tail -n 5 >&2
 echo "morning report under a lock: status $status after ${took}s"
+
+# With html among the formats the day's folder gets the page and an index.html that
+# links every file in it, the other formats' files included.
+demo="$work/demo/HQ.db"
+mkdir -p "$work/demo"
+"$prefix/bin/zpxdemo" --connect "Provider=SQLite;Data Source=$demo" --stores 2 --days 2 \
+  --items 8 --end "$(date -d '-1 days' +%Y/%m/%d)" >"$work/demo.log" 2>&1 ||
+  { cat "$work/demo.log" >&2; exit 1; }
+cat >"$work/html.conf" <<CONF
+ZPX_CONNECT=Provider=SQLite;Data Source=$demo
+ZPX_REPORT_DIR=$work/html-reports
+ZPX_FORMATS=pdf csv html
+CONF
+(cd "$work" && timeout 120 "$prefix/bin/zpx0417-daily-report" "$work/html.conf" \
+  >"$work/out" 2>"$work/err")
+status=$?
+day="$work/html-reports/$(date +%Y-%m-%d)"
+if [ "$status" -ne 0 ]; then
+  echo "FAIL: html formats: status $status" >&2
+  sed 's/^/    /' "$work/err" | tail -n 5 >&2
+  failures=$((failures + 1))
+fi
+for file in sales-ranking.pdf sales-ranking.csv sales-ranking.html; do
+  if [ ! -s "$day/$file" ]; then
+    echo "FAIL: $file was not written" >&2
+    failures=$((failures + 1))
+  elif ! grep -qF "<a href=\"./$file\">$file</a>" "$day/index.html" 2>/dev/null; then
+    echo "FAIL: index.html does not link $file" >&2
+    failures=$((failures + 1))
+  fi
+done
+if grep -qF 'href="./index.html"' "$day/index.html" 2>/dev/null; then
+  echo "FAIL: index.html links itself" >&2
+  failures=$((failures + 1))
+fi
 [ "$failures" -eq 0 ]

@@ -70,6 +70,26 @@ TEST_P(DesktopReports, SalesRankingButtonOpensTheModalPreview) {
     EXPECT_TRUE(ui.boxes.empty());
 }
 
+// 存檔HTML in the modal ranking preview, pressed by its name: the page of the report
+// just shown, saved where the dialog answers.
+TEST_P(DesktopReports, RankingPreviewSavesItsPageAsHtml) {
+    test::chooseDatesEveryCategoryAndStore(*form, "2023/11/01", "2023/11/02");
+    const QString target = install.root() + QStringLiteral("/ranking.html");
+    test::whenModal([&](QWidget& modal) {
+        auto& preview = dynamic_cast<PreviewWindow&>(modal);
+        preview.setSaveDialog([&](QWidget*, const QString&, const QString&) { return target; });
+        child<QPushButton>(preview, "cmdSaveHTML").click();
+        preview.cmdExit_Click();
+    });
+    child<QPushButton>(*form, "cmdPrint").click();
+
+    const QString page = QString::fromUtf8(test::readFile(target));
+    EXPECT_TRUE(page.contains(QStringLiteral("<h1>銷售排行表</h1>")));
+    EXPECT_TRUE(page.contains(QStringLiteral("<td>O&#39;Brien 堡</td>")));
+    EXPECT_TRUE(page.contains(QStringLiteral("<tr class=\"total\">")));
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
 ZPX_ON_BOTH_DATABASE_KINDS(DesktopReports);
 
 // The ranking family on its buttons, through the same screen, picker and preview.
@@ -320,6 +340,24 @@ TEST_P(DesktopItemReports, TwoStatisticsRunsLeaveTwoIndependentPreviewsOpen) {
     ASSERT_EQ(openItemPreviews().size(), 1);
     EXPECT_EQ(test::lineGridTexts(openItemPreviews()[0]->fgList), second);
     EXPECT_TRUE(ui.boxes.empty());
+}
+
+// 存檔HTML in a modeless item preview: the statistics' categories become sections
+// listed at the top of the page.
+TEST_P(DesktopItemReports, ItemPreviewSavesItsPageAsHtml) {
+    child<QPushButton>(*form, "cmdItemSum").click();
+    const QList<PreviewWindow*> open = openItemPreviews();
+    ASSERT_EQ(open.size(), 1);
+    const QString target = install.root() + QStringLiteral("/items.html");
+    open[0]->setSaveDialog([&](QWidget*, const QString&, const QString&) { return target; });
+    child<QPushButton>(*open[0], "cmdSaveHTML").click();
+
+    const QString page = QString::fromUtf8(test::readFile(target));
+    EXPECT_TRUE(page.contains(QStringLiteral("<nav>")));
+    EXPECT_TRUE(page.contains(QStringLiteral("<a href=\"#s1\">類別: ")));
+    EXPECT_TRUE(page.contains(QStringLiteral("<td>水餃</td>")));
+    EXPECT_TRUE(ui.boxes.empty());
+    open[0]->cmdExit_Click();
 }
 
 TEST_P(DesktopItemReports, ItemQueryAsksForItsTextAndCancellingEndsSilently) {

@@ -96,6 +96,7 @@ struct Options {
                                                                         {"csv", "FILE"},
                                                                         {"xls", "FILE"},
                                                                         {"out", "FILE"},
+                                                                        {"html", "FILE"},
                                                                         {"encoding", "NAME"},
                                                                         {"timeout", "SECONDS"},
                                                                         {"group", "ID"},
@@ -273,12 +274,13 @@ QString unusableOption(const ReportEntry& report, const ReportRequest& request,
     const bool writesKitchenTypeFile =
         report.run == kitchenTypeRanking && request.mCustApp == u"WVD";
     if (writesKitchenTypeFile && outputs.anyPreviewFile())
-        return QStringLiteral("--pdf, --csv and --xls cannot be used here: kitchen-type under "
-                              "CustApp WVD writes the kitchen-type file (--out) and shows no "
-                              "preview");
+        return QStringLiteral(
+            "--pdf, --csv, --xls and --html cannot be used here: kitchen-type under "
+            "CustApp WVD writes the kitchen-type file (--out) and shows no "
+            "preview");
     if (!writesKitchenTypeFile && !outputs.out.isEmpty())
         return QStringLiteral("--out is used only by kitchen-type under CustApp WVD; %1 writes "
-                              "with --pdf, --csv and --xls")
+                              "with --pdf, --csv, --xls and --html")
             .arg(report.commandName());
     if (options.isSet("search") && report.run != itemQuery)
         return QStringLiteral("--search is used only by item-query");
@@ -432,6 +434,8 @@ QString batchUsage() {
         "  --xls FILE                write the preview's lines as a workbook: Excel 97,\n"
         "                            or Office Open XML when FILE ends in .xlsx; may be\n"
         "                            given more than once (one .xls and one .xlsx)\n"
+        "  --html FILE               write the report as one self-contained web page\n"
+        "                            (UTF-8, styles inline, nothing fetched)\n"
         "  --out FILE                a save dialog's answer\n"
         "  --encoding CP950|UTF-8    encoding of written text files\n"
         "                            (default: IDPARAM.INI FileEncoding, else CP950)\n"
@@ -488,7 +492,7 @@ int runBatchCommand(const QStringList& args, QTextStream& out, QTextStream& err,
     // An output asked for twice would silently write only the last file; --xls alone
     // may be repeated (an .xls and an .xlsx). Other options keep the usual rule that
     // the last one counts.
-    for (const char* name : {"pdf", "csv", "out"}) {
+    for (const char* name : {"pdf", "csv", "out", "html"}) {
         if (options.parser.values(QString::fromLatin1(name)).size() > 1) {
             err << "--" << name << " is given more than once" << Qt::endl;
             return kExitUsage;
@@ -546,9 +550,9 @@ int runBatchCommand(const QStringList& args, QTextStream& out, QTextStream& err,
         }
         settings.storeReadJobs = *jobs;
     }
-    settings.outputs = BatchOutputs::resolved(options.value("pdf"), options.value("csv"),
-                                              options.parser.values(QStringLiteral("xls")),
-                                              options.value("out"), callerFolder);
+    settings.outputs = BatchOutputs::resolved(
+        options.value("pdf"), options.value("csv"), options.parser.values(QStringLiteral("xls")),
+        options.value("out"), options.value("html"), callerFolder);
     if (const QString problem = settings.outputs.problem(); !problem.isEmpty()) {
         err << problem << Qt::endl;
         return kExitUsage;

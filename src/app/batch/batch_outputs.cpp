@@ -5,11 +5,13 @@
 #include "base/logs.h"
 #include "base/text_encoding.h"
 #include "output/csv_export.h"
+#include "output/html_writer.h"
 #include "output/page_painter.h"
 #include "output/report_preview.h"
 #include "output/workbook_export.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <unistd.h>
 #include <vector>
@@ -44,6 +46,19 @@ QString pathProblem(const QString& option, const QString& path) {
     return {};
 }
 
+// Runs one output's writer; with ZPX_OUTPUT_TIMES set, its time goes to standard error
+// as "OUTPUT <ms> ms: <kind> <path>", for benchmarks.
+template <typename Write>
+auto timedOutput(QTextStream& err, const char* kind, const QString& path, Write&& write) {
+    QElapsedTimer timer;
+    timer.start();
+    auto result = write();
+    if (!qEnvironmentVariableIsEmpty("ZPX_OUTPUT_TIMES"))
+        err << QStringLiteral("OUTPUT %1 ms: ").arg(double(timer.nsecsElapsed()) / 1e6, 0, 'f', 1)
+            << kind << ' ' << path << Qt::endl;
+    return result;
+}
+
 // A file that could not be written: standard error and an error record.
 bool reportFailure(QTextStream& err, const QString& logName, const QString& path,
                    const QString& reason) {
@@ -56,18 +71,19 @@ bool reportFailure(QTextStream& err, const QString& logName, const QString& path
 
 BatchOutputs BatchOutputs::resolved(const QString& pdf, const QString& csv,
                                     const QStringList& workbooks, const QString& out,
-                                    const QString& callerFolder) {
+                                    const QString& html, const QString& callerFolder) {
     QStringList absoluteWorkbooks;
     for (const QString& path : workbooks)
         absoluteWorkbooks << absoluteIn(callerFolder, path);
     return {absoluteIn(callerFolder, pdf), absoluteIn(callerFolder, csv), absoluteWorkbooks,
-            absoluteIn(callerFolder, out)};
+            absoluteIn(callerFolder, out), absoluteIn(callerFolder, html)};
 }
 
 QString BatchOutputs::problem() const {
     std::vector<std::pair<QString, QString>> targets{{QStringLiteral("--pdf"), pdf},
                                                      {QStringLiteral("--csv"), csv},
-                                                     {QStringLiteral("--out"), out}};
+                                                     {QStringLiteral("--out"), out},
+                                                     {QStringLiteral("--html"), html}};
     for (const QString& path : workbooks)
         targets.emplace_back(QStringLiteral("--xls"), path);
     QStringList seen;
@@ -88,7 +104,7 @@ bool BatchOutputs::write(const ReportPreview& preview, QTextStream& err) const {
     const QString form = preview.formName();
     if (!pdf.isEmpty()) {
         QString error;
-        if (writePdf(preview.vsp, pdf, &error))
+        if (timedOutput(err, "PDF", pdf, [&] { return writePdf(preview.vsp, pdf, &error); }))
             err << "PDF: " << pdf << Qt::endl;
         else
             ok = reportFailure(err, QStringLiteral("cmdPrint_Click"), pdf, error);
@@ -99,6 +115,15 @@ bool BatchOutputs::write(const ReportPreview& preview, QTextStream& err) const {
             err << "CSV: " << csv << Qt::endl;
         else
             ok = reportFailure(err, form + QStringLiteral("_cmdSaveDoc_Click"), csv, result.error);
+    }
+    if (!html.isEmpty()) {
+        const HtmlExportResult result =
+            timedOutput(err, "HTML", html, [&] { return exportHtml(preview, html); });
+        if (result.ok)
+            err << "HTML: " << html << Qt::endl;
+        else
+            ok =
+                reportFailure(err, form + QStringLiteral("_cmdSaveHTML_Click"), html, result.error);
     }
     for (const QString& xls : workbooks) {
         const WorkbookExportResult result = exportWorkbook(preview.fgList, xls);

@@ -16,13 +16,16 @@ struct BatchOutputs {
     QString csv;
     QStringList workbooks; // --xls may be given more than once (an .xls and an .xlsx)
     QString out;
+    QString html;
 
     // The paths as given, resolved against `callerFolder`; "" stays "".
     static BatchOutputs resolved(const QString& pdf, const QString& csv,
                                  const QStringList& workbooks, const QString& out,
-                                 const QString& callerFolder);
+                                 const QString& html, const QString& callerFolder);
 
-    bool anyPreviewFile() const { return !pdf.isEmpty() || !csv.isEmpty() || !workbooks.isEmpty(); }
+    bool anyPreviewFile() const {
+        return !pdf.isEmpty() || !csv.isEmpty() || !workbooks.isEmpty() || !html.isEmpty();
+    }
 
     // Why one of the files cannot be written ("" when all can): a folder that does
     // not exist or may not be written, a target that is a folder, a symbolic link

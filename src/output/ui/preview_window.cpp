@@ -4,6 +4,7 @@
 #include "base/logs.h"
 #include "base/program_paths.h"
 #include "output/csv_export.h"
+#include "output/html_writer.h"
 #include "output/ui/page_printing.h"
 #include "output/ui/page_view.h"
 #include "output/ui/preview_zoom.h"
@@ -141,6 +142,9 @@ void PreviewWindow::buildToolbar() {
     connect(m_cmdSaveXLS, &QPushButton::clicked, this, &PreviewWindow::cmdSaveXLS_Click);
     m_cmdSaveDoc = addButton(QStringLiteral("cmdSaveDoc"), QStringLiteral("存檔CSV"));
     connect(m_cmdSaveDoc, &QPushButton::clicked, this, &PreviewWindow::cmdSaveDoc_Click);
+    // The page of the report, not the grid's lines: there whatever the grid.
+    connect(addButton(QStringLiteral("cmdSaveHTML"), QStringLiteral("存檔HTML")),
+            &QPushButton::clicked, this, &PreviewWindow::cmdSaveHTML_Click);
     connect(addButton(QStringLiteral("cmdPrintPage"), QStringLiteral("列印本頁")),
             &QPushButton::clicked, this, &PreviewWindow::cmdPrintPage_Click);
     m_cmdPrint = addButton(QStringLiteral("cmdPrint"), QStringLiteral("&P 列印"));
@@ -362,6 +366,25 @@ void PreviewWindow::cmdSaveXLS_Click() {
     }
     if (saveWorkbook(path))
         QDir::setCurrent(programFolder());
+}
+
+QString PreviewWindow::htmlFilter() {
+    return QStringLiteral("html檔案(*.html);;所有檔案 (*)");
+}
+
+void PreviewWindow::cmdSaveHTML_Click() {
+    try {
+        const QString path = m_saveDialog(this, htmlFilter(), defaultExportName());
+        // A cancelled dialog gives no path; a bare name names no folder.
+        if (!path.contains(QLatin1Char('/')))
+            return;
+        const HtmlExportResult result = exportHtml(*this, path);
+        if (!result.ok)
+            throw Failure(ErrNo::PermissionDenied,
+                          QStringLiteral("無法寫入 ") + path + QStringLiteral(": ") + result.error);
+    } catch (...) {
+        ShowErrMsg(formName() + QStringLiteral("_cmdSaveHTML_Click"));
+    }
 }
 
 // False when writing failed (reported); a refusal (template, limits) and a target

@@ -18,8 +18,8 @@ class PreviewZoom;
 
 // The preview window `frmPrint` / `frmVSPBlank`: the toolbar strip `vsFrame` with its
 // buttons, the page area `elaMin` showing the surface `vsp` page by page, printing
-// and the CSV and workbook exports. Show(1) is modal (exec), Show() modeless; "離開" and Esc hide
-// the window, which keeps its document. Every showing starts at the top of page 1.
+// and the CSV, workbook and HTML exports. Show(1) is modal (exec), Show() modeless; "離開" and Esc
+// hide the window, which keeps its document. Every showing starts at the top of page 1.
 class PreviewWindow : public QDialog, public ReportPreview {
     Q_OBJECT
 public:
@@ -48,6 +48,7 @@ public:
 
     static QString csvFilter();
     static QString xlsFilter();
+    static QString htmlFilter();
 
     // The shared frmPrint instance, created on first use and kept until the
     // application object goes away.
@@ -63,6 +64,7 @@ public slots:
     void cmdSetupPrinter_Click();
     void cmdSaveDoc_Click();
     void cmdSaveXLS_Click();
+    void cmdSaveHTML_Click();
     void cmdExit_Click();
 
 protected:

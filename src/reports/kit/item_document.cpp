@@ -51,6 +51,10 @@ void ItemDocument::line(const QString& text) {
     m_preview->AddFGLine(protectedCell(text)); // a caption is one cell of the grid
 }
 
+void ItemDocument::section(const QString& title) {
+    m_preview->htmlDocument.section(title);
+}
+
 void ItemDocument::row(const QString& format, const QString& header, const QString& body,
                        bool headerOnEveryPage) {
     surface().AddTable(format, header, body, std::nullopt, std::nullopt, headerOnEveryPage);

@@ -32,6 +32,8 @@ public:
     void style(double fontSize, bool bold, int textAlign);
     // A paragraph, added to the grid as well.
     void line(const QString& text);
+    // Starts a group of the HTML page (a category).
+    void section(const QString& title);
     // A table row, added to the grid as well; `header` reappears above it where it
     // starts a page or column when `headerOnEveryPage` holds.
     void row(const QString& format, const QString& header, const QString& body,

@@ -77,11 +77,17 @@ void RankingDocument::heading(const QString& stores, const ReportRequest& screen
 }
 
 void RankingDocument::sectionCaption(const QString& text) {
+    m_preview.htmlDocument.section(text, m_captionLevel);
     captionStyle();
     m_preview.vsp.Paragraph(text);
     bodyStyle();
     m_preview.AddFGLine(protectedCell(text));
     space(100);
+}
+
+void RankingDocument::storeSection(const QString& storeId) {
+    m_preview.htmlDocument.section(QStringLiteral("店別:") + storeId, 1);
+    m_captionLevel = 2;
 }
 
 void RankingDocument::space(double twips) {

@@ -43,7 +43,10 @@ public:
     void heading(const QString& stores, const ReportRequest& screen,
                  const QStringList& moreLines = {});
     // A heading above a table: caption style, back to the body style, 100 twips below.
+    // It starts a group of the HTML page, inside the store's group when one is open.
     void sectionCaption(const QString& text);
+    // Starts a store's group of the HTML page; its heading lines follow.
+    void storeSection(const QString& storeId);
     void space(double twips);
 
     // The column titles once, as a yellow body row.
@@ -59,6 +62,7 @@ public:
 private:
     ReportPreview& m_preview;
     const PeriodComparison* m_comparison = nullptr;
+    int m_captionLevel = 1;
 };
 
 // Sums over the listed rows of one ranked table, for its totals row.
