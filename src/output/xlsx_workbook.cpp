@@ -46,6 +46,21 @@ std::optional<NumberCell> reportNumber(const QString& text) {
     return cell;
 }
 
+// A growth rate as the rankings write it ("23.08%", "-50%"): the fraction and a per
+// cent format with as many decimals.
+std::optional<NumberCell> percentNumber(const QString& text) {
+    if (!text.endsWith(u'%'))
+        return std::nullopt;
+    const std::optional<NumberCell> number = reportNumber(text.chopped(1));
+    if (!number || number->pattern.startsWith(u'#'))
+        return std::nullopt;
+    return NumberCell{number->value / 100, number->pattern + u'%'};
+}
+
+// The title of the column whose cells are stored as per cent numbers. Other shares
+// stay text, as workbooks of the reports have always held them.
+const QString kGrowthTitle = QStringLiteral("成長率");
+
 class SheetWriter {
 public:
     SheetWriter(lxw_workbook* workbook, lxw_worksheet* sheet)
@@ -53,12 +68,20 @@ public:
         , m_sheet(sheet) {}
 
     lxw_error writeRow(int row, const QStringList& cells) {
+        // A table's title row says which column, if any, holds growth rates.
+        if (cells.value(0) == u"排行")
+            m_growthColumn = cells.indexOf(kGrowthTitle);
         for (qsizetype col = 0; col < cells.size(); ++col) {
             const QString text = trimBlanks(cells[col]);
             if (text.isEmpty())
                 continue;
+            const auto r = static_cast<lxw_row_t>(row);
+            const auto c = static_cast<lxw_col_t>(col);
+            const std::optional<NumberCell> rate =
+                col == m_growthColumn ? percentNumber(text) : std::nullopt;
             const lxw_error e =
-                writeCell(static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col), text);
+                rate ? worksheet_write_number(m_sheet, r, c, rate->value, format(rate->pattern))
+                     : writeCell(r, c, text);
             if (e != LXW_NO_ERROR)
                 return e;
         }
@@ -85,6 +108,7 @@ private:
     lxw_workbook* m_workbook;
     lxw_worksheet* m_sheet;
     QHash<QString, lxw_format*> m_formats; // owned by the workbook
+    qsizetype m_growthColumn = -1;
 };
 
 QString libraryError(lxw_error e) {

@@ -218,6 +218,33 @@ TEST_F(WorkbookFiles, XlsxStoresReportNumbersAsNumbersWithTheirFormat) {
     EXPECT_EQ(sheet.cell(5, 1)[0].toString(), QStringLiteral("兩行\r\n文字"));
 }
 
+// Growth rates of a compared ranking are per cent numbers, under the table whose title
+// row names them; a share in another table, "—" and the titles stay text.
+TEST_F(WorkbookFiles, XlsxStoresGrowthRatesAsPerCentNumbers) {
+    const QString xlsx = install.datDir() + QStringLiteral("/compared.xlsx");
+    expectWritten(gridOf(4, {"排行|品項|數量|成長率", "1|甲|16|23.08%", "2|乙|8|—", "|合計|24|-50%",
+                             "排行|品項|數量|類別比", "1|甲|16|80%"}),
+                  xlsx);
+    const Sheet& sheet = readWorkbook(xlsx).front();
+    const struct {
+        int row, col;
+        const char* kind;
+        const char* format;
+        double value;
+    } cases[] = {
+        {2, 3, "number", "0.00%", 0.2308}, {4, 3, "number", "0%", -0.5},
+        {3, 3, "text", "General", 0},      {1, 3, "text", "General", 0},
+        {6, 3, "text", "General", 0},
+    };
+    for (const auto& c : cases) {
+        const QJsonArray cell = sheet.cell(c.row, c.col);
+        EXPECT_EQ(cell[1].toString(), QLatin1String(c.kind)) << c.row;
+        EXPECT_EQ(cell[2].toString(), QLatin1String(c.format)) << c.row;
+        if (QLatin1String(c.kind) == u"number")
+            EXPECT_DOUBLE_EQ(cell[0].toDouble(), c.value) << c.row;
+    }
+}
+
 // More strings than one SST record holds, a cell longer than a record (CJK and
 // characters outside the BMP, which must not be split between records) and a
 // stream far over 4,096 bytes.

@@ -23,10 +23,13 @@
 #include "output/workbook_export.h"
 #include "params/picker_lists.h"
 #include "params/report_request.h"
+#include "reports/category_by_store_ranking.h"
+#include "reports/category_ranking.h"
 #include "reports/item_queries.h"
 #include "reports/kit/stores_side_by_side.h"
 #include "reports/kitchen_type_ranking.h"
 #include "reports/report_catalogue.h"
+#include "reports/sales_ranking.h"
 #include "run_limit.h"
 #include "startup/init_globals.h"
 #include "stop_signals.h"
@@ -104,8 +107,9 @@ struct Options {
             value(name, valueName);
         value("store-timeout", "SECONDS");
         value("jobs", "N");
+        value("compare", "last-year|previous");
         for (const char* name : {"all-categories", "skip-negative-price", "skip-negative-qty",
-                                 "revenue-share", "waste", "order-rate", "help"})
+                                 "revenue-share", "waste", "order-rate", "chart", "help"})
             flag(name);
     }
     QString value(const char* name) const { return parser.value(QString::fromLatin1(name)); }
@@ -226,6 +230,23 @@ std::optional<DateTexts> typedDates(const Options& options, QTextStream& err) {
     return texts;
 }
 
+// The period named by --compare; nullopt for a name it does not know ("" is none).
+std::optional<Comparison> comparisonOf(const QString& name) {
+    if (name.isEmpty())
+        return Comparison::None;
+    if (name == u"last-year")
+        return Comparison::LastYear;
+    if (name == u"previous")
+        return Comparison::PreviousPeriod;
+    return std::nullopt;
+}
+
+// The reports whose ranked tables can be compared and charted.
+bool ranksTables(const ReportEntry& report) {
+    return report.run == salesRanking || report.run == kitchenTypeRanking ||
+           report.run == categoryRanking || report.run == categoryByStoreRanking;
+}
+
 ReportRequest requestFrom(const Options& options, const DateTexts& dates,
                           const std::vector<CategoryRow>& categories, const QStringList& selected) {
     ReportRequest r;
@@ -245,6 +266,8 @@ ReportRequest requestFrom(const Options& options, const DateTexts& dates,
     r.chkSalesAmtRate = options.isSet("revenue-share");
     r.chkPrintODRate = options.isSet("waste");
     r.chkPrintCustRate = options.isSet("order-rate");
+    r.compareWith = comparisonOf(options.value("compare")).value_or(Comparison::None);
+    r.chkChart = options.isSet("chart");
     QString custApp;
     r.mCustApp =
         options.isSet("cust-app")
@@ -284,6 +307,10 @@ QString unusableOption(const ReportEntry& report, const ReportRequest& request,
             .arg(report.commandName());
     if (options.isSet("search") && report.run != itemQuery)
         return QStringLiteral("--search is used only by item-query");
+    if ((options.isSet("compare") || options.isSet("chart")) &&
+        (!ranksTables(report) || writesKitchenTypeFile))
+        return QStringLiteral("--compare and --chart are used only by sales-ranking, "
+                              "kitchen-type, category and category-by-store");
     return {};
 }
 
@@ -428,6 +455,11 @@ QString batchUsage() {
         "  --categories N,N,...      category numbers to select; --all-categories for all\n"
         "  --by qty|amt              rank by quantity (default) or amount\n"
         "  --skip-negative-price --skip-negative-qty --revenue-share --waste --order-rate\n"
+        "  --compare last-year|previous\n"
+        "                            rankings: add each row's figures of the same dates a\n"
+        "                            year earlier, or of as many days before --from, and\n"
+        "                            the growth rate (成長率)\n"
+        "  --chart                   rankings: a bar chart after each ranked table\n"
         "  --cust-app CODE           site variant (default: database parameter CustApp)\n"
         "  --search TEXT             what the item query's input box would be given\n"
         "  --pdf FILE --csv FILE     write the preview's pages / its lines\n"
@@ -507,6 +539,10 @@ int runBatchCommand(const QStringList& args, QTextStream& out, QTextStream& err,
                                                 by.compare(u"qty", Qt::CaseInsensitive) != 0 &&
                                                 by.compare(u"amt", Qt::CaseInsensitive) != 0) {
         err << "--by must be qty or amt" << Qt::endl;
+        return kExitUsage;
+    }
+    if (!comparisonOf(options.value("compare"))) {
+        err << "--compare must be last-year or previous" << Qt::endl;
         return kExitUsage;
     }
     if (options.isSet("encoding")) {

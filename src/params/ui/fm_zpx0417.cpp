@@ -179,9 +179,15 @@ QWidget* FmZPX0417::buildParameters() {
     m_chkSalesAmtRate = check("chkSalesAmtRate", "加上營業額比例");
     m_chkPrintCustRate = check("chkPrintCustRate", "列印點餐率");
     m_chkPrintODRate = check("chkPrintODRate", "列印報廢率");
+    // Additions to the rankings: each row beside the same dates a year earlier, and a
+    // bar chart after each ranked table.
+    m_chkCompareLastYear = check("chkCompareLastYear", "對照去年同期");
+    m_chkChart = check("chkChart", "圖表");
     int row = 2;
     for (QCheckBox* box : {m_chkPrice, m_chkSalesAmtRate, m_chkPrintCustRate, m_chkPrintODRate})
         grid->addWidget(box, row++, 0, 1, 4);
+    grid->addWidget(m_chkCompareLastYear, row, 0, 1, 2);
+    grid->addWidget(m_chkChart, row++, 2, 1, 2);
 
     auto* rankFrame = new QGroupBox(area);
     rankFrame->setObjectName(QStringLiteral("fraRankType"));
@@ -300,9 +306,12 @@ QWidget* FmZPX0417::buildStatusBar() {
 }
 
 void FmZPX0417::setUpTabOrderAndValidation() {
-    QList<QWidget*> order{m_dateB,          m_dateE,           m_rankCount,
-                          m_chkPrice,       m_chkSalesAmtRate, m_chkPrintCustRate,
-                          m_chkPrintODRate, m_optRankQty,      m_optRankAmt};
+    QList<QWidget*> order{m_dateB,           m_dateE,
+                          m_rankCount,       m_chkPrice,
+                          m_chkSalesAmtRate, m_chkPrintCustRate,
+                          m_chkPrintODRate,  m_chkCompareLastYear,
+                          m_chkChart,        m_optRankQty,
+                          m_optRankAmt};
     order << m_fgGroup << m_chkQryAllType << m_fgStore << m_cmdSelectStore << m_cmdExit;
     for (int i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
@@ -325,8 +334,10 @@ void FmZPX0417::saveOption(const QString& key, const QString& value) {
 }
 
 void FmZPX0417::connectOptions() {
-    for (auto [box, key] : {std::pair{m_chkPrice, "chkPrice"}, std::pair{m_chkQty, "chkQty"},
-                            std::pair{m_chkSalesAmtRate, "chkSalesAmtRate"}})
+    for (auto [box, key] :
+         {std::pair{m_chkPrice, "chkPrice"}, std::pair{m_chkQty, "chkQty"},
+          std::pair{m_chkSalesAmtRate, "chkSalesAmtRate"},
+          std::pair{m_chkCompareLastYear, "chkCompareLastYear"}, std::pair{m_chkChart, "chkChart"}})
         connect(box, &QCheckBox::toggled, this,
                 [this, box, key] { saveOption(QLatin1String(key), stateNumber(box)); });
     connect(m_chkPrintCustRate, &QCheckBox::toggled, this, [this] {
@@ -392,6 +403,8 @@ void FmZPX0417::initForm() {
         m_chkPrice->setChecked(Val(option("chkPrice")) != 0);
         m_chkQty->setChecked(Val(option("chkQty")) != 0);
         m_chkSalesAmtRate->setChecked(Val(option("chkSalesAmtRate")) != 0);
+        m_chkCompareLastYear->setChecked(Val(option("chkCompareLastYear")) != 0);
+        m_chkChart->setChecked(Val(option("chkChart")) != 0);
         if (option("chkPrintODRate") == u"Y") {
             m_chkPrintODRate->setChecked(true);
         } else {
@@ -527,6 +540,8 @@ ReportRequest FmZPX0417::reportRequest() const {
     r.chkQty = m_chkQty->isChecked();
     r.chkSalesAmtRate = m_chkSalesAmtRate->isChecked();
     r.chkPrintODRate = m_chkPrintODRate->isChecked();
+    r.compareWith = m_chkCompareLastYear->isChecked() ? Comparison::LastYear : Comparison::None;
+    r.chkChart = m_chkChart->isChecked();
     r.chkPrintCustRate = m_chkPrintCustRate->isChecked();
     r.optRankQty = m_optRankQty->isChecked();
     r.mCustApp = m_custApp;

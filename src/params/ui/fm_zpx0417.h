@@ -101,6 +101,8 @@ private:
     QCheckBox* m_chkSalesAmtRate = nullptr;
     QCheckBox* m_chkPrintCustRate = nullptr;
     QCheckBox* m_chkPrintODRate = nullptr;
+    QCheckBox* m_chkCompareLastYear = nullptr;
+    QCheckBox* m_chkChart = nullptr;
     QCheckBox* m_chkQryAllType = nullptr;
     QRadioButton* m_optRankQty = nullptr;
     QRadioButton* m_optRankAmt = nullptr;

@@ -59,7 +59,7 @@ RankedRow PeriodComparison::of(const QString& group, const QString& key) const {
 void PeriodComparison::addColumns(ColumnList& columns, bool byQty) const {
     const QString name = periodName();
     columns
-        .addQtyAmt(byQty, {name + QStringLiteral("數量"), QStringLiteral(">900")},
+        .addQtyAmt(byQty, {name + QStringLiteral("數量"), QStringLiteral(">1000")},
                    {name + QStringLiteral("金額"), QStringLiteral(">1100")})
         .add(QStringLiteral("成長率"), QStringLiteral(">900"));
 }
