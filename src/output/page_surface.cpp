@@ -334,6 +334,30 @@ void PageSurface::AddTable(const QString& format, const QString& header, const Q
     CurrentX = columnLeft(m_column);
 }
 
+void PageSurface::AddBarChart(const BarChart& chart) {
+    ensureDocument();
+    if (chart.rows.empty())
+        return;
+    FontSpec font = currentFont();
+    const double band = bottomLimit() - MarginTop;
+    double rowHeight = barChartRowHeight(chart, *m_measurer, font);
+    if (barChartHeight(chart, rowHeight) > band) {
+        const double fitting = (band - barChartHeight(chart, 0)) / chart.rows.size();
+        font.size *= fitting / rowHeight;
+        rowHeight = fitting;
+    }
+    const double height = barChartHeight(chart, rowHeight);
+    if (!atColumnTop() && CurrentY + height > bottomLimit() + kEpsilon)
+        nextColumn();
+    const QRectF area(columnLeft(m_column), CurrentY, columnWidth(), height);
+    for (DisplayItem& item : layBarChart(chart, *m_measurer, font, area, rowHeight))
+        add(std::move(item));
+    if (m_observer && !m_overlayPage)
+        m_observer->barChart(*this, chart);
+    CurrentX = columnLeft(m_column);
+    CurrentY += height;
+}
+
 QStringList pageTexts(const Page& page) {
     QStringList texts;
     for (const DisplayItem& item : page.items) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "output/bar_chart.h"
 #include "output/cell_fit.h"
 #include "output/surface_observer.h"
 #include "output/surface_types.h"
@@ -75,6 +76,10 @@ public:
     void AddTable(const QString& format, const QString& header, const QString& body,
                   std::optional<int> headerShade = std::nullopt,
                   std::optional<int> bodyShade = std::nullopt, bool headerOnEveryPage = false);
+    // A bar chart below the current position in the report font, never split across
+    // pages: it moves to the next column or page where it does not fit, and one taller
+    // than a whole page is drawn smaller to fit one.
+    void AddBarChart(const BarChart& chart);
     void NewPage();
     void EndDoc();
     void StartOverlay(int page); // 1-based; throws zpx::Failure for a page that does not exist

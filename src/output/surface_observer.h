@@ -6,6 +6,7 @@
 namespace zpx {
 
 class PageSurface;
+struct BarChart;
 
 // Told of the page surface's document operations (StartDoc, Paragraph, AddTable) as a report calls
 // them, before they are laid out: the calls keep the structure (captions, tables with their
@@ -19,6 +20,10 @@ public:
     virtual void table(const PageSurface& surface, const QString& format, const QString& header,
                        const QString& body, std::optional<int> headerShade,
                        std::optional<int> bodyShade) = 0;
+    virtual void barChart(const PageSurface& surface, const BarChart& chart) {
+        (void)surface;
+        (void)chart;
+    }
 };
 
 } // namespace zpx

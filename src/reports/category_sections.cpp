@@ -110,6 +110,8 @@ void printTable(const CategoryBlock& block, RankingDocument& doc, const ColumnLi
     doc.row(table, compared(shareCells(totalsStart(listed.qty, listed.amt), shown, listed.amt,
                                        figures.total, block.turnover, listed.production()),
                             {QString(), listed.qty, listed.amt}, before));
+    if (block.run.screen.chkChart)
+        doc.chart(rankingChart(figures.rows, block.run.byQty(), block.comparison, group));
     blockTotals.qty += listed.qty;
     blockTotals.amt += listed.amt;
     doc.space(200);

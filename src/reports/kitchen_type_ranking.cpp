@@ -190,6 +190,9 @@ void printKitchenType(const Setting& s, RankingDocument& doc, const ColumnList& 
                                            shareColumns(s), listed.amt, typeTotal, s.turnover,
                                            listed.production()),
                                 {QString(), listed.qty, listed.amt}, before));
+    if (run.screen.chkChart)
+        doc.chart(rankingChart(items, run.byQty(), s.comparison ? &*s.comparison : nullptr,
+                               groupOf(sales.type)));
 }
 
 void printReport(const ReportRun& run) {

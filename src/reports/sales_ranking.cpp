@@ -190,6 +190,9 @@ void printRanking(const ReportRun& run, Options& options) {
     doc.row(table, options.comparison
                        ? PeriodComparison::withCells(totalsLine, options.byQty, sold, before)
                        : totalsLine);
+    if (run.screen.chkChart)
+        doc.chart(rankingChart(items, options.byQty,
+                               options.comparison ? &*options.comparison : nullptr));
     doc.finishAndShow(run.host);
 }
 

@@ -1,4 +1,5 @@
 #include "base/globals.h"
+#include "output/bar_chart.h"
 #include "params/report_request.h"
 #include "recording_host.h"
 #include "reports/category_by_store_ranking.h"
@@ -164,6 +165,45 @@ TEST_P(PeriodComparisonReports, AWideComparedTableTurnsThePageInsteadOfShrinking
                 EXPECT_EQ(text->font.size, 10);
             if (text)
                 EXPECT_EQ(text->lines.size(), 1) << text->lines.join(u'/').toStdString();
+        }
+    }
+}
+
+// 圖表 draws a bar per ranked row after each ranked table (and one for the comparison
+// period), labelled with the item; the line grid, and so every export, stays as it was.
+TEST_P(PeriodComparisonReports, ChartsFollowEachRankedTableAndLeaveTheGridAlone) {
+    const struct {
+        const char* name;
+        ReportFn report;
+        int bars; // ranked rows of every table
+    } cases[] = {{"sales ranking", salesRanking, 3},
+                 {"kitchen types", kitchenTypeRanking, 3},
+                 {"categories", categoryRanking, 3},
+                 {"categories by store", categoryByStoreRanking, 4}};
+    for (const auto& c : cases) {
+        for (const Comparison kind : {Comparison::None, Comparison::LastYear}) {
+            ReportRequest request = comparedRequest(kind);
+            RecordingHost plain;
+            c.report(request, plain);
+            request.chkChart = true;
+            RecordingHost charted;
+            c.report(request, charted);
+            ASSERT_EQ(charted.preview.shows.size(), 1u) << c.name;
+            EXPECT_EQ(charted.gridLines(), plain.gridLines()) << c.name;
+            int bars = 0;
+            int comparedBars = 0;
+            const PageSurface& vsp = charted.preview.vsp;
+            for (int p = 1; p <= vsp.PageCount(); ++p) {
+                for (const DisplayItem& item : vsp.page(p).items) {
+                    if (const auto* fill = std::get_if<FillItem>(&item)) {
+                        bars += fill->color == kBarColor;
+                        comparedBars += fill->color == kComparedBarColor;
+                    }
+                }
+            }
+            EXPECT_EQ(bars, c.bars) << c.name;
+            EXPECT_EQ(comparedBars, kind == Comparison::None ? 0 : c.bars) << c.name;
+            EXPECT_TRUE(pageTexts(vsp.page(1)).contains(QStringLiteral("牛肉麵"))) << c.name;
         }
     }
 }

@@ -1,6 +1,8 @@
 #include "reports/kit/ranking_document.h"
 
+#include "base/numbers.h"
 #include "base/program_paths.h"
+#include "output/bar_chart.h"
 #include "output/report_preview.h"
 #include "output/table_format.h"
 #include "params/report_request.h"
@@ -103,6 +105,29 @@ void RankingDocument::titleRow(const ColumnList& columns) {
 void RankingDocument::row(const ColumnList& columns, const QString& line) {
     m_preview.vsp.AddTable(columns.formats(), columns.titles(), line, kYellow, std::nullopt, true);
     m_preview.AddFGLine(line);
+}
+
+void RankingDocument::chart(const BarChart& chart) {
+    m_preview.vsp.AddBarChart(chart);
+}
+
+BarChart rankingChart(const std::vector<RankedRow>& rows, bool byQty,
+                      const PeriodComparison* comparison, const QString& group) {
+    const auto figure = [byQty](const RankedRow& row) { return byQty ? row.qty : row.amt; };
+    const auto text = [byQty](const RankedRow& row) {
+        return byQty ? plainNumber(row.qty) : formatAmount(row.amt);
+    };
+    BarChart chart;
+    for (const RankedRow& row : rows) {
+        BarChart::Row bar{.label = row.key, .value = figure(row), .valueText = text(row)};
+        if (comparison) {
+            const RankedRow then = comparison->of(group, row.key);
+            bar.compared = figure(then);
+            bar.comparedText = text(then);
+        }
+        chart.rows.push_back(std::move(bar));
+    }
+    return chart;
 }
 
 void RankingDocument::finish() {

@@ -9,6 +9,7 @@
 namespace zpx {
 
 class PageSurface;
+struct BarChart;
 class PeriodComparison;
 class ReportHost;
 class ReportPreview;
@@ -54,6 +55,9 @@ public:
     // A data or totals row; the titles reappear above it where it starts a page.
     void row(const ColumnList& columns, const QString& line);
 
+    // A bar chart below the last table; the line grid (and so the exports) keeps no trace.
+    void chart(const BarChart& chart);
+
     void finish(); // EndDoc
     // EndDoc, "列印完成..." on the status line, then the preview shown modally.
     void finishAndShow(ReportHost& host);
@@ -64,6 +68,11 @@ private:
     const PeriodComparison* m_comparison = nullptr;
     int m_captionLevel = 1;
 };
+
+// The bar chart of a ranked table: each row by its ranked figure, written as the table
+// writes it, beside the comparison period's figure of `group` when the run compares.
+BarChart rankingChart(const std::vector<RankedRow>& rows, bool byQty,
+                      const PeriodComparison* comparison = nullptr, const QString& group = {});
 
 // Sums over the listed rows of one ranked table, for its totals row.
 struct ListedSums {

@@ -1,0 +1,109 @@
+#include "output/bar_chart.h"
+
+#include <algorithm>
+
+namespace zpx {
+
+namespace {
+
+// Space above and below the chart, and between a row's bars and the next row.
+constexpr double kChartPad = 120;
+constexpr double kRowGap = 60;
+// Space between a label and the bars, and between a bar's end and its value.
+constexpr double kTextGap = 80;
+// The label column never takes more of the width than this.
+constexpr double kMaxLabelShare = 0.35;
+
+double widest(const TextMeasurer& measurer, const FontSpec& font, const BarChart& chart,
+              QString BarChart::Row::*text) {
+    double width = 0;
+    for (const BarChart::Row& row : chart.rows)
+        width = std::max(width, measurer.width(font, row.*text));
+    return width;
+}
+
+// A label cut to the width with "…" where it is longer; a chart row has one line.
+QString elided(const TextMeasurer& measurer, const FontSpec& font, const QString& text,
+               double width) {
+    if (measurer.width(font, text) <= width)
+        return text;
+    QString cut = text;
+    while (!cut.isEmpty() && measurer.width(font, cut + u'…') > width)
+        cut.chop(1);
+    return cut + u'…';
+}
+
+} // namespace
+
+bool BarChart::compares() const {
+    return std::any_of(rows.begin(), rows.end(),
+                       [](const Row& row) { return row.compared.has_value(); });
+}
+
+double barChartRowHeight(const BarChart& chart, const TextMeasurer& measurer,
+                         const FontSpec& font) {
+    const double line = measurer.lineHeight(font);
+    return (chart.compares() ? 2 * line : line) + kRowGap;
+}
+
+double barChartHeight(const BarChart& chart, double rowHeight) {
+    return chart.rows.empty() ? 0 : 2 * kChartPad + chart.rows.size() * rowHeight;
+}
+
+std::vector<DisplayItem> layBarChart(const BarChart& chart, const TextMeasurer& measurer,
+                                     const FontSpec& font, const QRectF& area, double rowHeight) {
+    std::vector<DisplayItem> items;
+    if (chart.rows.empty())
+        return items;
+    const bool compares = chart.compares();
+    const double lineHeight = measurer.lineHeight(font);
+    // One scale for every bar of the chart, from the lowest figure (or zero) to the highest.
+    double low = 0;
+    double high = 0;
+    for (const BarChart::Row& row : chart.rows) {
+        for (const std::optional<double> figure : {std::optional(row.value), row.compared}) {
+            if (figure) {
+                low = std::min(low, *figure);
+                high = std::max(high, *figure);
+            }
+        }
+    }
+    const double labelWidth = std::min(widest(measurer, font, chart, &BarChart::Row::label),
+                                       area.width() * kMaxLabelShare);
+    const double valueWidth = std::max(widest(measurer, font, chart, &BarChart::Row::valueText),
+                                       widest(measurer, font, chart, &BarChart::Row::comparedText));
+    // Values of negative bars are written before them, so those need room on the left too.
+    const double barsLeft =
+        area.left() + labelWidth + kTextGap + (low < 0 ? valueWidth + kTextGap : 0);
+    const double barsWidth = std::max(0.0, area.right() - barsLeft - valueWidth - 2 * kTextGap);
+    const double scale = high > low ? barsWidth / (high - low) : 0;
+    const double zeroX = barsLeft - low * scale;
+
+    const double barThickness = (rowHeight - kRowGap) / (compares ? 2 : 1);
+    const auto bar = [&](double top, double figure, const QString& text, const QColor& color) {
+        const double end = zeroX + figure * scale;
+        items.emplace_back(FillItem{QRectF(QPointF(std::min(zeroX, end), top),
+                                           QPointF(std::max(zeroX, end), top + barThickness)),
+                                    color});
+        const double textWidth = measurer.width(font, text);
+        const double textLeft = figure < 0 ? std::min(zeroX, end) - kTextGap - textWidth
+                                           : std::max(zeroX, end) + kTextGap;
+        items.emplace_back(
+            TextItem{QRectF(textLeft, top + (barThickness - lineHeight) / 2, textWidth, lineHeight),
+                     QStringList{text}, font, HAlign::Left, lineHeight});
+    };
+
+    double top = area.top() + kChartPad;
+    for (const BarChart::Row& row : chart.rows) {
+        items.emplace_back(TextItem{QRectF(area.left(), top, labelWidth, lineHeight),
+                                    QStringList{elided(measurer, font, row.label, labelWidth)},
+                                    font, HAlign::Right, lineHeight});
+        bar(top, row.value, row.valueText, kBarColor);
+        if (row.compared)
+            bar(top + barThickness, *row.compared, row.comparedText, kComparedBarColor);
+        top += rowHeight;
+    }
+    return items;
+}
+
+} // namespace zpx

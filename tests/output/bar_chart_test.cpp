@@ -1,0 +1,96 @@
+#include "fixed_measurer.h"
+#include "output/bar_chart.h"
+#include "output/page_surface.h"
+
+#include <gtest/gtest.h>
+
+namespace zpx {
+namespace {
+
+std::vector<FillItem> fills(const Page& page) {
+    std::vector<FillItem> found;
+    for (const DisplayItem& item : page.items)
+        if (const auto* fill = std::get_if<FillItem>(&item))
+            found.push_back(*fill);
+    return found;
+}
+
+BarChart chartOf(const std::vector<std::pair<double, std::optional<double>>>& figures) {
+    BarChart chart;
+    int n = 0;
+    for (const auto& [value, compared] : figures)
+        chart.rows.push_back({QStringLiteral("品項%1").arg(++n), value, QString::number(value),
+                              compared, compared ? QString::number(*compared) : QString()});
+    return chart;
+}
+
+class BarCharts : public ::testing::Test {
+protected:
+    BarCharts()
+        : vsp(test::fixedMeasurer()) {
+        vsp.StartDoc();
+    }
+    PageSurface vsp;
+};
+
+// One bar per row (two when compared), lengths in proportion to the figures from one
+// zero line, a negative figure to its left, the comparison bar lighter.
+TEST_F(BarCharts, BarsAreProportionalToTheFiguresFromOneZeroLine) {
+    vsp.AddBarChart(chartOf({{40, 20}, {10, std::nullopt}, {-20, 30}}));
+    const std::vector<FillItem> bars = fills(vsp.page(1));
+    ASSERT_EQ(bars.size(), 5u);
+    const double unit = bars[0].rect.width() / 40;
+    ASSERT_GT(unit, 0);
+    const struct {
+        double figure;
+        QColor color;
+    } expected[] = {{40, kBarColor},
+                    {20, kComparedBarColor},
+                    {10, kBarColor},
+                    {-20, kBarColor},
+                    {30, kComparedBarColor}};
+    const double zero = bars[0].rect.left();
+    for (size_t i = 0; i < bars.size(); ++i) {
+        EXPECT_NEAR(bars[i].rect.width(), std::abs(expected[i].figure) * unit, 1e-6) << i;
+        EXPECT_EQ(bars[i].color, expected[i].color) << i;
+        EXPECT_NEAR(expected[i].figure < 0 ? bars[i].rect.right() : bars[i].rect.left(), zero, 1e-6)
+            << i;
+    }
+    // Every bar stays inside the column.
+    for (const FillItem& bar : bars) {
+        EXPECT_GE(bar.rect.left(), vsp.MarginLeft);
+        EXPECT_LE(bar.rect.right(), vsp.PageWidth() - vsp.MarginRight);
+    }
+}
+
+// A chart that does not fit below the text moves whole to the next page; one taller
+// than a page is drawn smaller on a single page.
+TEST_F(BarCharts, AChartIsNeverSplitAcrossPages) {
+    const struct {
+        const char* name;
+        int rows;
+        double startY;
+        int page;
+    } cases[] = {{"fits below", 10, 2000, 1},
+                 {"moves to the next page", 10, 14000, 2},
+                 {"taller than a page", 200, 2000, 2}};
+    for (const auto& c : cases) {
+        PageSurface surface(test::fixedMeasurer());
+        surface.StartDoc();
+        surface.Paragraph(QStringLiteral("表頭"));
+        surface.CurrentY = c.startY;
+        surface.AddBarChart(
+            chartOf(std::vector(static_cast<size_t>(c.rows), std::pair{5.0, std::optional(3.0)})));
+        EXPECT_EQ(surface.PageCount(), c.page) << c.name;
+        const std::vector<FillItem> bars = fills(surface.page(c.page));
+        EXPECT_EQ(bars.size(), static_cast<size_t>(2 * c.rows)) << c.name;
+        for (const DisplayItem& item : surface.page(c.page).items) {
+            const QRectF r = std::visit([](const auto& i) { return i.rect; }, item);
+            EXPECT_GE(r.top(), surface.MarginTop - 0.5) << c.name;
+            EXPECT_LE(r.bottom(), surface.PageHeight() - surface.MarginBottom + 0.5) << c.name;
+        }
+    }
+}
+
+} // namespace
+} // namespace zpx
