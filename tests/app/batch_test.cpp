@@ -92,6 +92,27 @@ TEST_F(BatchCommand, WritesThePreviewAsPdfAndItsLinesAsCsv) {
     EXPECT_TRUE(pdfFile.read(5) == "%PDF-");
 }
 
+// --compare adds the comparison period's columns to the lines; --chart draws without
+// changing them.
+TEST_F(BatchCommand, ComparesWithAnotherPeriodAndDrawsCharts) {
+    const QString csv = install.root() + QStringLiteral("/compared.csv");
+    const QString charted = install.root() + QStringLiteral("/charted.csv");
+    const QString plain = install.root() + QStringLiteral("/plain.csv");
+    for (const auto& [extra, file] :
+         {std::pair{QStringList{"--compare", "previous"}, csv},
+          std::pair{QStringList{"--chart"}, charted}, std::pair{QStringList{}, plain}})
+        ASSERT_EQ(run(reportArgs() << QStringLiteral("--rank") << QStringLiteral("1") << extra
+                                   << QStringLiteral("--csv") << file),
+                  kExitOk)
+            << err.toStdString();
+    const QStringList lines = fromCp950(test::readFile(csv)).split(QStringLiteral("\r\n"));
+    EXPECT_EQ(lines.value(2), QStringLiteral("日期:2023/11/01 - 2023/11/02  前期:2023/10/30 - "
+                                             "2023/10/31,,,,,,,,,,,,"));
+    EXPECT_EQ(lines.value(3), QStringLiteral("排行,品項,數量,金額,前期數量,前期金額,成長率,,,,,,"));
+    EXPECT_EQ(lines.value(4), QStringLiteral("1,紅茶,18,540,0,0,—,,,,,,"));
+    EXPECT_EQ(test::readFile(charted), test::readFile(plain));
+}
+
 // --html writes the page of the preview: UTF-8, the figures right-aligned as the report
 // formats them, the totals row marked; a relative path is the caller's.
 TEST_F(BatchCommand, WritesThePageAsHtml) {
@@ -211,6 +232,10 @@ TEST_F(BatchCommand, RefusesWhatTheReportCannotHonour) {
         {"sales-ranking", {"--xls", pdf + ".xls", "--xls", pdf + ".xls"}, "asked for twice"},
         {"sales-ranking", {"--html", pdf, "--html", pdf}, "--html is given more than once"},
         {"sales-ranking", {"--html", pdf, "--pdf", pdf}, "asked for twice"},
+        {"sales-ranking", {"--compare", "last-month"}, "--compare must be last-year or previous"},
+        {"item-statistics", {"--compare", "last-year"}, "--compare and --chart are used only"},
+        {"two-column", {"--chart"}, "--compare and --chart are used only"},
+        {"kitchen-type", {"--cust-app", "WVD", "--chart"}, "--compare and --chart are used only"},
     };
     for (const auto& c : cases) {
         QStringList args = reportArgs();

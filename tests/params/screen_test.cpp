@@ -99,7 +99,7 @@ TEST_P(Screen, FirstStartDefaultsAndCategoryGrid) {
     EXPECT_EQ(w<QLineEdit>("txtDateB").text(), DBDateDisp(QDate(today.year(), today.month(), 1)));
     EXPECT_EQ(w<QLineEdit>("txtDateE").text(), DBDateDisp(today.addDays(-1)));
     for (const char* box : {"chkPrice", "chkQty", "chkSalesAmtRate", "chkPrintCustRate",
-                            "chkPrintODRate", "chkQryAllType"})
+                            "chkPrintODRate", "chkQryAllType", "chkCompareLastYear", "chkChart"})
         EXPECT_FALSE(w<QCheckBox>(box).isChecked()) << box;
     EXPECT_TRUE(w<QCheckBox>("chkPrintODRate").isHidden()); // ProdAPP is not "Y"
     EXPECT_TRUE(w<QCheckBox>("chkQty").isHidden());
@@ -136,10 +136,14 @@ TEST_P(Screen, FirstStartDefaultsAndCategoryGrid) {
 TEST_P(Screen, SavedOptionsSurviveARestart) {
     tick("chkPrice");
     tick("chkPrintCustRate");
+    tick("chkCompareLastYear");
+    tick("chkChart");
     tick("optRankAmt");
     typeAndLeave("txtRankCount", QStringLiteral("30"));
     EXPECT_EQ(option("chkPrice"), QStringLiteral("1"));
     EXPECT_EQ(option("chkPrintCustRate"), QStringLiteral("Y"));
+    EXPECT_EQ(option("chkCompareLastYear"), QStringLiteral("1"));
+    EXPECT_EQ(option("chkChart"), QStringLiteral("1"));
     EXPECT_EQ(option("RankType"), QStringLiteral("Amt"));
     EXPECT_EQ(option("RankCount"), QStringLiteral("30"));
     SaveSetting(QStringLiteral("ZPX"), QStringLiteral("ZPX0417"), QStringLiteral("chkQty"),
@@ -161,6 +165,8 @@ TEST_P(Screen, SavedOptionsSurviveARestart) {
     const ReportRequest r = form->reportRequest();
     EXPECT_TRUE(r.chkPrice && r.chkQty && r.chkPrintCustRate && r.chkPrintODRate);
     EXPECT_FALSE(r.optRankQty);
+    EXPECT_EQ(r.compareWith, Comparison::LastYear);
+    EXPECT_TRUE(r.chkChart);
 }
 
 TEST_P(Screen, RankCountIsCheckedWhenLeft) {
