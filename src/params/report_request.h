@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -31,6 +32,10 @@ struct ReportRequest {
     bool chkPrintCustRate = false;
     bool optRankQty = true; // false: optRankAmt
     QString mCustApp;
+    // 顯示店名: the reports' store line names the stores it lists. The names of the
+    // chosen stores by id come with it, where the Store table has them.
+    bool chkStoreName = false;
+    QHash<QString, QString> storeNames;
 };
 
 } // namespace zpx

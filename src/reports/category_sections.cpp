@@ -66,10 +66,12 @@ struct CategoryFigures {
     std::vector<RankedRow> rows;
 };
 
-// What a ranked row prints before its shares, and the scrap figures of its item.
+// What a ranked row prints before its shares, the scrap figures of its item, and the
+// item a preview can open from the row (none for a statistics code).
 struct RowStart {
     RowCells cells;
     ProductionFigures made;
+    QString itemName;
 };
 
 // The caption, the title row, the ranked rows and the closing totals row of one
@@ -88,8 +90,10 @@ void printTable(const CategoryBlock& block, RankingDocument& doc, const ColumnLi
     for (const RankedRow& row : figures.rows) {
         const RowStart start = rowStart(row, ++rank);
         listed.add(row, start.made);
-        doc.row(table,
-                shareCells(start.cells, shown, row.amt, figures.total, block.turnover, start.made));
+        doc.itemRow(
+            table,
+            shareCells(start.cells, shown, row.amt, figures.total, block.turnover, start.made),
+            start.itemName);
     }
     doc.row(table, shareCells(totalsStart(listed.qty, listed.amt), shown, listed.amt, figures.total,
                               block.turnover, listed.production()));
@@ -255,7 +259,7 @@ void printItemCategory(const CategoryBlock& block, RankingDocument& doc, const C
                                 .text(item.key)
                                 .qtyAmt(run.byQty(), item.qty, item.amt)
                                 .text(price),
-                            made};
+                            made, item.key};
         },
         [&](double qty, double amt) {
             return RowCells()
@@ -309,7 +313,7 @@ void printCodeCategory(const CategoryBlock& block, RankingDocument& doc, const C
                                 .text(code.key)
                                 .text(variants.cell)
                                 .qtyAmt(run.byQty(), code.qty, code.amt),
-                            made};
+                            made, QString()}; // a code's row opens no item
         },
         [&](double qty, double amt) {
             return RowCells()

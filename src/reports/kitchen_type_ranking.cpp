@@ -142,9 +142,11 @@ void printKitchenType(const Setting& s, RankingDocument& doc, const ColumnList& 
                     ? productionFigures(run.host, run.params, item.key, storeInList(run.params))
                     : ProductionFigures{};
             listed.add(item, made);
-            doc.row(table, shareCells(RowCells().number(++rank).text(item.key).qtyAmt(
-                                          run.byQty(), item.qty, item.amt),
-                                      shareColumns(s), item.amt, typeTotal, s.turnover, made));
+            doc.itemRow(table,
+                        shareCells(RowCells().number(++rank).text(item.key).qtyAmt(
+                                       run.byQty(), item.qty, item.amt),
+                                   shareColumns(s), item.amt, typeTotal, s.turnover, made),
+                        item.key);
         }
     }
     // Every kitchen type gets its totals row, also one whose items were all left out.

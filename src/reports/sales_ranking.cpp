@@ -143,8 +143,10 @@ void printRanking(const ReportRun& run, const Options& options) {
     int rank = 0;
     for (const RankedRow& item : items) {
         const Figures row = rowFigures(run, options, item);
-        doc.row(table, figureLine(RowCells().number(++rank).text(item.key), options, row, sales,
-                                  customers));
+        doc.itemRow(
+            table,
+            figureLine(RowCells().number(++rank).text(item.key), options, row, sales, customers),
+            item.key);
         totals += row;
     }
     doc.row(table, figureLine(RowCells().text(QString()).text(QStringLiteral("合計")), options,

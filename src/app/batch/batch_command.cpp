@@ -104,7 +104,7 @@ struct Options {
         value("store-timeout", "SECONDS");
         value("jobs", "N");
         for (const char* name : {"all-categories", "skip-negative-price", "skip-negative-qty",
-                                 "revenue-share", "waste", "order-rate", "help"})
+                                 "revenue-share", "waste", "order-rate", "store-names", "help"})
             flag(name);
     }
     QString value(const char* name) const { return parser.value(QString::fromLatin1(name)); }
@@ -244,6 +244,7 @@ ReportRequest requestFrom(const Options& options, const DateTexts& dates,
     r.chkSalesAmtRate = options.isSet("revenue-share");
     r.chkPrintODRate = options.isSet("waste");
     r.chkPrintCustRate = options.isSet("order-rate");
+    r.chkStoreName = options.isSet("store-names");
     QString custApp;
     r.mCustApp =
         options.isSet("cust-app")
@@ -331,7 +332,7 @@ int runReport(const QString& name, const Options& options, const RunSettings& se
                 << Qt::endl;
             return kExitUsage;
         }
-        const ReportRequest request = requestFrom(options, *dates, categories, selected);
+        ReportRequest request = requestFrom(options, *dates, categories, selected);
         if (const QString refusal = unusableOption(*report, request, options, settings.outputs);
             !refusal.isEmpty()) {
             err << refusal << Qt::endl;
@@ -340,6 +341,8 @@ int runReport(const QString& name, const Options& options, const RunSettings& se
         QStringList unknownStores;
         try {
             unknownStores = storesNotListed(request.fgStore);
+            if (request.chkStoreName)
+                request.storeNames = storeNames();
         } catch (const Failure&) {
             ShowErrMsg(QStringLiteral("StoreDisp"));
             return kExitFailure;
@@ -393,9 +396,15 @@ int runList(const QString& what, const Options& options, const RunSettings& sett
         } else {
             gAPID = options.isSet("apid") ? options.value("apid") : QStringLiteral("QJ");
             gGrpID = options.value("group");
-            for (const PickerZone& zone : pickerZones())
-                for (const QString& id : zone.storeIDs)
-                    out << zone.zoneNo << '\t' << id << Qt::endl;
+            const bool withNames = options.isSet("store-names");
+            for (const PickerZone& zone : pickerZones()) {
+                for (qsizetype i = 0; i < zone.storeIDs.size(); ++i) {
+                    out << zone.zoneNo << '\t' << zone.storeIDs[i];
+                    if (withNames && i < zone.storeNames.size())
+                        out << '\t' << zone.storeNames[i];
+                    out << Qt::endl;
+                }
+            }
         }
     } catch (const Failure&) {
         ShowErrMsg(what == u"categories" ? QStringLiteral("fmZPX0417_GetGroupType")
@@ -413,6 +422,7 @@ QString batchUsage() {
         "Usage:\n"
         "  ZPX0417 report NAME --connect \"CONNECTION STRING\" [options]\n"
         "  ZPX0417 list stores|categories --connect \"CONNECTION STRING\" [--group ID] [--apid ID]\n"
+        "                            [--store-names]\n"
         "\n"
         "%1%2"
         "\n"
@@ -426,6 +436,9 @@ QString batchUsage() {
         "  --categories N,N,...      category numbers to select; --all-categories for all\n"
         "  --by qty|amt              rank by quantity (default) or amount\n"
         "  --skip-negative-price --skip-negative-qty --revenue-share --waste --order-rate\n"
+        "  --store-names             the rankings' store line (店別:) names each store after\n"
+        "                            its id, where the Store table has a StoreName column;\n"
+        "                            list stores adds the name as a third column\n"
         "  --cust-app CODE           site variant (default: database parameter CustApp)\n"
         "  --search TEXT             what the item query's input box would be given\n"
         "  --pdf FILE --csv FILE     write the preview's pages / its lines\n"

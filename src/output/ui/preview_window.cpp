@@ -4,6 +4,7 @@
 #include "base/logs.h"
 #include "base/program_paths.h"
 #include "output/csv_export.h"
+#include "output/ui/item_row_picking.h"
 #include "output/ui/page_printing.h"
 #include "output/ui/page_view.h"
 #include "output/ui/preview_zoom.h"
@@ -96,6 +97,8 @@ PreviewWindow::PreviewWindow(PreviewKind kind, QWidget* parent)
     buildToolbar();
     buildShortcuts();
     exportButtonsChanged(exportButtonsVisible());
+    m_itemRowPicking = new ItemRowPicking(*this, *m_view, vsp, itemRows);
+    connect(m_itemRowPicking, &ItemRowPicking::opened, this, &PreviewWindow::itemRowOpened);
 }
 
 PreviewWindow::~PreviewWindow() = default;
@@ -207,6 +210,7 @@ void PreviewWindow::Show(int modal) {
 // position (a tall fit-width page around a whole page now fitted, scrolled down). Each
 // showing lays the page area out for the zoom in force and starts at its top left.
 void PreviewWindow::startAtTopOfFirstPage() {
+    m_itemRowPicking->clearChoice();
     vsp.PreviewPage = 1;
     refreshView();
     QEvent pageAreaResized(QEvent::LayoutRequest);

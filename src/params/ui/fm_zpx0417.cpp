@@ -179,8 +179,11 @@ QWidget* FmZPX0417::buildParameters() {
     m_chkSalesAmtRate = check("chkSalesAmtRate", "加上營業額比例");
     m_chkPrintCustRate = check("chkPrintCustRate", "列印點餐率");
     m_chkPrintODRate = check("chkPrintODRate", "列印報廢率");
+    m_chkStoreName = check("chkStoreName", "顯示店名");
+    m_chkStoreName->hide(); // shown where the stores have names
     int row = 2;
-    for (QCheckBox* box : {m_chkPrice, m_chkSalesAmtRate, m_chkPrintCustRate, m_chkPrintODRate})
+    for (QCheckBox* box :
+         {m_chkPrice, m_chkSalesAmtRate, m_chkPrintCustRate, m_chkPrintODRate, m_chkStoreName})
         grid->addWidget(box, row++, 0, 1, 4);
 
     auto* rankFrame = new QGroupBox(area);
@@ -302,7 +305,8 @@ QWidget* FmZPX0417::buildStatusBar() {
 void FmZPX0417::setUpTabOrderAndValidation() {
     QList<QWidget*> order{m_dateB,          m_dateE,           m_rankCount,
                           m_chkPrice,       m_chkSalesAmtRate, m_chkPrintCustRate,
-                          m_chkPrintODRate, m_optRankQty,      m_optRankAmt};
+                          m_chkPrintODRate, m_chkStoreName,    m_optRankQty,
+                          m_optRankAmt};
     order << m_fgGroup << m_chkQryAllType << m_fgStore << m_cmdSelectStore << m_cmdExit;
     for (int i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
@@ -326,7 +330,8 @@ void FmZPX0417::saveOption(const QString& key, const QString& value) {
 
 void FmZPX0417::connectOptions() {
     for (auto [box, key] : {std::pair{m_chkPrice, "chkPrice"}, std::pair{m_chkQty, "chkQty"},
-                            std::pair{m_chkSalesAmtRate, "chkSalesAmtRate"}})
+                            std::pair{m_chkSalesAmtRate, "chkSalesAmtRate"},
+                            std::pair{m_chkStoreName, "chkStoreName"}})
         connect(box, &QCheckBox::toggled, this,
                 [this, box, key] { saveOption(QLatin1String(key), stateNumber(box)); });
     connect(m_chkPrintCustRate, &QCheckBox::toggled, this, [this] {
@@ -400,6 +405,8 @@ void FmZPX0417::initForm() {
                 m_chkPrintODRate->hide();
         }
         m_chkPrintCustRate->setChecked(option("chkPrintCustRate") == u"Y");
+        m_chkStoreName->setChecked(Val(option("chkStoreName")) != 0);
+        m_chkStoreName->setVisible(storeNameColumnExists());
         QString custApp;
         m_custApp =
             getParamValue(QStringLiteral("CustApp"), custApp) ? custApp.toUpper() : QString();
@@ -514,6 +521,10 @@ ReportRequest FmZPX0417::reportRequest() const {
     for (int row = 0; row < m_fgStore->rowCount(); ++row) {
         const QTableWidgetItem* cell = m_fgStore->item(row, 0);
         r.fgStore << (cell ? cell->text() : QString());
+        if (const QString name =
+                cell ? cell->data(FmStoreDisp::kStoreNameRole).toString() : QString();
+            !name.isEmpty())
+            r.storeNames.insert(cell->text(), name);
     }
     for (int row = 0; row < m_fgGroup->rowCount(); ++row) {
         const QTableWidgetItem* cell = m_fgGroup->item(row, 0);
@@ -530,6 +541,7 @@ ReportRequest FmZPX0417::reportRequest() const {
     r.chkPrintCustRate = m_chkPrintCustRate->isChecked();
     r.optRankQty = m_optRankQty->isChecked();
     r.mCustApp = m_custApp;
+    r.chkStoreName = m_chkStoreName->isChecked();
     return r;
 }
 

@@ -101,6 +101,7 @@ private:
     QCheckBox* m_chkSalesAmtRate = nullptr;
     QCheckBox* m_chkPrintCustRate = nullptr;
     QCheckBox* m_chkPrintODRate = nullptr;
+    QCheckBox* m_chkStoreName = nullptr;
     QCheckBox* m_chkQryAllType = nullptr;
     QRadioButton* m_optRankQty = nullptr;
     QRadioButton* m_optRankAmt = nullptr;

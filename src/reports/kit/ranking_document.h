@@ -29,7 +29,8 @@ public:
     void bodyStyle();    // TextAlign 7, FontSize 10
     // A paragraph in the current style, added to the grid as well.
     void line(const QString& text);
-    // "店別:" + stores and "日期:" + the date boxes' texts.
+    // "店別:" + stores (with their names under 顯示店名) and "日期:" + the date
+    // boxes' texts.
     void storeAndDateLines(const QString& stores, const ReportRequest& screen);
     // The lines under the title: caption style, "店別:" and "日期:", any further
     // lines, 200 twips, then the body style.
@@ -43,15 +44,25 @@ public:
     void titleRow(const ColumnList& columns);
     // A data or totals row; the titles reappear above it where it starts a page.
     void row(const ColumnList& columns, const QString& line);
+    // A ranked item's row, as row(); the preview can open the item's figures from it
+    // (from none when the name is empty).
+    void itemRow(const ColumnList& columns, const QString& line, const QString& itemName);
 
     void finish(); // EndDoc
-    // EndDoc, "列印完成..." on the status line, then the preview shown modally.
+    // EndDoc, "列印完成..." on the status line, then the preview shown modally; with
+    // item rows, the host may open an item from them over the heading's request.
     void finishAndShow(ReportHost& host);
     PageSurface& surface();
 
 private:
     ReportPreview& m_preview;
+    const ReportRequest* m_request = nullptr; // of the last heading
 };
+
+// The stores of a store line, a report's "店別:" text of the grid's ids: as given, or
+// under 顯示店名 each id followed by a blank and its name ("C001 台北店,C002 台中店");
+// an id without a name stays alone.
+QString namedStores(const QString& stores, const ReportRequest& screen);
 
 // Sums over the listed rows of one ranked table, for its totals row.
 struct ListedSums {
