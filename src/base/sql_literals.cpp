@@ -25,6 +25,10 @@ QString QuotStr(const QString& value) {
     return u'\'' + inner + u'\'';
 }
 
+QString exactTextLiteral(const QString& value) {
+    return u'\'' + QString(value).replace(u'\'', QStringLiteral("''")) + u'\'';
+}
+
 QString QuotStr(double value) {
     return QuotStr(plainNumber(value));
 }

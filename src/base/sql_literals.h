@@ -13,6 +13,10 @@ QString trimBlanks(const QString& value);
 // Trimmed of leading and trailing blanks, apostrophes doubled, wrapped in apostrophes.
 QString QuotStr(const QString& value);
 QString QuotStr(double value);
+// Apostrophes doubled, wrapped in apostrophes, blanks kept: for a value read from the
+// database that a statement must match exactly as stored (QuotStr's trimming would
+// match another row).
+QString exactTextLiteral(const QString& value);
 
 // Date-time literal in the dialect of gDateQuot / gDBType, or NULL for no valid date.
 QString QuotDate(const QDateTime& value);

@@ -123,6 +123,7 @@ void ReportPreview::ResetPage(std::optional<int> pvFGCols) {
         vsp.TextAlign = TextAlignCode::LeftBottom;
         fgList.setSeparators(vsp.TableSep.at(0), vsp.TableSep.at(1));
         fgList.clear();
+        itemRows.clear();
         fgList.setCols(pvFGCols.value_or(kDefaultGridCols));
         m_exportButtonsVisible = pvFGCols.has_value();
         exportButtonsChanged(m_exportButtonsVisible);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "output/html_document.h"
+#include "output/item_rows.h"
 #include "output/line_grid.h"
 #include "output/page_surface.h"
 
@@ -52,6 +53,10 @@ public:
     // Show(1) is modal: it returns when the user leaves the preview. Show() returns
     // at once.
     virtual void Show(int modal = 0) = 0;
+
+    // The ranked item rows of the document, which a preview can open an item from;
+    // emptied by ResetPage.
+    ItemRows itemRows;
 
     PreviewKind kind() const { return m_kind; }
     bool exportButtonsVisible() const { return m_exportButtonsVisible; }

@@ -28,6 +28,25 @@ bool storeRightExists() {
     }
 }
 
+bool storeNameColumnExists() {
+    try {
+        headOffice().query(QStringLiteral("Select StoreName From Store Where 1 <> 1"));
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+QHash<QString, QString> storeNames() {
+    QHash<QString, QString> names;
+    if (!storeNameColumnExists())
+        return names;
+    for (Recordset rs = headOffice().query(QStringLiteral("Select StoreID , StoreName From Store"));
+         !rs.atEnd(); rs.moveNext())
+        names.insert(rs.text(QStringLiteral("StoreID")), rs.text(QStringLiteral("StoreName")));
+    return names;
+}
+
 namespace {
 
 bool hiddenFromGroup(const QString& storeID) {
@@ -42,23 +61,33 @@ bool hiddenFromGroup(const QString& storeID) {
 
 std::vector<PickerZone> pickerZones() {
     const bool withRights = storeRightExists();
+    const bool withNames = storeNameColumnExists();
     std::vector<PickerZone> zones;
     for (Recordset rs = headOffice().query(
              QStringLiteral("SELECT distinct ZoneNo ") + QStringLiteral(" From Store ") +
              QStringLiteral("  where zoneno <> 'XXX' ") + QStringLiteral("   ORDER BY ZoneNo"));
          !rs.atEnd(); rs.moveNext())
-        zones.push_back({rs.text(QStringLiteral("ZoneNo")), {}});
+        zones.push_back({rs.text(QStringLiteral("ZoneNo")), {}, {}});
     for (PickerZone& zone : zones) {
         QStringList ids;
-        for (Recordset rs =
-                 headOffice().query(QStringLiteral("SELECT StoreID  From store") +
-                                    QStringLiteral("  WHERE ZoneNo = ") + QuotStr(zone.zoneNo) +
-                                    QStringLiteral("    ORDER BY ZoneNo, listno , storeid "));
-             !rs.atEnd(); rs.moveNext())
+        QStringList names;
+        for (Recordset rs = headOffice().query(
+                 (withNames ? QStringLiteral("SELECT StoreID , StoreName From store")
+                            : QStringLiteral("SELECT StoreID  From store")) +
+                 QStringLiteral("  WHERE ZoneNo = ") + QuotStr(zone.zoneNo) +
+                 QStringLiteral("    ORDER BY ZoneNo, listno , storeid "));
+             !rs.atEnd(); rs.moveNext()) {
             ids << rs.text(QStringLiteral("StoreID"));
-        for (const QString& id : ids)
-            if (!withRights || !hiddenFromGroup(id))
-                zone.storeIDs << id;
+            if (withNames)
+                names << rs.text(QStringLiteral("StoreName"));
+        }
+        for (qsizetype i = 0; i < ids.size(); ++i) {
+            if (withRights && hiddenFromGroup(ids[i]))
+                continue;
+            zone.storeIDs << ids[i];
+            if (withNames)
+                zone.storeNames << names[i];
+        }
     }
     return zones;
 }

@@ -2,6 +2,7 @@
 
 #include "params/report_request.h"
 
+#include <QHash>
 #include <QString>
 #include <vector>
 
@@ -14,13 +15,23 @@ std::vector<CategoryRow> categoryRows();
 struct PickerZone {
     QString zoneNo;
     QStringList storeIDs; // in list order; empty when every store is hidden
+    // The StoreName of each of storeIDs, in the same order; empty when the Store table
+    // has no StoreName column.
+    QStringList storeNames;
 };
 
 // Every zone but 'XXX' with its stores, without those that StoreRight hides from
-// group gGrpID in application gAPID (CFlag 'Y'). Throws on failure.
+// group gGrpID in application gAPID (CFlag 'Y'), and their names where the Store
+// table has them. Throws on failure.
 std::vector<PickerZone> pickerZones();
 
 // Whether the head office has a StoreRight table.
 bool storeRightExists();
+
+// Whether the head office's Store table has a StoreName column.
+bool storeNameColumnExists();
+// StoreName by StoreID, as the database keys them; empty when the Store table has no
+// StoreName column. Throws on failure.
+QHash<QString, QString> storeNames();
 
 } // namespace zpx

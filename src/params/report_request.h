@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -39,6 +40,10 @@ struct ReportRequest {
     // also offers the previous period) and 圖表, a bar chart after each ranked table.
     Comparison compareWith = Comparison::None;
     bool chkChart = false;
+    // 顯示店名: the reports' store line names the stores it lists. The names of the
+    // chosen stores by id come with it, where the Store table has them.
+    bool chkStoreName = false;
+    QHash<QString, QString> storeNames;
 };
 
 } // namespace zpx

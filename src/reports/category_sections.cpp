@@ -71,10 +71,12 @@ QString comparisonGroup(const QString& storeID, const QString& category) {
     return storeID + u'\x1f' + category;
 }
 
-// What a ranked row prints before its shares, and the scrap figures of its item.
+// What a ranked row prints before its shares, the scrap figures of its item, and the
+// item a preview can open from the row (none for a statistics code).
 struct RowStart {
     RowCells cells;
     ProductionFigures made;
+    QString itemName;
 };
 
 // The caption, the title row, the ranked rows and the closing totals row of one
@@ -103,9 +105,11 @@ void printTable(const CategoryBlock& block, RankingDocument& doc, const ColumnLi
             block.comparison ? block.comparison->of(group, row.key) : RankedRow{};
         before.qty += then.qty;
         before.amt += then.amt;
-        doc.row(table, compared(shareCells(start.cells, shown, row.amt, figures.total,
-                                           block.turnover, start.made),
-                                row, then));
+        doc.itemRow(table,
+                    compared(shareCells(start.cells, shown, row.amt, figures.total, block.turnover,
+                                        start.made),
+                             row, then),
+                    start.itemName);
     }
     doc.row(table, compared(shareCells(totalsStart(listed.qty, listed.amt), shown, listed.amt,
                                        figures.total, block.turnover, listed.production()),
@@ -274,7 +278,7 @@ void printItemCategory(const CategoryBlock& block, RankingDocument& doc, const C
                                 .text(item.key)
                                 .qtyAmt(run.byQty(), item.qty, item.amt)
                                 .text(price),
-                            made};
+                            made, item.key};
         },
         [&](double qty, double amt) {
             return RowCells()
@@ -328,7 +332,7 @@ void printCodeCategory(const CategoryBlock& block, RankingDocument& doc, const C
                                 .text(code.key)
                                 .text(variants.cell)
                                 .qtyAmt(run.byQty(), code.qty, code.amt),
-                            made};
+                            made, QString()}; // a code's row opens no item
         },
         [&](double qty, double amt) {
             return RowCells()

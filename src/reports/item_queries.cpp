@@ -258,6 +258,19 @@ void itemQuery(const ReportRequest& screen, ReportHost& host) {
     });
 }
 
+void itemFigures(const ReportRequest& screen, const QString& itemName, ReportHost& host) {
+    guardedReport(QString::fromLatin1(kItemFiguresLogName), [&] {
+        const std::optional<Period> period = checkedPeriod(screen, host);
+        if (!period || refuseWithoutStores(screen, host))
+            return;
+        // The name as the ranking read it, compared whole: no pattern, no trimming.
+        collectAndPrint(screen, host, storesOf(screen), *period,
+                        {QStringLiteral(" and itemname = ") + exactTextLiteral(itemName),
+                         QStringLiteral(" order by ItemName "),
+                         QStringLiteral("統計品項: ") + itemName, false});
+    });
+}
+
 void categoryItemQuery(const ReportRequest& screen, ReportHost& host) {
     guardedReport(QString::fromLatin1(kCategoryItemQueryLogName), [&] {
         const std::optional<Period> period = checkedPeriod(screen, host);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 namespace zpx {
 
 struct ReportRequest;
@@ -10,6 +12,12 @@ class ReportHost;
 // monthly and daily averages and a totals row, on a modeless preview of its own.
 void itemQuery(const ReportRequest& screen, ReportHost& host);
 inline constexpr const char* kItemQueryLogName = "fmZPX0417_cmdFindItem_Click";
+
+// One item's figures, opened from its row in a ranking preview: the item query's
+// table for exactly that item name (compared whole, not as a pattern), over the
+// request's dates and stores, on a modeless preview of its own.
+void itemFigures(const ReportRequest& screen, const QString& itemName, ReportHost& host);
+inline constexpr const char* kItemFiguresLogName = "frmPrint_ItemRow_Open";
 
 // "類別單品查詢" (cmdTypeItem): the same table for the items of the chosen
 // categories, sorted by the row total, largest first.

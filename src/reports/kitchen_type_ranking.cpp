@@ -173,12 +173,14 @@ void printKitchenType(const Setting& s, RankingDocument& doc, const ColumnList& 
                 s.comparison ? s.comparison->of(groupOf(sales.type), item.key) : RankedRow{};
             before.qty += then.qty;
             before.amt += then.amt;
-            doc.row(table,
-                    comparedLine(s,
-                                 shareCells(RowCells().number(++rank).text(item.key).qtyAmt(
-                                                run.byQty(), item.qty, item.amt),
-                                            shareColumns(s), item.amt, typeTotal, s.turnover, made),
-                                 item, then));
+            doc.itemRow(
+                table,
+                comparedLine(s,
+                             shareCells(RowCells().number(++rank).text(item.key).qtyAmt(
+                                            run.byQty(), item.qty, item.amt),
+                                        shareColumns(s), item.amt, typeTotal, s.turnover, made),
+                             item, then),
+                item.key);
         }
     }
     // Every kitchen type gets its totals row, also one whose items were all left out.

@@ -172,10 +172,12 @@ void printRanking(const ReportRun& run, Options& options) {
     int rank = 0;
     for (const RankedRow& item : items) {
         const Figures row = rowFigures(run, options, item);
-        doc.row(table, comparedLine(options,
-                                    figureLine(RowCells().number(++rank).text(item.key), options,
-                                               row, sales, customers),
-                                    item));
+        doc.itemRow(table,
+                    comparedLine(options,
+                                 figureLine(RowCells().number(++rank).text(item.key), options, row,
+                                            sales, customers),
+                                 item),
+                    item.key);
         totals += row;
         sold.qty += item.qty;
         sold.amt += item.amt;

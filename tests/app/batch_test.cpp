@@ -386,6 +386,44 @@ TEST_F(BatchCommand, ListsWhatThePickersOffer) {
     EXPECT_EQ(out, QStringLiteral("E\tS07\nN\tS01\nN\tS02\nS\tS05\nS\tS06\n"));
 }
 
+// --store-names: the store line names the stores where the Store table has names, and
+// is today's line where it has none; list stores adds the names as a third column.
+TEST_F(BatchCommand, StoreNamesNameTheStoresOfTheStoreLine) {
+    const QString csv = install.root() + QStringLiteral("/rank.csv");
+    const auto storeLine = [&](const QStringList& extra) {
+        EXPECT_EQ(run(reportArgs() << QStringLiteral("--csv") << csv << extra), kExitOk)
+            << err.toStdString();
+        QFile file(csv);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        const QStringList lines = fromCp950(file.readAll()).split(QStringLiteral("\r\n"));
+        return lines.value(1);
+    };
+    const QString names = QStringLiteral("--store-names");
+    const QString today = QStringLiteral("\"店別:S01,S02\",,,,,,,,,");
+    EXPECT_EQ(storeLine({}), today);
+    EXPECT_EQ(storeLine({names}), today); // no StoreName column
+    ASSERT_EQ(run({QStringLiteral("list"), QStringLiteral("stores"), QStringLiteral("--connect"),
+                   cnt, QStringLiteral("--group"), QStringLiteral("G1"), names}),
+              kExitOk);
+    EXPECT_EQ(out, QStringLiteral("N\tS01\nN\tS02\nS\tS06\n"));
+
+    ASSERT_TRUE(test::openHeadOffice(cnt));
+    test::loadSqlFixture(QStringLiteral("store_names.sql"));
+    gCNT.reset();
+    EXPECT_EQ(storeLine({}), today);
+    EXPECT_EQ(storeLine({names}), QStringLiteral("\"店別:S01 台北店,S'02 台中 '老店'\",,,,,,,,,"));
+    ASSERT_EQ(run({QStringLiteral("list"), QStringLiteral("stores"), QStringLiteral("--connect"),
+                   cnt, QStringLiteral("--group"), QStringLiteral("G1"), names}),
+              kExitOk);
+    EXPECT_EQ(out, QStringLiteral("N\tS01\t台北店\nN\tS02\t\nS\tS06\tKaohsiung\n"));
+    ASSERT_EQ(run({QStringLiteral("list"), QStringLiteral("stores"), QStringLiteral("--connect"),
+                   cnt, QStringLiteral("--group"), QStringLiteral("G1")}),
+              kExitOk);
+    EXPECT_EQ(out, QStringLiteral("N\tS01\nN\tS02\nS\tS06\n"));
+    run({QStringLiteral("--help")});
+    EXPECT_TRUE(out.contains(names));
+}
+
 // The ranking family from the command line: the same lines the buttons give, in CSV.
 TEST(BatchRankingFamily, EachReportWritesItsLinesWithTheSiteVariantAsked) {
     test::TempInstall install;

@@ -43,7 +43,7 @@ expect "every report of --help" \
   "$(printf '%s\n' category category-by-store category-item-query item-query item-statistics \
     kitchen-type sales-ranking store-summary two-column)" _zpx0417 ZPX0417 report ""
 expect "list targets" "$(printf '%s\n' categories stores)" _zpx0417 ZPX0417 list ""
-expect "options of a report" "$(printf '%s\n' --search --skip-negative-price --skip-negative-qty --store-timeout --stores)" \
+expect "options of a report" "$(printf '%s\n' --search --skip-negative-price --skip-negative-qty --store-names --store-timeout --stores)" \
   _zpx0417 ZPX0417 report sales-ranking --from 2026/12/01 --s
 expect "--timeout" "--timeout" _zpx0417 ZPX0417 report category --ti
 expect "values of --by" "$(printf '%s\n' amt qty)" _zpx0417 ZPX0417 report category --by ""

@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
@@ -163,6 +164,68 @@ TEST_P(StorePicker, KeyboardCaptionAndTheSamePlaceEveryTime) {
     EXPECT_EQ(secondPlace, firstPlace);
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     EXPECT_EQ(firstPlace.right(), screen.right());
+}
+
+// The stores left in view by the search, as "zone/id/name".
+QStringList storesInView(QTreeWidget& list) {
+    QStringList shown;
+    for (int i = 0; i < list.topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* zone = list.topLevelItem(i);
+        for (int j = 0; j < zone->childCount() && !zone->isHidden(); ++j)
+            if (const QTreeWidgetItem* row = zone->child(j); !row->isHidden())
+                shown << row->text(0) + u'/' + row->text(1) + u'/' + row->text(2);
+    }
+    return shown;
+}
+
+// Where the Store table has a StoreName column, each store shows its name beside its id
+// and the search keeps the stores whose id or name holds the text typed; a store hidden
+// from the group stays hidden whatever its name. Without the column, neither shows.
+TEST_P(StorePicker, NamesBesideTheIdsAndASearchByEither) {
+    pick([&](QWidget& picker, QTreeWidget& list) {
+        EXPECT_EQ(list.columnCount(), 2);
+        EXPECT_FALSE(child<QLineEdit>(picker, "txtFindStore").isVisible());
+        press(picker, "cmdCancel");
+    });
+
+    test::loadSqlFixture(QStringLiteral("store_names.sql"));
+    const struct {
+        const char* typed;
+        QStringList inView;
+    } searches[] = {
+        {"", test::lines({"N/S01/台北店", "N/S02/", "S/S06/Kaohsiung"})},
+        {"台", test::lines({"N/S01/台北店"})}, // not S05 台南店: hidden from G1
+        {"s0", test::lines({"N/S01/台北店", "N/S02/", "S/S06/Kaohsiung"})},
+        {"KAOH", test::lines({"S/S06/Kaohsiung"})},
+        {" S02 ", test::lines({"N/S02/"})},
+        {"x", {}},
+    };
+    EXPECT_TRUE(pick([&](QWidget& picker, QTreeWidget& list) {
+        EXPECT_EQ(list.headerItem()->text(2), QStringLiteral("店名"));
+        auto& search = child<QLineEdit>(picker, "txtFindStore");
+        EXPECT_TRUE(search.isVisible());
+        for (const auto& s : searches) {
+            search.setText(QString::fromUtf8(s.typed));
+            EXPECT_EQ(storesInView(list), s.inView) << s.typed;
+        }
+        // A store ticked before a search stays ticked; "選擇所有的分店" ticks the stores
+        // the search keeps.
+        search.clear();
+        clickRow(list, store(list, "S06"));
+        search.setText(QStringLiteral("台"));
+        QTest::mouseClick(&child<QCheckBox>(picker, "chkSelectStoreAll"), Qt::LeftButton, {},
+                          QPoint(8, 8));
+        search.setFocus();
+        QTest::keyClick(&search, Qt::Key_Return); // to the list, not 確定
+        EXPECT_TRUE(picker.isVisible());
+        search.clear();
+        press(picker, "cmdOK");
+    }));
+    EXPECT_EQ(gridRows(), (QStringList{QStringLiteral("S01"), QStringLiteral("S06")}));
+    EXPECT_EQ(grid.item(0, 0)->data(FmStoreDisp::kStoreNameRole).toString(),
+              QStringLiteral("台北店"));
+    EXPECT_EQ(grid.item(1, 0)->data(FmStoreDisp::kStoreNameRole).toString(),
+              QStringLiteral("Kaohsiung"));
 }
 
 ZPX_ON_BOTH_DATABASE_KINDS(StorePicker);

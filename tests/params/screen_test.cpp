@@ -169,6 +169,37 @@ TEST_P(Screen, SavedOptionsSurviveARestart) {
     EXPECT_TRUE(r.chkChart);
 }
 
+// 顯示店名 is offered where the Store table has names, saved like the other ticks,
+// and the request carries it with the names of the stores picked.
+TEST_P(Screen, StoreNameTickWhereStoresHaveNames) {
+    EXPECT_TRUE(w<QCheckBox>("chkStoreName").isHidden());
+
+    test::loadSqlFixture(QStringLiteral("store_names.sql"));
+    open();
+    ASSERT_FALSE(w<QCheckBox>("chkStoreName").isHidden());
+    EXPECT_EQ(w<QCheckBox>("chkStoreName").text(), QStringLiteral("顯示店名"));
+    EXPECT_FALSE(form->reportRequest().chkStoreName);
+    tick("chkStoreName");
+    EXPECT_EQ(option("chkStoreName"), QStringLiteral("1"));
+
+    open();
+    EXPECT_TRUE(w<QCheckBox>("chkStoreName").isChecked());
+    test::whenModal([](QWidget& picker) {
+        child<QCheckBox>(picker, "chkSelectStoreAll").click();
+        child<QPushButton>(picker, "cmdOK").click();
+    });
+    w<QPushButton>("cmdSelectStore").click();
+    const ReportRequest r = form->reportRequest();
+    EXPECT_TRUE(r.chkStoreName);
+    EXPECT_EQ(r.fgStore, (QStringList{QStringLiteral("S01"), QStringLiteral("S02"),
+                                      QStringLiteral("S06")})); // the grid keeps the ids
+    EXPECT_EQ(r.storeNames,
+              (QHash<QString, QString>{{QStringLiteral("S01"), QStringLiteral("台北店")},
+                                       {QStringLiteral("S06"), QStringLiteral("Kaohsiung")}}));
+    tick("chkStoreName");
+    EXPECT_EQ(option("chkStoreName"), QStringLiteral("0"));
+}
+
 TEST_P(Screen, RankCountIsCheckedWhenLeft) {
     struct Case {
         const char* typed;

@@ -8,6 +8,7 @@
 #include "data/connection.h"
 #include "data/msg_catalog.h"
 #include "gui_report_host.h"
+#include "output/ui/page_view.h"
 #include "output/ui/preview_window.h"
 #include "output/ui/save_dialog.h"
 #include "params/ui/fm_zpx0417.h"
@@ -157,6 +158,42 @@ void shootRankingReopened(zpx::FmZPX0417& form, QObject* owner, const QString& o
     clickButton(form, "cmdPrint");
 }
 
+// 銷售排行表 with 顯示店名: its third ranked row chosen by a click, then opened by a
+// double click into an item preview of its own over the ranking.
+void shootItemOpenedFromRanking(zpx::FmZPX0417& form, QObject* owner, const QString& outDir) {
+    auto* names = form.findChild<QCheckBox*>(QStringLiteral("chkStoreName"));
+    const bool wasTicked = names->isChecked();
+    names->setChecked(true);
+    whenModalNamed(owner, QStringLiteral("frmPrint"), [outDir](QWidget& modal) {
+        placePreview(modal);
+        QTimer::singleShot(600, [&modal, outDir] {
+            auto& preview = dynamic_cast<zpx::PreviewWindow&>(modal);
+            auto* view = preview.findChild<zpx::PageView*>(QStringLiteral("vsp"));
+            const std::vector<zpx::ItemRow> rows = preview.itemRows.onPage(1);
+            if (rows.size() < 3) {
+                clickButton(preview, "cmdExit");
+                return;
+            }
+            const QPoint row = view->widgetPoint(rows[2].area.center()).toPoint();
+            QTest::mouseClick(view, Qt::LeftButton, {}, row);
+            QTest::qWait(300);
+            saveScreen(outDir + QStringLiteral("/ranking-row-chosen.png"));
+            QTest::mouseDClick(view, Qt::LeftButton, {}, row);
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (window->objectName() != u"frmVSPBlank" || !window->isVisible())
+                    continue;
+                window->setGeometry(160, 120, 1000, 700);
+                QTest::qWait(800);
+                saveScreen(outDir + QStringLiteral("/item-opened-from-ranking.png"));
+                window->close();
+            }
+            clickButton(preview, "cmdExit");
+        });
+    });
+    clickButton(form, "cmdPrint");
+    names->setChecked(wasTicked);
+}
+
 // 單品銷售查詢 for the items named with "麵" in every store: a wide table.
 void shootItemQuery(zpx::FmZPX0417& form, QObject* owner, const QString& outDir) {
     whenModalNamed(owner, QStringLiteral("frmInputBox"), [](QWidget& box) {
@@ -237,6 +274,7 @@ int main(int argc, char** argv) {
 
         chooseDemoPeriodAndAllStores(*form, &app);
         shootRankingReopened(*form, &app, outDir);
+        shootItemOpenedFromRanking(*form, &app, outDir);
         shootItemQuery(*form, &app, outDir);
 
         // The exit question: answered 否 so the run ends here on its own.

@@ -327,6 +327,45 @@ TEST_P(ItemReports, ItemQuerySearchTextCannotChangeTheStatement) {
         << host.statements[0].toStdString();
 }
 
+// An item opened from its ranking row: that name whole, never a pattern or a trimmed
+// text, so "水餃" leaves out "水餃 " and "_" and "%" match only themselves.
+TEST_P(ItemReports, ItemFiguresMatchTheWholeNameOnly) {
+    headOffice().execute(QStringLiteral("insert into ordersum values ('B''02', '2024-03-01', 2, "
+                                        "'水餃 ', '', 'K1', 6, '1', '', 7, 42)"));
+    const struct {
+        const char* item;
+        QStringList expectedRows; // after the titles
+    } cases[] = {
+        {"水餃", lines({"水餃|11|5|16|8|3", "合計|11|5|16|8|3"})},
+        {"水餃 ", lines({"水餃 |0|7|7|4|1", "合計|0|7|7|4|1"})},
+        {"a_b茶", lines({"a_b茶|1|0|1|1|0", "合計|1|0|1|1|0"})},
+        {"50%折扣", lines({"50%折扣|1|0|1|1|0", "合計|1|0|1|1|0"})},
+        {"Joe's Tea", lines({"Joe's Tea|0|1|1|1|0", "合計|0|1|1|1|0"})},
+        {"茶", lines({"合計|0|0|0|0|0"})},
+    };
+    for (const auto& c : cases) {
+        const QString item = QString::fromUtf8(c.item);
+        RecordingHost host;
+        itemFigures(baseRequest(), item, host);
+        ASSERT_EQ(host.itemPreviews.size(), 1u) << c.item;
+        EXPECT_FALSE(host.itemPreviews[0]->shows[0].modal) << c.item;
+        EXPECT_TRUE(host.inputCaptions.isEmpty()) << c.item << ": nothing is asked";
+        QStringList expected = lines({"統計期間: 2024/02/27-2024/03/02", "統計店家: A01+B'02"});
+        expected << QStringLiteral("統計品項: ") + item << QStringLiteral("銷售統計(單位):數量")
+                 << QStringLiteral("品  項|A01|B'02|加總|月平均|日平均") << c.expectedRows;
+        EXPECT_EQ(host.itemGridLines(), expected) << c.item;
+        for (const QString& sql : host.statements)
+            EXPECT_FALSE(sql.contains(QStringLiteral(" like "), Qt::CaseInsensitive))
+                << sql.toStdString();
+    }
+    RecordingHost host;
+    itemFigures(baseRequest(), QStringLiteral("x' or '1'='1"), host);
+    ASSERT_FALSE(host.statements.isEmpty());
+    EXPECT_TRUE(host.statements[0].contains(QStringLiteral("itemname = 'x'' or ''1''=''1'")))
+        << host.statements[0].toStdString();
+    EXPECT_EQ(host.itemGridLines().last(), QStringLiteral("合計|0|0|0|0|0"));
+}
+
 TEST_P(ItemReports, CategoryItemQueryLinesWorkedOutByHand) {
     expectQueryCases(
         categoryItemQuery,

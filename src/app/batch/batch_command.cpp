@@ -108,8 +108,9 @@ struct Options {
         value("store-timeout", "SECONDS");
         value("jobs", "N");
         value("compare", "last-year|previous");
-        for (const char* name : {"all-categories", "skip-negative-price", "skip-negative-qty",
-                                 "revenue-share", "waste", "order-rate", "chart", "help"})
+        for (const char* name :
+             {"all-categories", "skip-negative-price", "skip-negative-qty", "revenue-share",
+              "waste", "order-rate", "chart", "store-names", "help"})
             flag(name);
     }
     QString value(const char* name) const { return parser.value(QString::fromLatin1(name)); }
@@ -268,6 +269,7 @@ ReportRequest requestFrom(const Options& options, const DateTexts& dates,
     r.chkPrintCustRate = options.isSet("order-rate");
     r.compareWith = comparisonOf(options.value("compare")).value_or(Comparison::None);
     r.chkChart = options.isSet("chart");
+    r.chkStoreName = options.isSet("store-names");
     QString custApp;
     r.mCustApp =
         options.isSet("cust-app")
@@ -360,7 +362,7 @@ int runReport(const QString& name, const Options& options, const RunSettings& se
                 << Qt::endl;
             return kExitUsage;
         }
-        const ReportRequest request = requestFrom(options, *dates, categories, selected);
+        ReportRequest request = requestFrom(options, *dates, categories, selected);
         if (const QString refusal = unusableOption(*report, request, options, settings.outputs);
             !refusal.isEmpty()) {
             err << refusal << Qt::endl;
@@ -369,6 +371,8 @@ int runReport(const QString& name, const Options& options, const RunSettings& se
         QStringList unknownStores;
         try {
             unknownStores = storesNotListed(request.fgStore);
+            if (request.chkStoreName)
+                request.storeNames = storeNames();
         } catch (const Failure&) {
             ShowErrMsg(QStringLiteral("StoreDisp"));
             return kExitFailure;
@@ -422,9 +426,15 @@ int runList(const QString& what, const Options& options, const RunSettings& sett
         } else {
             gAPID = options.isSet("apid") ? options.value("apid") : QStringLiteral("QJ");
             gGrpID = options.value("group");
-            for (const PickerZone& zone : pickerZones())
-                for (const QString& id : zone.storeIDs)
-                    out << zone.zoneNo << '\t' << id << Qt::endl;
+            const bool withNames = options.isSet("store-names");
+            for (const PickerZone& zone : pickerZones()) {
+                for (qsizetype i = 0; i < zone.storeIDs.size(); ++i) {
+                    out << zone.zoneNo << '\t' << zone.storeIDs[i];
+                    if (withNames && i < zone.storeNames.size())
+                        out << '\t' << zone.storeNames[i];
+                    out << Qt::endl;
+                }
+            }
         }
     } catch (const Failure&) {
         ShowErrMsg(what == u"categories" ? QStringLiteral("fmZPX0417_GetGroupType")
@@ -442,6 +452,7 @@ QString batchUsage() {
         "Usage:\n"
         "  ZPX0417 report NAME --connect \"CONNECTION STRING\" [options]\n"
         "  ZPX0417 list stores|categories --connect \"CONNECTION STRING\" [--group ID] [--apid ID]\n"
+        "                            [--store-names]\n"
         "\n"
         "%1%2"
         "\n"
@@ -460,6 +471,9 @@ QString batchUsage() {
         "                            year earlier, or of as many days before --from, and\n"
         "                            the growth rate (成長率)\n"
         "  --chart                   rankings: a bar chart after each ranked table\n"
+        "  --store-names             the rankings' store line (店別:) names each store after\n"
+        "                            its id, where the Store table has a StoreName column;\n"
+        "                            list stores adds the name as a third column\n"
         "  --cust-app CODE           site variant (default: database parameter CustApp)\n"
         "  --search TEXT             what the item query's input box would be given\n"
         "  --pdf FILE --csv FILE     write the preview's pages / its lines\n"

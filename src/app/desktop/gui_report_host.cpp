@@ -6,9 +6,11 @@
 #include "params/ui/fm_zpx0417.h"
 #include "params/ui/frm_input_box.h"
 #include "params/ui/run_cancel_button.h"
+#include "reports/item_queries.h"
 #include "reports/kit/stores_side_by_side.h"
 #include "reports/report_catalogue.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QUrl>
 
@@ -49,6 +51,7 @@ GuiReportHost::GuiReportHost(FmZPX0417& screen)
 }
 
 GuiReportHost::~GuiReportHost() {
+    QObject::disconnect(m_itemRowsOpening);
     m_screen.runCancel().end();
 }
 
@@ -58,9 +61,12 @@ void GuiReportHost::beforeStatement() {
         m_screen.runCancel().takeInput();
 }
 
-// A window of the parameter screen, so that it goes with the screen at the latest.
+// A window of the parameter screen, so that it goes with the screen at the latest;
+// opened from a modal window (an item row of a ranking preview), a window of that one,
+// which it could not take input beside otherwise.
 std::unique_ptr<ReportPreview> GuiReportHost::freshItemPreview() {
-    return std::make_unique<PreviewWindow>(PreviewKind::VSPBlank, &m_screen);
+    QWidget* modal = QApplication::activeModalWidget();
+    return std::make_unique<PreviewWindow>(PreviewKind::VSPBlank, modal ? modal : &m_screen);
 }
 
 // A modal preview is gone when the user leaves it; a modeless one belongs to Qt from
@@ -78,6 +84,23 @@ void GuiReportHost::showItemPreview(std::unique_ptr<ReportPreview> preview, int 
 
 bool GuiReportHost::showInput(const QString& caption, QString& text) {
     return frmInputBox_ShowInput(caption, text);
+}
+
+// The ranking's preview is modal and this run waits on it, so the host outlives every
+// row opened there; the connection goes with the run.
+void GuiReportHost::offerItemFigures(ReportPreview& preview, const ReportRequest& screen) {
+    auto* window = dynamic_cast<PreviewWindow*>(&preview);
+    if (!window)
+        return;
+    QObject::disconnect(m_itemRowsOpening);
+    m_itemRowsOpening = QObject::connect(window, &PreviewWindow::itemRowOpened, window,
+                                         [this, screen](const QString& itemName) {
+                                             try {
+                                                 itemFigures(screen, itemName, *this);
+                                             } catch (const RunCancelled&) {
+                                                 // stopped by the user: nothing opens
+                                             }
+                                         });
 }
 
 // A report button runs its report on a snapshot of the screen taken when it was

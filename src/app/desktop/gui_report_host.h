@@ -2,6 +2,7 @@
 
 #include "reports/kit/report_host.h"
 
+#include <QMetaObject>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,7 @@ public:
     std::unique_ptr<ReportPreview> freshItemPreview() override;
     void showItemPreview(std::unique_ptr<ReportPreview> preview, int modal) override;
     bool showInput(const QString& caption, QString& text) override;
+    void offerItemFigures(ReportPreview& preview, const ReportRequest& screen) override;
 
 protected:
     // While the screen is busy, 取消 and Esc are taken between statements.
@@ -35,6 +37,8 @@ protected:
 private:
     FmZPX0417& m_screen;
     std::vector<std::unique_ptr<PreviewWindow>> m_ownPreviews;
+    // Item rows of the run's ranking preview opening their items; gone with the run.
+    QMetaObject::Connection m_itemRowsOpening;
 };
 
 // Lays out the catalogue's report buttons on the parameter screen and attaches the

@@ -33,11 +33,14 @@ QSize PageView::fittingArea() const {
     return size();
 }
 
+QSizeF PageView::shownPaper() const {
+    return m_surface.PageCount() > 0
+               ? m_surface.page(std::clamp(m_surface.PreviewPage, 1, m_surface.PageCount())).paper
+               : QSizeF(kDefaultPaperWidth, kDefaultPaperHeight);
+}
+
 double PageView::scale() const {
-    const QSizeF paper =
-        m_surface.PageCount() > 0
-            ? m_surface.page(std::clamp(m_surface.PreviewPage, 1, m_surface.PageCount())).paper
-            : QSizeF(kDefaultPaperWidth, kDefaultPaperHeight);
+    const QSizeF paper = shownPaper();
     if (m_surface.ZoomMode == 0)
         return logicalDpiX() / kTwipsPerInch * m_surface.Zoom / 100.0;
     const QSize area = fittingArea() - QSize(2 * kPaperMargin, 2 * kPaperMargin);
@@ -72,22 +75,43 @@ void PageView::resizeEvent(QResizeEvent* event) {
         refresh(); // the fitted width sets the height to scroll through
 }
 
+QPointF PageView::paperOrigin(QSizeF paper) const {
+    const QSizeF shown = paper * scale();
+    return {std::max<double>(kPaperMargin, (width() - shown.width()) / 2),
+            std::max<double>(kPaperMargin, (height() - shown.height()) / 2)};
+}
+
+QPointF PageView::pagePoint(QPointF widgetPoint) const {
+    return (widgetPoint - paperOrigin(shownPaper())) / scale();
+}
+
+QPointF PageView::widgetPoint(QPointF pagePoint) const {
+    return paperOrigin(shownPaper()) + pagePoint * scale();
+}
+
+void PageView::setHighlight(int page, std::optional<QRectF> area) {
+    m_highlightPage = page;
+    m_highlight = area;
+    update();
+}
+
 void PageView::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
     const int count = m_surface.PageCount();
     if (count == 0)
         return;
-    const Page& page = m_surface.page(std::clamp(m_surface.PreviewPage, 1, count));
+    const int number = std::clamp(m_surface.PreviewPage, 1, count);
+    const Page& page = m_surface.page(number);
     const double s = scale();
-    const QSizeF shown = page.paper * s;
-    const QPointF origin(std::max<double>(kPaperMargin, (width() - shown.width()) / 2),
-                         std::max<double>(kPaperMargin, (height() - shown.height()) / 2));
-    const QRectF paperRect(origin, shown);
+    const QPointF origin = paperOrigin(page.paper);
+    const QRectF paperRect(origin, page.paper * s);
     painter.fillRect(paperRect.translated(4, 4), QColor(0, 0, 0, 90));
     painter.fillRect(paperRect, Qt::white);
     painter.translate(origin);
     painter.scale(s, s);
     paintPage(painter, page);
+    if (m_highlight && m_highlightPage == number)
+        painter.fillRect(*m_highlight, QColor(0, 120, 215, 60));
 }
 
 } // namespace zpx

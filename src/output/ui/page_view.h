@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QRectF>
 #include <QWidget>
+#include <optional>
 
 namespace zpx {
 
@@ -18,6 +20,12 @@ public:
     void refresh();
     // Device pixels per twip at the current view.
     double scale() const;
+    // A point of this widget as twips on the page shown, and back.
+    QPointF pagePoint(QPointF widgetPoint) const;
+    QPointF widgetPoint(QPointF pagePoint) const;
+    // An area (twips) of page `page` drawn as chosen while that page is shown; none
+    // without an area.
+    void setHighlight(int page, std::optional<QRectF> area);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -25,8 +33,13 @@ protected:
 
 private:
     QSize fittingArea() const;
+    // Where the paper's top-left corner is drawn, for a page of this size.
+    QPointF paperOrigin(QSizeF paper) const;
+    QSizeF shownPaper() const;
 
     const PageSurface& m_surface;
+    int m_highlightPage = 0;
+    std::optional<QRectF> m_highlight;
 };
 
 } // namespace zpx

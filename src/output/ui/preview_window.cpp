@@ -5,6 +5,7 @@
 #include "base/program_paths.h"
 #include "output/csv_export.h"
 #include "output/html_writer.h"
+#include "output/ui/item_row_picking.h"
 #include "output/ui/page_printing.h"
 #include "output/ui/page_view.h"
 #include "output/ui/preview_zoom.h"
@@ -97,6 +98,8 @@ PreviewWindow::PreviewWindow(PreviewKind kind, QWidget* parent)
     buildToolbar();
     buildShortcuts();
     exportButtonsChanged(exportButtonsVisible());
+    m_itemRowPicking = new ItemRowPicking(*this, *m_view, vsp, itemRows);
+    connect(m_itemRowPicking, &ItemRowPicking::opened, this, &PreviewWindow::itemRowOpened);
 }
 
 PreviewWindow::~PreviewWindow() = default;
@@ -211,6 +214,7 @@ void PreviewWindow::Show(int modal) {
 // position (a tall fit-width page around a whole page now fitted, scrolled down). Each
 // showing lays the page area out for the zoom in force and starts at its top left.
 void PreviewWindow::startAtTopOfFirstPage() {
+    m_itemRowPicking->clearChoice();
     vsp.PreviewPage = 1;
     refreshView();
     QEvent pageAreaResized(QEvent::LayoutRequest);

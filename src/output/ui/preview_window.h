@@ -13,6 +13,7 @@ class QScrollArea;
 
 namespace zpx {
 
+class ItemRowPicking;
 class PageView;
 class PreviewZoom;
 
@@ -54,6 +55,13 @@ public:
     // application object goes away.
     static PreviewWindow& shared();
 
+    // Choosing and opening ranked item rows on the pages.
+    ItemRowPicking& itemRowPicking() { return *m_itemRowPicking; }
+
+signals:
+    // A ranked item's row was opened (double click, or Enter on the chosen row).
+    void itemRowOpened(const QString& itemName);
+
 public slots:
     void cmdFirst_Click();
     void cmdPrevious_Click();
@@ -91,6 +99,7 @@ private:
     QPushButton* m_cmdPrint = nullptr;
     SaveDialog m_saveDialog;
     PrintDialog m_printDialog;
+    ItemRowPicking* m_itemRowPicking = nullptr;
 };
 
 } // namespace zpx

@@ -1,24 +1,27 @@
 #include "params/ui/fm_store_disp.h"
 
 #include "base/logs.h"
+#include "params/picker_lists.h"
 #include "params/ui/dialog_owner.h"
 #include "params/ui/form_placement.h"
 #include "params/ui/gui_fonts.h"
-#include "params/picker_lists.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace zpx {
 
 namespace {
 
+constexpr int kWidthWithNamesTwips = 7800;
 constexpr int kMarkRole = Qt::UserRole;         // "X" zone row, "I" store row
 constexpr int kSelectedRole = Qt::UserRole + 1; // a selected store row
 const QString kZoneMark = QStringLiteral("X");
@@ -32,6 +35,7 @@ FmStoreDisp::FmStoreDisp(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::CustomizeWindowHint)
     , m_list(new QTreeWidget(this))
+    , m_search(new QLineEdit(this))
     , m_all(new QCheckBox(QStringLiteral("選擇所有的分店"), this))
     , m_ok(new QPushButton(QStringLiteral("確定"), this))
     , m_cancel(new QPushButton(QStringLiteral("&X取消"), this)) {
@@ -44,6 +48,11 @@ FmStoreDisp::FmStoreDisp(QWidget* parent)
     m_list->setExpandsOnDoubleClick(false);
     m_list->setItemsExpandable(false); // a click on the zone row toggles it
     m_list->setRootIsDecorated(true);
+    m_search->setObjectName(QStringLiteral("txtFindStore"));
+    m_search->setPlaceholderText(QStringLiteral("搜尋店代號或店名"));
+    m_search->setClearButtonEnabled(true);
+    m_search->hide();                   // shown where stores have names
+    m_search->installEventFilter(this); // Enter searches, it does not press 確定
     m_all->setObjectName(QStringLiteral("chkSelectStoreAll"));
     m_ok->setObjectName(QStringLiteral("cmdOK"));
     m_cancel->setObjectName(QStringLiteral("cmdCancel"));
@@ -58,6 +67,7 @@ FmStoreDisp::FmStoreDisp(QWidget* parent)
     bar->addWidget(m_ok);
     bar->addWidget(m_cancel);
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_search);
     layout->addWidget(m_list, 1);
     layout->addLayout(bar);
     resize(twipsToPixels(5400), twipsToPixels(6600));
@@ -66,6 +76,7 @@ FmStoreDisp::FmStoreDisp(QWidget* parent)
             [this](QTreeWidgetItem* item) { rowClicked(item); });
     connect(m_list, &QTreeWidget::currentItemChanged, this, &FmStoreDisp::rowChanged);
     connect(m_all, &QCheckBox::clicked, this, &FmStoreDisp::selectAllClicked);
+    connect(m_search, &QLineEdit::textChanged, this, &FmStoreDisp::filterStores);
     connect(m_ok, &QPushButton::clicked, this, &FmStoreDisp::okClicked);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -75,6 +86,13 @@ bool FmStoreDisp::eventFilter(QObject* watched, QEvent* event) {
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
         rowClicked(m_list->currentItem());
         return true;
+    }
+    if (watched == m_search && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            m_list->setFocus(); // on to the stores found
+            return true;
+        }
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -108,7 +126,12 @@ bool FmStoreDisp::SelectStoreToGrid(QTableWidget& grid) {
                 if (isStoreRow(store) && isSelected(store)) {
                     const int row = grid.rowCount();
                     grid.insertRow(row);
-                    grid.setItem(row, 0, new QTableWidgetItem(store->text(1)));
+                    auto* cell = new QTableWidgetItem(store->text(1));
+                    if (m_list->columnCount() > 2) {
+                        cell->setData(kStoreNameRole, store->text(2));
+                        cell->setToolTip(store->text(2));
+                    }
+                    grid.setItem(row, 0, cell);
                 }
             }
         }
@@ -142,18 +165,26 @@ void FmStoreDisp::StoreDisp() {
         const QSignalBlocker block(m_list);
         m_list->clear();
         m_lastNewRow = 0;
-        for (const PickerZone& zoneStores : pickerZones()) {
+        const std::vector<PickerZone> zones = pickerZones();
+        const bool withNames = std::any_of(zones.begin(), zones.end(), [](const PickerZone& z) {
+            return !z.storeNames.isEmpty();
+        });
+        showColumns(withNames);
+        for (const PickerZone& zoneStores : zones) {
             auto* zone = new QTreeWidgetItem(m_list, {zoneStores.zoneNo, QString()});
             zone->setData(0, kMarkRole, kZoneMark);
-            for (const QString& id : zoneStores.storeIDs) {
-                auto* row = new QTreeWidgetItem(zone, {zoneStores.zoneNo, id});
+            for (qsizetype i = 0; i < zoneStores.storeIDs.size(); ++i) {
+                QStringList cells{zoneStores.zoneNo, zoneStores.storeIDs[i]};
+                if (withNames)
+                    cells << zoneStores.storeNames.value(i);
+                auto* row = new QTreeWidgetItem(zone, cells);
                 row->setData(0, kMarkRole, kStoreMark);
             }
         }
         m_list->expandAll(); // zones start expanded
         m_list->setCurrentItem(nullptr);
-        m_list->resizeColumnToContents(0);
-        m_list->resizeColumnToContents(1);
+        for (int c = 0; c < m_list->columnCount(); ++c)
+            m_list->resizeColumnToContents(c);
     } catch (...) {
         ShowErrMsg(QStringLiteral("StoreDisp"));
     }
@@ -170,8 +201,41 @@ bool FmStoreDisp::isSelected(const QTreeWidgetItem* item) const {
 void FmStoreDisp::setSelected(QTreeWidgetItem* item, bool selected) {
     item->setData(0, kSelectedRole, selected);
     const QBrush background = selected ? QBrush(kSelectedColour) : QBrush();
-    for (int c = 0; c < 2; ++c)
+    for (int c = 0; c < m_list->columnCount(); ++c)
         item->setBackground(c, background);
+}
+
+// The name column and the search box where the stores have names; the list as it
+// always was where they have none. Each fill starts without a search.
+void FmStoreDisp::showColumns(bool withNames) {
+    m_search->clear();
+    m_search->setVisible(withNames);
+    QStringList titles{QStringLiteral("區域別"), QStringLiteral("店代號")};
+    if (withNames)
+        titles << QStringLiteral("店名");
+    m_list->setColumnCount(static_cast<int>(titles.size()));
+    m_list->setHeaderLabels(titles);
+    if (withNames)
+        resize(std::max(width(), twipsToPixels(kWidthWithNamesTwips)), height());
+}
+
+// Keeps the store rows whose id or name holds `text` (any case) and the zones with
+// such a store; every row when it is empty. Selections stay as they are.
+void FmStoreDisp::filterStores(const QString& text) {
+    const QString wanted = text.trimmed();
+    for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* zone = m_list->topLevelItem(i);
+        bool anyShown = false;
+        for (int j = 0; j < zone->childCount(); ++j) {
+            QTreeWidgetItem* store = zone->child(j);
+            const bool shown = wanted.isEmpty() ||
+                               store->text(1).contains(wanted, Qt::CaseInsensitive) ||
+                               store->text(2).contains(wanted, Qt::CaseInsensitive);
+            store->setHidden(!shown);
+            anyShown = anyShown || shown;
+        }
+        zone->setHidden(!wanted.isEmpty() && !anyShown);
+    }
 }
 
 void FmStoreDisp::rowClicked(QTreeWidgetItem* item) {
@@ -198,7 +262,8 @@ void FmStoreDisp::selectAllClicked(bool checked) {
         for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
             QTreeWidgetItem* zone = m_list->topLevelItem(i);
             for (int j = 0; j < zone->childCount(); ++j)
-                setSelected(zone->child(j), checked);
+                if (!zone->child(j)->isHidden()) // the stores a search keeps
+                    setSelected(zone->child(j), checked);
         }
     } catch (...) {
         ShowErrMsg(QStringLiteral("fmStoreDisp_chkSelectStoreAll_Click"));

@@ -183,8 +183,11 @@ QWidget* FmZPX0417::buildParameters() {
     // bar chart after each ranked table.
     m_chkCompareLastYear = check("chkCompareLastYear", "對照去年同期");
     m_chkChart = check("chkChart", "圖表");
+    m_chkStoreName = check("chkStoreName", "顯示店名");
+    m_chkStoreName->hide(); // shown where the stores have names
     int row = 2;
-    for (QCheckBox* box : {m_chkPrice, m_chkSalesAmtRate, m_chkPrintCustRate, m_chkPrintODRate})
+    for (QCheckBox* box :
+         {m_chkPrice, m_chkSalesAmtRate, m_chkPrintCustRate, m_chkPrintODRate, m_chkStoreName})
         grid->addWidget(box, row++, 0, 1, 4);
     grid->addWidget(m_chkCompareLastYear, row, 0, 1, 2);
     grid->addWidget(m_chkChart, row++, 2, 1, 2);
@@ -310,8 +313,8 @@ void FmZPX0417::setUpTabOrderAndValidation() {
                           m_rankCount,       m_chkPrice,
                           m_chkSalesAmtRate, m_chkPrintCustRate,
                           m_chkPrintODRate,  m_chkCompareLastYear,
-                          m_chkChart,        m_optRankQty,
-                          m_optRankAmt};
+                          m_chkChart,        m_chkStoreName,
+                          m_optRankQty,      m_optRankAmt};
     order << m_fgGroup << m_chkQryAllType << m_fgStore << m_cmdSelectStore << m_cmdExit;
     for (int i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
@@ -337,7 +340,8 @@ void FmZPX0417::connectOptions() {
     for (auto [box, key] :
          {std::pair{m_chkPrice, "chkPrice"}, std::pair{m_chkQty, "chkQty"},
           std::pair{m_chkSalesAmtRate, "chkSalesAmtRate"},
-          std::pair{m_chkCompareLastYear, "chkCompareLastYear"}, std::pair{m_chkChart, "chkChart"}})
+          std::pair{m_chkCompareLastYear, "chkCompareLastYear"}, std::pair{m_chkChart, "chkChart"},
+          std::pair{m_chkStoreName, "chkStoreName"}})
         connect(box, &QCheckBox::toggled, this,
                 [this, box, key] { saveOption(QLatin1String(key), stateNumber(box)); });
     connect(m_chkPrintCustRate, &QCheckBox::toggled, this, [this] {
@@ -413,6 +417,8 @@ void FmZPX0417::initForm() {
                 m_chkPrintODRate->hide();
         }
         m_chkPrintCustRate->setChecked(option("chkPrintCustRate") == u"Y");
+        m_chkStoreName->setChecked(Val(option("chkStoreName")) != 0);
+        m_chkStoreName->setVisible(storeNameColumnExists());
         QString custApp;
         m_custApp =
             getParamValue(QStringLiteral("CustApp"), custApp) ? custApp.toUpper() : QString();
@@ -527,6 +533,10 @@ ReportRequest FmZPX0417::reportRequest() const {
     for (int row = 0; row < m_fgStore->rowCount(); ++row) {
         const QTableWidgetItem* cell = m_fgStore->item(row, 0);
         r.fgStore << (cell ? cell->text() : QString());
+        if (const QString name =
+                cell ? cell->data(FmStoreDisp::kStoreNameRole).toString() : QString();
+            !name.isEmpty())
+            r.storeNames.insert(cell->text(), name);
     }
     for (int row = 0; row < m_fgGroup->rowCount(); ++row) {
         const QTableWidgetItem* cell = m_fgGroup->item(row, 0);
@@ -545,6 +555,7 @@ ReportRequest FmZPX0417::reportRequest() const {
     r.chkPrintCustRate = m_chkPrintCustRate->isChecked();
     r.optRankQty = m_optRankQty->isChecked();
     r.mCustApp = m_custApp;
+    r.chkStoreName = m_chkStoreName->isChecked();
     return r;
 }
 

@@ -103,6 +103,7 @@ private:
     QCheckBox* m_chkPrintODRate = nullptr;
     QCheckBox* m_chkCompareLastYear = nullptr;
     QCheckBox* m_chkChart = nullptr;
+    QCheckBox* m_chkStoreName = nullptr;
     QCheckBox* m_chkQryAllType = nullptr;
     QRadioButton* m_optRankQty = nullptr;
     QRadioButton* m_optRankAmt = nullptr;

@@ -2,6 +2,7 @@
 
 #include "base/numbers.h"
 #include "base/program_paths.h"
+#include "base/sql_literals.h"
 #include "output/bar_chart.h"
 #include "output/report_preview.h"
 #include "output/table_format.h"
@@ -59,7 +60,7 @@ void RankingDocument::line(const QString& text) {
 }
 
 void RankingDocument::storeAndDateLines(const QString& stores, const ReportRequest& screen) {
-    line(QStringLiteral("店別:") + stores);
+    line(QStringLiteral("店別:") + namedStores(stores, screen));
     QString dates =
         QStringLiteral("日期:") + screen.txtDateB + QStringLiteral(" - ") + screen.txtDateE;
     if (m_comparison)
@@ -70,6 +71,7 @@ void RankingDocument::storeAndDateLines(const QString& stores, const ReportReque
 
 void RankingDocument::heading(const QString& stores, const ReportRequest& screen,
                               const QStringList& moreLines) {
+    m_request = &screen;
     captionStyle();
     storeAndDateLines(stores, screen);
     for (const QString& text : moreLines)
@@ -130,6 +132,15 @@ BarChart rankingChart(const std::vector<RankedRow>& rows, bool byQty,
     return chart;
 }
 
+void RankingDocument::itemRow(const ColumnList& columns, const QString& line,
+                              const QString& itemName) {
+    if (itemName.isEmpty())
+        row(columns, line);
+    else
+        m_preview.itemRows.record(
+            m_preview.vsp, [&] { row(columns, line); }, itemName);
+}
+
 void RankingDocument::finish() {
     m_preview.vsp.EndDoc();
 }
@@ -137,11 +148,32 @@ void RankingDocument::finish() {
 void RankingDocument::finishAndShow(ReportHost& host) {
     finish();
     showStatus(host, QStringLiteral("列印完成..."));
+    if (m_request && !m_preview.itemRows.empty())
+        host.offerItemFigures(m_preview, *m_request);
     m_preview.Show(1);
 }
 
 PageSurface& RankingDocument::surface() {
     return m_preview.vsp;
+}
+
+// The stores of the store line are the grid's ids joined by "," with apostrophes
+// dropped, or one id of the grid; they are matched against the grid rather than split,
+// so an id that holds an apostrophe or a comma still gets its own name.
+QString namedStores(const QString& stores, const ReportRequest& screen) {
+    if (!screen.chkStoreName || screen.storeNames.isEmpty())
+        return stores;
+    const auto named = [&](const QString& id) {
+        const QString name = screen.storeNames.value(id);
+        return name.isEmpty() ? id : id + u' ' + name;
+    };
+    if (stores == QString(quotedList(screen.fgStore)).remove(u'\'')) {
+        QStringList shown;
+        for (const QString& id : screen.fgStore)
+            shown << named(id);
+        return shown.join(u',');
+    }
+    return screen.fgStore.contains(stores) ? named(stores) : stores;
 }
 
 void ListedSums::add(const RankedRow& row, const ProductionFigures& made) {

@@ -36,8 +36,8 @@ public:
     void bodyStyle();    // TextAlign 7, FontSize 10
     // A paragraph in the current style, added to the grid as well.
     void line(const QString& text);
-    // "店別:" + stores and "日期:" + the date boxes' texts (and the comparison period
-    // after them when comparing).
+    // "店別:" + stores (with their names under 顯示店名) and "日期:" + the date
+    // boxes' texts (and the comparison period after them when comparing).
     void storeAndDateLines(const QString& stores, const ReportRequest& screen);
     // The lines under the title: caption style, "店別:" and "日期:", any further
     // lines, 200 twips, then the body style.
@@ -54,12 +54,16 @@ public:
     void titleRow(const ColumnList& columns);
     // A data or totals row; the titles reappear above it where it starts a page.
     void row(const ColumnList& columns, const QString& line);
+    // A ranked item's row, as row(); the preview can open the item's figures from it
+    // (from none when the name is empty).
+    void itemRow(const ColumnList& columns, const QString& line, const QString& itemName);
 
     // A bar chart below the last table; the line grid (and so the exports) keeps no trace.
     void chart(const BarChart& chart);
 
     void finish(); // EndDoc
-    // EndDoc, "列印完成..." on the status line, then the preview shown modally.
+    // EndDoc, "列印完成..." on the status line, then the preview shown modally; with
+    // item rows, the host may open an item from them over the heading's request.
     void finishAndShow(ReportHost& host);
     PageSurface& surface();
 
@@ -67,12 +71,18 @@ private:
     ReportPreview& m_preview;
     const PeriodComparison* m_comparison = nullptr;
     int m_captionLevel = 1;
+    const ReportRequest* m_request = nullptr; // of the last heading
 };
 
 // The bar chart of a ranked table: each row by its ranked figure, written as the table
 // writes it, beside the comparison period's figure of `group` when the run compares.
 BarChart rankingChart(const std::vector<RankedRow>& rows, bool byQty,
                       const PeriodComparison* comparison = nullptr, const QString& group = {});
+
+// The stores of a store line, a report's "店別:" text of the grid's ids: as given, or
+// under 顯示店名 each id followed by a blank and its name ("C001 台北店,C002 台中店");
+// an id without a name stays alone.
+QString namedStores(const QString& stores, const ReportRequest& screen);
 
 // Sums over the listed rows of one ranked table, for its totals row.
 struct ListedSums {

@@ -13,6 +13,7 @@
 namespace zpx {
 
 class StatusLine;
+struct ReportRequest;
 
 // Everything a report asks of the world outside itself. The desktop program, the
 // batch command and the tests each implement it; reports are plain functions of a
@@ -72,6 +73,11 @@ public:
     // frmInputBox.ShowInput: true when 確定 was pressed, `text` then holding the
     // entry trimmed; false (text unchanged) when cancelled.
     virtual bool showInput(const QString& caption, QString& text) = 0;
+    // Called before a ranking preview with ranked item rows is shown: a host with a
+    // user lets a row opened there show that item's figures per store over the
+    // request's dates and stores, for as long as the preview is shown. By default
+    // (batch, tests) nothing can be opened.
+    virtual void offerItemFigures(ReportPreview& /*preview*/, const ReportRequest& /*screen*/) {}
 
     // --- the rest of the world a report may ask for ---------------------------------
     // Lets the user interface repaint and take input during long work.

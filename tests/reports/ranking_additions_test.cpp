@@ -1,0 +1,149 @@
+#include "params/report_request.h"
+#include "recording_host.h"
+#include "reports/category_by_store_ranking.h"
+#include "reports/category_ranking.h"
+#include "reports/kit/ranking_document.h"
+#include "reports/kitchen_type_ranking.h"
+#include "reports/sales_ranking.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace zpx {
+namespace {
+
+using test::RecordingHost;
+using ReportFn = void (*)(const ReportRequest&, ReportHost&);
+
+// Stores S01 and S'02 over 2024/03/01 - 2024/03/02, every category.
+ReportRequest baseRequest() {
+    ReportRequest r;
+    r.txtDateB = QStringLiteral("2024/03/01");
+    r.txtDateE = QStringLiteral("2024/03/02");
+    r.txtRankCount = QStringLiteral("50");
+    r.fgStore = {QStringLiteral("S01"), QStringLiteral("S'02")};
+    r.fgGroup = {{QStringLiteral("1"), QStringLiteral("麵食"), false},
+                 {QStringLiteral("2"), QStringLiteral("點心"), false}};
+    r.chkQryAllType = true;
+    return r;
+}
+
+const struct {
+    const char* name;
+    ReportFn run;
+} kRankings[] = {{"sales ranking", salesRanking},
+                 {"kitchen type", kitchenTypeRanking},
+                 {"category", categoryRanking},
+                 {"category by store", categoryByStoreRanking}};
+
+struct RankingOutput {
+    QStringList lines;
+    QStringList statements;
+    std::vector<ItemRow> itemRows;
+};
+
+RankingOutput runReport(ReportFn report, const ReportRequest& request) {
+    RecordingHost host;
+    report(request, host);
+    EXPECT_EQ(host.preview.shows.size(), 1u) << host.messages.join(u' ').toStdString();
+    RankingOutput run{host.gridLines(), host.statements, {}};
+    for (int page = 1; page <= host.preview.vsp.PageCount(); ++page)
+        for (const ItemRow& row : host.preview.itemRows.onPage(page))
+            run.itemRows.push_back(row);
+    return run;
+}
+
+TEST(StoreLine, NamesFollowTheirIdsOnlyUnderTheOption) {
+    ReportRequest screen;
+    screen.fgStore = {QStringLiteral("S01"), QStringLiteral("S'02"), QStringLiteral("S03")};
+    screen.storeNames = {{QStringLiteral("S01"), QStringLiteral("台北店")},
+                         {QStringLiteral("S'02"), QStringLiteral("台中店")}};
+    const struct {
+        bool option;
+        const char* stores; // as a report passes them
+        const char* expected;
+    } cases[] = {
+        {false, "S01,S02,S03", "S01,S02,S03"},
+        {true, "S01,S02,S03", "S01 台北店,S'02 台中店,S03"}, // the grid's own ids
+        {true, "S'02", "S'02 台中店"},                       // one store of the grid
+        {true, "S03", "S03"},                                // no name
+        {true, "S99", "S99"},                                // not of the grid
+    };
+    for (const auto& c : cases) {
+        screen.chkStoreName = c.option;
+        EXPECT_EQ(namedStores(QString::fromUtf8(c.stores), screen), QString::fromUtf8(c.expected))
+            << c.stores << " " << c.option;
+    }
+    screen.storeNames.clear(); // a Store table without names
+    EXPECT_EQ(namedStores(QStringLiteral("S01,S02,S03"), screen), QStringLiteral("S01,S02,S03"));
+}
+
+class RankingAdditions : public test::HeadOfficeWithFixture {
+protected:
+    RankingAdditions()
+        : HeadOfficeWithFixture("ranking_family.sql") {}
+    test::RecordingUi ui;
+};
+
+// Names change the store line and nothing else: not a statement, not another line;
+// names known but not asked for change nothing at all.
+TEST_P(RankingAdditions, StoreNamesChangeOnlyTheStoreLine) {
+    ReportRequest plain = baseRequest();
+    ReportRequest namesKnown = plain;
+    namesKnown.storeNames = {{QStringLiteral("S01"), QStringLiteral("台北店")},
+                             {QStringLiteral("S'02"), QStringLiteral("台中 '老店'")}};
+    ReportRequest namesShown = namesKnown;
+    namesShown.chkStoreName = true;
+    for (const auto& report : kRankings) {
+        const RankingOutput before = runReport(report.run, plain);
+        const RankingOutput known = runReport(report.run, namesKnown);
+        const RankingOutput shown = runReport(report.run, namesShown);
+        EXPECT_EQ(known.lines, before.lines) << report.name;
+        EXPECT_EQ(shown.statements, before.statements) << report.name;
+        ASSERT_EQ(shown.lines.size(), before.lines.size()) << report.name;
+        int storeLines = 0;
+        for (qsizetype i = 0; i < before.lines.size(); ++i) {
+            const QString& was = before.lines[i];
+            if (!was.startsWith(QStringLiteral("店別:"))) {
+                EXPECT_EQ(shown.lines[i], was) << report.name;
+                continue;
+            }
+            ++storeLines;
+            const QString expected = was == u"店別:S01,S02"
+                                         ? QStringLiteral("店別:S01 台北店,S'02 台中 '老店'")
+                                     : was == u"店別:S01" ? QStringLiteral("店別:S01 台北店")
+                                                          : QStringLiteral("店別:S'02 台中 '老店'");
+            EXPECT_EQ(shown.lines[i], expected) << report.name << ": " << was.toStdString();
+        }
+        EXPECT_GE(storeLines, 1) << report.name;
+    }
+}
+
+// Each ranking records its ranked rows and only those, in the order printed: the rows a
+// preview can open an item from. Statistics codes are no items: nothing to open.
+TEST_P(RankingAdditions, RankedRowsAreRecordedForOpeningTheirItems) {
+    for (const auto& report : kRankings) {
+        const RankingOutput run = runReport(report.run, baseRequest());
+        QStringList ranked;
+        for (const QString& line : run.lines) {
+            const QStringList cells = line.split(u'|');
+            bool isRank = false;
+            if (cells.size() > 1 && (cells[0].toInt(&isRank), isRank))
+                ranked << cells[1];
+        }
+        QStringList recorded;
+        for (const ItemRow& row : run.itemRows)
+            recorded << row.itemName;
+        EXPECT_FALSE(ranked.isEmpty()) << report.name;
+        EXPECT_EQ(recorded, ranked) << report.name;
+    }
+    ReportRequest codes = baseRequest();
+    codes.mCustApp = QStringLiteral("HZ");
+    for (ReportFn report : {categoryRanking, categoryByStoreRanking})
+        EXPECT_TRUE(runReport(report, codes).itemRows.empty());
+}
+
+ZPX_ON_BOTH_DATABASE_KINDS(RankingAdditions);
+
+} // namespace
+} // namespace zpx
