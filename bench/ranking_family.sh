@@ -4,7 +4,7 @@
 # rankings and the item statistics over every category, store and day, each against
 # the sales ranking of the same request in the same run, first on the data as zpxdemo
 # leaves it (no planner statistics) and then after ANALYZE / VACUUM ANALYZE, with the
-# peak memory of each report and, with ZPX_BENCH_STATEMENTS=1, the cost of each kind
+# peak memory of each report (times are medians of RUNS) and, with ZPX_BENCH_STATEMENTS=1, the cost of each kind
 # of statement.
 #
 #   bench/ranking_family.sh [sqlite|postgres|both]   (after scripts/build)
@@ -44,12 +44,12 @@ run_kind() { # $1 name, $2 connection string
   local request=(--connect "$cnt" --from "$begin_text" --to "$end" --stores "$ids"
                  --all-categories --rank 50 --cust-app "")
   local sales_ms
-  sales_ms=$(best_ms "$bin/ZPX0417" report sales-ranking "${request[@]}" --pdf "$dir/$name-sales.pdf")
+  sales_ms=$(median_ms "$bin/ZPX0417" report sales-ranking "${request[@]}" --pdf "$dir/$name-sales.pdf")
   printf '%-22s sales-ranking=%sms (peak %s MB)\n' "$name" "$sales_ms" \
     "$(peak_mb "$bin/ZPX0417" report sales-ranking "${request[@]}" --pdf "$dir/$name-sales.pdf")"
   for report in kitchen-type category category-by-store item-statistics; do
     local ms
-    ms=$(best_ms "$bin/ZPX0417" report "$report" "${request[@]}" --pdf "$dir/$name-$report.pdf")
+    ms=$(median_ms "$bin/ZPX0417" report "$report" "${request[@]}" --pdf "$dir/$name-$report.pdf")
     printf '%-22s   %s=%sms (x%s of the sales ranking, peak %s MB)\n' "" "$report" "$ms" \
       "$(ratio "$ms" "$sales_ms")" \
       "$(peak_mb "$bin/ZPX0417" report "$report" "${request[@]}" --pdf "$dir/$name-$report.pdf")"

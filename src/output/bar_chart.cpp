@@ -40,6 +40,19 @@ bool BarChart::compares() const {
                        [](const Row& row) { return row.compared.has_value(); });
 }
 
+BarRange barChartRange(const BarChart& chart) {
+    BarRange range;
+    for (const BarChart::Row& row : chart.rows) {
+        for (const std::optional<double> figure : {std::optional(row.value), row.compared}) {
+            if (figure) {
+                range.low = std::min(range.low, *figure);
+                range.high = std::max(range.high, *figure);
+            }
+        }
+    }
+    return range;
+}
+
 double barChartRowHeight(const BarChart& chart, const TextMeasurer& measurer,
                          const FontSpec& font) {
     const double line = measurer.lineHeight(font);
@@ -57,17 +70,7 @@ std::vector<DisplayItem> layBarChart(const BarChart& chart, const TextMeasurer& 
         return items;
     const bool compares = chart.compares();
     const double lineHeight = measurer.lineHeight(font);
-    // One scale for every bar of the chart, from the lowest figure (or zero) to the highest.
-    double low = 0;
-    double high = 0;
-    for (const BarChart::Row& row : chart.rows) {
-        for (const std::optional<double> figure : {std::optional(row.value), row.compared}) {
-            if (figure) {
-                low = std::min(low, *figure);
-                high = std::max(high, *figure);
-            }
-        }
-    }
+    const auto [low, high] = barChartRange(chart);
     const double labelWidth = std::min(widest(measurer, font, chart, &BarChart::Row::label),
                                        area.width() * kMaxLabelShare);
     const double valueWidth = std::max(widest(measurer, font, chart, &BarChart::Row::valueText),

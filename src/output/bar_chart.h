@@ -25,6 +25,14 @@ struct BarChart {
     bool compares() const;
 };
 
+// The range every bar of the chart is scaled over: the lowest figure (or zero) to the
+// highest (or zero).
+struct BarRange {
+    double low = 0;
+    double high = 0;
+};
+BarRange barChartRange(const BarChart& chart);
+
 inline const QColor kBarColor{0x3A, 0x6E, 0xA5};
 inline const QColor kComparedBarColor{0xB4, 0xC8, 0xE0};
 

@@ -105,6 +105,11 @@ HtmlTable* HtmlDocument::continuedTable(const QString& format,
     return nullptr;
 }
 
+void HtmlDocument::barChart(const PageSurface&, const BarChart& chart) {
+    m_blocks.emplace_back(chart);
+    m_tableOpen = false;
+}
+
 void HtmlDocument::table(const PageSurface& surface, const QString& format, const QString& header,
                          const QString& body, std::optional<int> headerShade,
                          std::optional<int> bodyShade) {

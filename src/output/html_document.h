@@ -1,5 +1,6 @@
 #pragma once
 
+#include "output/bar_chart.h"
 #include "output/surface_observer.h"
 #include "output/table_format.h"
 
@@ -45,9 +46,8 @@ struct HtmlTable {
     std::vector<HtmlRow> body;
 };
 
-// One alternative per kind of block; a chart (bars written as inline SVG) joins them
-// once the reports have a chart model, with one more case in the writer.
-using HtmlBlock = std::variant<HtmlSection, HtmlParagraph, HtmlTable>;
+// One alternative per kind of block; a bar chart is written as inline SVG.
+using HtmlBlock = std::variant<HtmlSection, HtmlParagraph, HtmlTable, BarChart>;
 
 // Records a document from the surface's calls. Reports add one row per AddTable call
 // with the column titles as its header; consecutive calls with the same format and
@@ -71,6 +71,7 @@ public:
     void table(const PageSurface& surface, const QString& format, const QString& header,
                const QString& body, std::optional<int> headerShade,
                std::optional<int> bodyShade) override;
+    void barChart(const PageSurface& surface, const BarChart& chart) override;
 
 private:
     HtmlTable* continuedTable(const QString& format, const std::vector<QStringList>& header);

@@ -4,6 +4,9 @@
 #include "base/globals.h"
 #include "output/report_preview.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace zpx {
 
 namespace {
@@ -30,6 +33,9 @@ h3{font-size:1.05em;margin-top:1em}
 nav ol{margin:.3em 0;padding-left:1.4em}
 nav .l2{margin-left:1.2em}
 .table{max-width:100%;overflow-x:auto;margin:.4em 0 1em}
+.chart{max-width:800px;margin:.4em auto 1em}
+.chart svg{display:block;width:100%;height:auto;font-size:14px}
+.chart text{font-family:inherit}
 table{border-collapse:collapse;margin:0 auto}
 th,td{border:1px solid #444;padding:.15em .4em;vertical-align:top}
 th{font-weight:normal;text-align:center;white-space:nowrap}
@@ -202,6 +208,51 @@ private:
         for (const HtmlRow& row : table.body)
             bodyRow(table, row);
         m_out += QStringLiteral("</tbody>\n</table></div>\n");
+    }
+
+    // The chart as the page draws it, scaled to the reader's width: labels before the
+    // bars, one scale from a common zero line, each value past its bar's end.
+    void write(const BarChart& chart) {
+        constexpr double kWidth = 800;
+        constexpr double kLabelWidth = 220;
+        constexpr double kValueWidth = 90;
+        constexpr double kLine = 22;
+        const bool compares = chart.compares();
+        const double rowHeight = (compares ? 2 * kLine : kLine) + 6;
+        const double height = chart.rows.size() * rowHeight + 8;
+        const auto [low, high] = barChartRange(chart);
+        const double barsLeft = kLabelWidth + 8 + (low < 0 ? kValueWidth : 0);
+        const double barsWidth = kWidth - barsLeft - kValueWidth - 8;
+        const double scale = high > low ? barsWidth / (high - low) : 0;
+        const double zeroX = barsLeft - low * scale;
+        const auto number = [](double v) { return QString::number(v, 'f', 1); };
+        m_out += QStringLiteral("<div class=\"chart\"><svg xmlns=\"http://www.w3.org/2000/svg\" "
+                                "viewBox=\"0 0 %1 %2\" role=\"img\">\n")
+                     .arg(number(kWidth), number(height));
+        const auto bar = [&](double top, double figure, const QString& text, const QColor& color) {
+            const double end = zeroX + figure * scale;
+            m_out += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" "
+                                    "fill=\"%5\"/>")
+                         .arg(number(std::min(zeroX, end)), number(top),
+                              number(std::abs(end - zeroX)), number(kLine - 2), color.name());
+            const bool before = figure < 0;
+            m_out += QStringLiteral("<text x=\"%1\" y=\"%2\" text-anchor=\"%3\">")
+                         .arg(number(before ? std::min(zeroX, end) - 4 : std::max(zeroX, end) + 4),
+                              number(top + kLine - 6),
+                              before ? QStringLiteral("end") : QStringLiteral("start")) +
+                     htmlEscaped(text) + QStringLiteral("</text>\n");
+        };
+        double top = 4;
+        for (const BarChart::Row& row : chart.rows) {
+            m_out += QStringLiteral("<text x=\"%1\" y=\"%2\" text-anchor=\"end\">")
+                         .arg(number(kLabelWidth), number(top + kLine - 6)) +
+                     htmlEscaped(row.label) + QStringLiteral("</text>");
+            bar(top, row.value, row.valueText, kBarColor);
+            if (row.compared)
+                bar(top + kLine, *row.compared, row.comparedText, kComparedBarColor);
+            top += rowHeight;
+        }
+        m_out += QStringLiteral("</svg></div>\n");
     }
 
     void headerRow(const HtmlRow& row) {

@@ -229,6 +229,10 @@ INSTANTIATE_TEST_SUITE_P(
     EveryReport, ReportPage,
     ::testing::Values(
         Case{"sales_ranking", "sales-ranking", "demo", {"--all-categories", "--revenue-share"}},
+        Case{"sales_ranking_compared_and_charted",
+             "sales-ranking",
+             "demo",
+             {"--all-categories", "--compare", "previous", "--chart"}},
         Case{"kitchen_type", "kitchen-type", "demo", {"--all-categories"}},
         Case{"category", "category", "demo", {"--all-categories"}},
         Case{"category_by_store", "category-by-store", "demo", {"--all-categories"}},

@@ -170,6 +170,29 @@ TEST_F(HtmlPage, TablesSplitWhereTheReportPrintedSomethingBetweenOrChangedFormat
     EXPECT_TRUE(tables[2]->all("thead").empty());
 }
 
+// A chart after a table is inline SVG: the same bars as the printed page, one scale
+// for all (the comparison bar lighter), every label written as text.
+TEST_F(HtmlPage, ChartsAreInlineSvgWithTheSameBars) {
+    begin();
+    rankingTable({QStringLiteral("1|甲|40|10;")});
+    BarChart chart;
+    chart.rows = {{QStringLiteral("甲"), 40, QStringLiteral("40"), 20, QStringLiteral("20")},
+                  {kHostile, 10, QStringLiteral("10"), std::nullopt, QString()}};
+    vsp.AddBarChart(chart);
+    const auto root = page();
+    const auto svgs = root->all("svg");
+    ASSERT_EQ(svgs.size(), 1u);
+    const auto rects = svgs[0]->all("rect");
+    ASSERT_EQ(rects.size(), 3u);
+    const double unit = rects[0]->attribute("width").toDouble() / 40;
+    EXPECT_NEAR(rects[1]->attribute("width").toDouble(), 20 * unit, 0.1);
+    EXPECT_NEAR(rects[2]->attribute("width").toDouble(), 10 * unit, 0.1);
+    EXPECT_EQ(rects[0]->attribute("fill"), kBarColor.name());
+    EXPECT_EQ(rects[1]->attribute("fill"), kComparedBarColor.name());
+    EXPECT_TRUE(texts(svgs[0]->all("text")).contains(kHostile));
+    EXPECT_TRUE(root->all("img").empty());
+}
+
 // Stores hold categories: nested sections, each with an anchor the contents link to;
 // the printed caption that repeats a section's title is its heading, not a second line.
 TEST_F(HtmlPage, SectionsGetHeadingsAnchorsAndAContentsList) {
