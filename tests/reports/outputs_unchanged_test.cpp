@@ -1,5 +1,6 @@
 #include "base/globals.h"
 #include "params/report_request.h"
+#include "ranking_family_request.h"
 #include "recording_host.h"
 #include "reports/category_by_store_ranking.h"
 #include "reports/category_ranking.h"
@@ -22,21 +23,6 @@ namespace {
 
 using test::RecordingHost;
 using ReportFn = void (*)(const ReportRequest&, ReportHost&);
-
-ReportRequest baseRequest() {
-    ReportRequest r;
-    r.txtDateB = QStringLiteral("2024/03/01");
-    r.txtDateE = QStringLiteral("2024/03/02");
-    r.txtRankCount = QStringLiteral("50");
-    r.fgStore = {QStringLiteral("S01"), QStringLiteral("S'02")};
-    r.fgGroup = {{QStringLiteral("0"), QStringLiteral("其他"), false},
-                 {QStringLiteral("1"), QStringLiteral("麵食"), false},
-                 {QStringLiteral("2"), QStringLiteral("點心"), false},
-                 {QStringLiteral("3"), QStringLiteral("飲料"), false},
-                 {QStringLiteral("901"), QStringLiteral("訂金"), false}};
-    r.chkQryAllType = true;
-    return r;
-}
 
 QString number(double value) {
     return QString::number(value, 'f', 2);
@@ -143,7 +129,7 @@ TEST_P(OutputsUnchanged, EveryRankingReportWritesWhatItWroteBefore) {
     const bool update = qEnvironmentVariableIntValue("ZPX_UPDATE_GOLDEN") == 1;
     const QString folder = test::fixturePath(QStringLiteral("golden"));
     for (const Case& c : cases()) {
-        ReportRequest request = baseRequest();
+        ReportRequest request = test::rankingFamilyRequest();
         c.setUp(request);
         RecordingHost host;
         c.report(request, host);

@@ -1,6 +1,7 @@
 #include "base/globals.h"
 #include "data/connection.h"
 #include "params/report_request.h"
+#include "ranking_family_request.h"
 #include "recording_host.h"
 #include "reports/category_by_store_ranking.h"
 #include "reports/category_ranking.h"
@@ -15,22 +16,6 @@ namespace {
 
 using test::RecordingHost;
 using ReportFn = void (*)(const ReportRequest&, ReportHost&);
-
-// Stores S01 and S'02 over 2024/03/01 - 2024/03/02, every category of the grid.
-ReportRequest baseRequest() {
-    ReportRequest r;
-    r.txtDateB = QStringLiteral("2024/03/01");
-    r.txtDateE = QStringLiteral("2024/03/02");
-    r.txtRankCount = QStringLiteral("50");
-    r.fgStore = {QStringLiteral("S01"), QStringLiteral("S'02")};
-    r.fgGroup = {{QStringLiteral("0"), QStringLiteral("其他"), false},
-                 {QStringLiteral("1"), QStringLiteral("麵食"), false},
-                 {QStringLiteral("2"), QStringLiteral("點心"), false},
-                 {QStringLiteral("3"), QStringLiteral("飲料"), false},
-                 {QStringLiteral("901"), QStringLiteral("訂金"), false}};
-    r.chkQryAllType = true;
-    return r;
-}
 
 const QString kDateLine = QStringLiteral("日期:2024/03/01 - 2024/03/02");
 
@@ -50,7 +35,7 @@ protected:
     // Runs every case; each must show the preview modally with exactly its lines.
     void expectCases(ReportFn report, const std::vector<Case>& cases) {
         for (const Case& c : cases) {
-            ReportRequest request = baseRequest();
+            ReportRequest request = test::rankingFamilyRequest();
             c.setUp(request);
             RecordingHost host;
             report(request, host);
@@ -72,7 +57,7 @@ protected:
 TEST_P(RankingFamily, SalesWithoutAKitchenTypeComeLastAsTheirOwnGroup) {
     test::loadSqlFixture(QStringLiteral("kitchen_type_unset.sql"));
     RecordingHost host;
-    kitchenTypeRanking(baseRequest(), host);
+    kitchenTypeRanking(test::rankingFamilyRequest(), host);
     ASSERT_EQ(host.preview.shows.size(), 1u) << host.messages.join(u' ').toStdString();
     const QStringList grid = host.gridLines();
     ASSERT_GE(grid.size(), 5);
@@ -156,7 +141,7 @@ TEST_P(RankingFamily, KitchenTypeLinesWorkedOutByHand) {
 }
 
 TEST_P(RankingFamily, KitchenTypeWithoutSalesAndUnderWvd) {
-    ReportRequest request = baseRequest();
+    ReportRequest request = test::rankingFamilyRequest();
     request.txtDateB = request.txtDateE = QStringLiteral("2024/04/01");
     RecordingHost empty;
     kitchenTypeRanking(request, empty);
@@ -166,7 +151,7 @@ TEST_P(RankingFamily, KitchenTypeWithoutSalesAndUnderWvd) {
               lines({"分類銷售排行表", "店別:S01,S02", "日期:2024/04/01 - 2024/04/01"}));
     EXPECT_EQ(empty.preview.fvProgID, QStringLiteral("ZPX0417(C)"));
 
-    request = baseRequest();
+    request = test::rankingFamilyRequest();
     request.mCustApp = QStringLiteral("WVD");
     RecordingHost wvd;
     kitchenTypeRanking(request, wvd);
@@ -178,7 +163,7 @@ TEST_P(RankingFamily, KitchenTypeWithoutSalesAndUnderWvd) {
 }
 
 TEST_P(RankingFamily, KitchenTypeStatementsKeepTheirText) {
-    ReportRequest request = baseRequest();
+    ReportRequest request = test::rankingFamilyRequest();
     request.fgStore = {QStringLiteral("S'02")};
     request.chkQty = true;
     RecordingHost host;
@@ -254,7 +239,7 @@ TEST_P(RankingFamily, CategoryLinesWorkedOutByHand) {
 }
 
 TEST_P(RankingFamily, CategoryMessagesAndRefusals) {
-    ReportRequest request = baseRequest();
+    ReportRequest request = test::rankingFamilyRequest();
     request.chkQryAllType = false;
     request.fgGroup[1].selected = true;
     request.txtRankCount = QStringLiteral("1");
@@ -276,7 +261,7 @@ TEST_P(RankingFamily, CategoryMessagesAndRefusals) {
          lines({"CustApp=HZ", "請指定查詢的日期區間"})},
     };
     for (const auto& [setUp, expected] : refusals) {
-        ReportRequest r = baseRequest();
+        ReportRequest r = test::rankingFamilyRequest();
         setUp(r);
         RecordingHost refused;
         categoryRanking(r, refused);
@@ -385,7 +370,7 @@ TEST_P(RankingFamily, CategoryByStoreLinesWorkedOutByHand) {
 }
 
 TEST_P(RankingFamily, CategoryByStoreQuotesEachStoreIdAsTheGridHoldsIt) {
-    ReportRequest request = baseRequest();
+    ReportRequest request = test::rankingFamilyRequest();
     request.mCustApp = QStringLiteral("HZ");
     request.fgStore = {QStringLiteral("S'02")};
     RecordingHost host;
@@ -413,7 +398,7 @@ TEST_P(RankingFamily, FailuresAreReportedUnderEachLogNameWithoutPreview) {
         {categoryByStoreRanking, "HZ", "fmZPX0417_cmdPrintByGroupS_Click"},
     };
     for (const auto& [report, custApp, logName] : cases) {
-        ReportRequest request = baseRequest();
+        ReportRequest request = test::rankingFamilyRequest();
         request.mCustApp = QString::fromLatin1(custApp);
         RecordingHost host;
         const size_t before = ui.boxes.size();
