@@ -42,6 +42,10 @@ public:
     // The document as the surface's calls built it, for the HTML page; reports mark
     // their groups in it with section().
     HtmlDocument htmlDocument;
+    // Whether the surface's calls are recorded for the HTML page: on from the start, as
+    // 存檔HTML may ask for it once the preview shows. A batch run that writes no HTML
+    // turns it off, so a long report does not hold its tables twice.
+    void recordForHtml(bool on) { vsp.setObserver(on ? &htmlDocument : nullptr); }
 
     // Resets the surface defaults and empties the line grid. With a column count the
     // grid gets that many columns and the export buttons show; without, 100 columns

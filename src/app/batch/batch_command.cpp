@@ -387,6 +387,7 @@ int runReport(const QString& name, const Options& options, const RunSettings& se
         host.storeCommandTimeoutSeconds = settings.storeCommandTimeoutSeconds();
         host.storeReadJobs = settings.storeReadJobs;
         host.saveAnswer = settings.outputs.out;
+        host.setRecordsHtml(!settings.outputs.html.isEmpty());
         if (options.isSet("search"))
             host.searchText = options.value("search");
         {

@@ -46,7 +46,14 @@ public:
     QString saveAnswer; // --out, absolute
     bool fileWritten = false;
     std::unique_ptr<ReportPreview> freshItemPreview() override {
-        return std::make_unique<BatchPreview>(PreviewKind::VSPBlank);
+        auto fresh = std::make_unique<BatchPreview>(PreviewKind::VSPBlank);
+        fresh->recordForHtml(m_recordsHtml);
+        return fresh;
+    }
+    // Whether the previews record their pages' structure (--html was given).
+    void setRecordsHtml(bool on) {
+        m_recordsHtml = on;
+        preview.recordForHtml(on);
     }
     void showItemPreview(std::unique_ptr<ReportPreview> shown, int modal) override;
     // The input box answers with --search, trimmed as the box hands it back; without
@@ -66,6 +73,7 @@ private:
     template <typename Work> auto timed(const QString& label, Work&& work);
     QTextStream& m_err;
     bool m_timeStatements = false;
+    bool m_recordsHtml = true;
     std::unique_ptr<ReportPreview> m_itemPreview;
 };
 
