@@ -15,7 +15,7 @@ namespace {
 
 // One store's block: its captions, its category tables and its listed totals.
 void printStoreBlock(const ReportRun& run, RankingDocument& doc, const QString& storeId,
-                     StoreSales& sales, const CodeLayout* layout,
+                     StoreSales& sales, MenuFacts& menu, const CodeLayout* layout,
                      const PeriodComparison* comparison) {
     const QString filter =
         salesDateRange(run.params) + QStringLiteral("   And StoreID  = ") + QuotStr(storeId);
@@ -26,7 +26,8 @@ void printStoreBlock(const ReportRun& run, RankingDocument& doc, const QString& 
                               .turnover = sales.turnoverOf(run, storeId),
                               .storeID = storeId,
                               .storeSales = &sales,
-                              .comparison = comparison};
+                              .comparison = comparison,
+                              .menu = &menu};
     doc.storeSection(storeId);
     doc.heading(storeId, run.screen);
     printClosingTotals(doc, printCategoryTables(block, doc, layout));
@@ -44,8 +45,9 @@ void printByStore(const ReportRun& run, const CodeLayout* layout) {
                   categoryColumns(run.screen, layout, compared), compared);
         // Each store id as the store grid holds it: an id such as S'06 stays whole.
         StoreSales sales;
+        MenuFacts menu;
         for (const QString& storeId : run.screen.fgStore)
-            printStoreBlock(run, doc, storeId, sales, layout, compared);
+            printStoreBlock(run, doc, storeId, sales, menu, layout, compared);
         doc.finishAndShow(host);
     });
 }

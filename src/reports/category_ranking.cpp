@@ -19,11 +19,13 @@ void printChainReport(const ReportRun& run, const CodeLayout* layout) {
     const QString filter = chainFilter(run.params);
     showStatusAndYield(host, QStringLiteral("統計日金額"));
     const std::optional<PeriodComparison> comparison = comparedSales(run, layout, false);
+    MenuFacts menu;
     const CategoryBlock block{.run = run,
                               .filter = filter,
                               .productionStores = storeInList(run.params),
                               .turnover = turnover(host, filter),
-                              .comparison = comparison ? &*comparison : nullptr};
+                              .comparison = comparison ? &*comparison : nullptr,
+                              .menu = &menu};
     showStatusAndYield(host, QStringLiteral("開始列印"));
 
     RankingDocument doc(host.sharedPrintPreview());

@@ -52,14 +52,6 @@ void addOptionalColumns(ColumnList& list, const ReportRequest& screen) {
 const ColumnList::Column kQty{QStringLiteral("銷售數"), QStringLiteral(">800")};
 const ColumnList::Column kAmt{QStringLiteral("金額"), QStringLiteral(">1100")};
 
-// True when the category's menu lists any item; a category without one gets no table.
-bool menuListsItems(ReportHost& host, const QString& category) {
-    return !host.query(QStringLiteral("Select ItemName from MenuItem ") +
-                       QStringLiteral(" Where TypeNo = ") + category +
-                       QStringLiteral(" Order by ItemNo "))
-                .atEnd();
-}
-
 // A category's total and its rows ranked by item name or statistics code.
 struct CategoryFigures {
     double total = 0;
@@ -248,20 +240,12 @@ ColumnList itemColumns(const ReportRequest& screen) {
     return list;
 }
 
-// Price1 of the menu item as stored, "" when the item is not on the menu.
-QString unitPrice(ReportHost& host, const QString& item, const QString& category) {
-    const Recordset rs = host.query(QStringLiteral("Select * From MenuItem ") +
-                                    QStringLiteral(" Where ItemName = ") + QuotStr(item) +
-                                    QStringLiteral("   and TypeNo = ") + category);
-    return rs.atEnd() ? QString() : rs.text(QStringLiteral("Price1"));
-}
-
 void printItemCategory(const CategoryBlock& block, RankingDocument& doc, const ColumnList& table,
                        const Category& category, const CategorySales& sales, ListedSums& totals) {
     const ReportRun& run = block.run;
     ReportHost& host = run.host;
     showProgress(host, QStringLiteral("列印MENU"));
-    if (!menuListsItems(host, category.number))
+    if (!block.menu->listsItems(host, category.number))
         return;
     const CategoryFigures figures = rankSold(block, category, sales.rows);
     if (figures.rows.empty())
@@ -269,7 +253,7 @@ void printItemCategory(const CategoryBlock& block, RankingDocument& doc, const C
     printTable(
         block, doc, table, category, figures, totals,
         [&](const RankedRow& item, int rank) {
-            const QString price = unitPrice(host, item.key, category.number);
+            const QString price = block.menu->unitPrice(host, item.key, category.number);
             showProgress(host, QStringLiteral("統計品項:") + item.key, rank,
                          std::ssize(figures.rows));
             const ProductionFigures made = scrapOf(block, item.key);
@@ -344,6 +328,33 @@ void printCodeCategory(const CategoryBlock& block, RankingDocument& doc, const C
 }
 
 } // namespace
+
+void MenuFacts::read(ReportHost& host) {
+    m_prices.emplace();
+    for (Recordset rs =
+             host.query(QStringLiteral("Select TypeNo , ItemName , Price1 From MenuItem"));
+         !rs.atEnd(); rs.moveNext()) {
+        QHash<QString, QString>& prices =
+            (*m_prices)[plainNumber(rs.number(QStringLiteral("TypeNo")))];
+        const QString item = rs.text(QStringLiteral("ItemName"));
+        if (!prices.contains(
+                item)) // a menu item listed twice: its first row, as a look-up reads it
+            prices.insert(item, rs.text(QStringLiteral("Price1")));
+    }
+}
+
+bool MenuFacts::listsItems(ReportHost& host, const QString& category) {
+    if (!m_prices)
+        read(host);
+    return m_prices->contains(category);
+}
+
+QString MenuFacts::unitPrice(ReportHost& host, const QString& item, const QString& category) {
+    if (!m_prices)
+        read(host);
+    // The item as a statement's quoted literal would name it: without its outer blanks.
+    return valueOfKey(m_prices->value(category), trimBlanks(item));
+}
 
 BlockSales StoreSales::of(const CategoryBlock& block, const CodeLayout* layout) {
     if (!m_byStore)

@@ -17,6 +17,7 @@ struct ReportRun;
 struct CategoryBlock;
 struct CodeLayout;
 class PeriodComparison;
+class ReportHost;
 
 // One category's sales in a block: its rows by item name or statistics code, and for
 // codes the names and prices each was sold under, one line each.
@@ -41,6 +42,20 @@ private:
     std::optional<QHash<QString, double>> m_turnover;
 };
 
+// The menu as the category tables ask it: whether a category lists any item, and a
+// listed item's unit price (Price1 of its first menu row, "" when it is not on the
+// menu), read in one statement on first use instead of one per category and per
+// ranked row: a server answers tens of thousands of those one round trip at a time.
+class MenuFacts {
+public:
+    bool listsItems(ReportHost& host, const QString& category);
+    QString unitPrice(ReportHost& host, const QString& item, const QString& category);
+
+private:
+    void read(ReportHost& host);
+    std::optional<QHash<QString, QHash<QString, QString>>> m_prices; // by category, item
+};
+
 // The category tables of the category rankings, for the whole chain or for one
 // store: one ranked table per chosen category, each closed by its totals row.
 
@@ -55,6 +70,8 @@ struct CategoryBlock {
     StoreSales* storeSales = nullptr;
     // The figures each row is compared with, when comparing.
     const PeriodComparison* comparison = nullptr;
+    // The run's menu, shared by its blocks.
+    MenuFacts* menu = nullptr;
 };
 
 // Items ranked by name, among the category's menu items, with their unit price.
