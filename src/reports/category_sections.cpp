@@ -410,7 +410,7 @@ ColumnList categoryColumns(const ReportRequest& screen, const CodeLayout* layout
 
 std::optional<PeriodComparison> comparedSales(const ReportRun& run, const CodeLayout* layout,
                                               bool byStore) {
-    const std::optional<Period> period = comparisonPeriod(run.screen.compareWith, run.params);
+    const std::optional<DateRange> period = comparisonPeriod(run.screen.compareWith, run.params);
     if (!period)
         return std::nullopt;
     PeriodComparison comparison(run.screen.compareWith, *period);

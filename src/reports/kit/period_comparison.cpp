@@ -21,18 +21,18 @@ QString textOf(const QDate& date) {
 
 } // namespace
 
-std::optional<Period> comparisonPeriod(Comparison kind, const CheckedParams& params) {
+std::optional<DateRange> comparisonPeriod(Comparison kind, const CheckedParams& params) {
     const QDate begin = dateOf(params.pvDateB);
     const QDate end = dateOf(params.pvDateE);
     if (kind == Comparison::None || !begin.isValid() || !end.isValid())
         return std::nullopt;
     if (kind == Comparison::LastYear)
-        return Period{textOf(begin.addYears(-1)), textOf(end.addYears(-1))};
+        return DateRange{textOf(begin.addYears(-1)), textOf(end.addYears(-1))};
     const qint64 days = begin.daysTo(end) + 1;
-    return Period{textOf(begin.addDays(-days)), textOf(begin.addDays(-1))};
+    return DateRange{textOf(begin.addDays(-days)), textOf(begin.addDays(-1))};
 }
 
-ReportRun runOver(const ReportRun& run, const Period& period) {
+ReportRun runOver(const ReportRun& run, const DateRange& period) {
     CheckedParams params = run.params;
     params.pvDateB = period.begin;
     params.pvDateE = period.end;

@@ -13,29 +13,29 @@ namespace zpx {
 
 // The business dates a report is compared with, canonical ("YYYY/MM/DD") as the
 // checked parameters hold them.
-struct Period {
+struct DateRange {
     QString begin;
     QString end;
 };
 
 // The comparison period of a run: the same dates a year earlier (29 February becomes
 // 28 February) or as many days right before the start; none when not asked for.
-std::optional<Period> comparisonPeriod(Comparison kind, const CheckedParams& params);
+std::optional<DateRange> comparisonPeriod(Comparison kind, const CheckedParams& params);
 
 // The same run over other business dates: every statement a report builds from it
 // reads that period instead.
-ReportRun runOver(const ReportRun& run, const Period& period);
+ReportRun runOver(const ReportRun& run, const DateRange& period);
 
 // What a ranking compares its rows with: the period, and its figures by group (kitchen
 // type, category, store and category) and key, read in one pass of the report's own
 // statement over the period's dates.
 class PeriodComparison {
 public:
-    PeriodComparison(Comparison kind, Period period)
+    PeriodComparison(Comparison kind, DateRange period)
         : m_kind(kind)
         , m_period(std::move(period)) {}
 
-    const Period& period() const { return m_period; }
+    const DateRange& period() const { return m_period; }
     // "去年" or "前期", the head of the comparison columns' titles.
     QString periodName() const;
 
@@ -53,7 +53,7 @@ public:
 
 private:
     Comparison m_kind;
-    Period m_period;
+    DateRange m_period;
     QHash<QString, QHash<QString, RankedRow>> m_figures;
 };
 
