@@ -104,7 +104,7 @@ void PageSurface::StartDoc() {
     m_inDocument = true;
     m_paper =
         Orientation == 1 ? QSizeF(kPaperHeight, kPaperWidth) : QSizeF(kPaperWidth, kPaperHeight);
-    m_pages.push_back(Page{m_paper, {}});
+    m_pages.push_back(Page{m_paper, {}, {}});
     m_flowPage = 0;
     m_column = 0;
     CurrentX = MarginLeft;
@@ -120,7 +120,7 @@ void PageSurface::ensureDocument() {
 
 void PageSurface::NewPage() {
     ensureDocument();
-    m_pages.push_back(Page{m_paper, {}});
+    m_pages.push_back(Page{m_paper, {}, {}});
     m_flowPage = m_pages.size() - 1;
     m_column = 0;
     CurrentX = MarginLeft;
@@ -176,7 +176,7 @@ Page& PageSurface::sliceTargetPage(size_t slice) {
         return targetPage();
     const size_t index = m_flowPage + slice;
     while (m_pages.size() <= index)
-        m_pages.push_back(Page{m_paper, {}});
+        m_pages.push_back(Page{m_paper, {}, {}});
     return m_pages[index];
 }
 

@@ -24,6 +24,8 @@ void printChainReport(const ReportRun& run, const CodeLayout* layout) {
                               .filter = filter,
                               .productionStores = storeInList(run.params),
                               .turnover = turnover(host, filter),
+                              .storeID = QString(),
+                              .storeSales = nullptr,
                               .comparison = comparison ? &*comparison : nullptr,
                               .menu = &menu};
     showStatusAndYield(host, QStringLiteral("開始列印"));

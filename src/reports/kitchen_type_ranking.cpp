@@ -104,8 +104,13 @@ QString groupOf(const KitchenType& type) {
 // its dates.
 void readComparison(Setting& s) {
     const ReportRun past = runOver(s.run, s.comparison->period());
-    const Setting pastSetting{
-        .run = past, .filter = chainFilter(past.params), .categories = s.categories};
+    const Setting pastSetting{.run = past,
+                              .filter = chainFilter(past.params),
+                              .categories = s.categories,
+                              .turnover = 0,
+                              .withTurnoverShare = false,
+                              .withScrap = false,
+                              .comparison = std::nullopt};
     for (const KitchenTypeSales& type : kitchenTypeSales(pastSetting))
         for (const RankedRow& item : type.items)
             s.comparison->add(groupOf(type.type), item);
@@ -204,7 +209,8 @@ void printReport(const ReportRun& run) {
               .categories = chosenCategoryList(run.screen),
               .turnover = turnover(run.host, filter),
               .withTurnoverShare = run.screen.chkSalesAmtRate,
-              .withScrap = run.screen.chkPrintODRate};
+              .withScrap = run.screen.chkPrintODRate,
+              .comparison = std::nullopt};
     const std::vector<KitchenTypeSales> types = kitchenTypeSales(s);
     if (types.empty())
         showStatus(run.host, QStringLiteral("沒有點單資料"));

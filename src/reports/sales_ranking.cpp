@@ -208,7 +208,8 @@ void salesRanking(const ReportRequest& screen, ReportHost& host) {
                         .byQty = screen.optRankQty,
                         .withShare = screen.chkSalesAmtRate,
                         .withWaste = screen.chkPrintODRate,
-                        .withOrderRate = screen.chkPrintCustRate};
+                        .withOrderRate = screen.chkPrintCustRate,
+                        .comparison = std::nullopt};
         if (const auto period = comparisonPeriod(screen.compareWith, run.params))
             options.comparison.emplace(screen.compareWith, *period);
         printRanking(run, options);

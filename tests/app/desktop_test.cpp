@@ -197,11 +197,15 @@ TEST_P(DesktopRankingFamily, CategoryReportsPauseForTheirStepsNotForEachRow) {
 TEST_P(DesktopRankingFamily, ALongRunStopsWithCancelOrEscapeAndShowsNothing) {
     if (isPostgres())
         GTEST_SKIP() << "the generated sales use SQLite's date texts";
+    // The scrap columns ask the production reports once per ranked row; ticking the box
+    // empties the store grid, so it goes first.
+    child<QCheckBox>(*form, "chkPrintODRate").setChecked(true);
     chooseBothDaysEveryCategoryAndStore();
     child<QLineEdit>(*form, "txtRankCount").setText(QStringLiteral("9999"));
-    // Three thousand items of category 1, each sold once: a run of some seconds.
+    // Twenty thousand items of category 1, each sold once, each ranked row with its production
+    // statement: a run of some seconds.
     const QString numbers = QStringLiteral(
-        " with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000) ");
+        " with recursive n(i) as (select 1 union all select i + 1 from n where i < 20000) ");
     headOffice().execute(
         QStringLiteral("insert into MenuItem") + numbers +
         QStringLiteral("select 1, i + 100, 'Many' || i, 'M' || i, 'K1', 10 from n"));

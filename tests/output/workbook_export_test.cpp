@@ -240,8 +240,9 @@ TEST_F(WorkbookFiles, XlsxStoresGrowthRatesAsPerCentNumbers) {
         const QJsonArray cell = sheet.cell(c.row, c.col);
         EXPECT_EQ(cell[1].toString(), QLatin1String(c.kind)) << c.row;
         EXPECT_EQ(cell[2].toString(), QLatin1String(c.format)) << c.row;
-        if (QLatin1String(c.kind) == u"number")
+        if (QLatin1String(c.kind) == u"number") {
             EXPECT_DOUBLE_EQ(cell[0].toDouble(), c.value) << c.row;
+        }
     }
 }
 

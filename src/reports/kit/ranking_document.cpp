@@ -121,7 +121,11 @@ BarChart rankingChart(const std::vector<RankedRow>& rows, bool byQty,
     };
     BarChart chart;
     for (const RankedRow& row : rows) {
-        BarChart::Row bar{.label = row.key, .value = figure(row), .valueText = text(row)};
+        BarChart::Row bar{.label = row.key,
+                          .value = figure(row),
+                          .valueText = text(row),
+                          .compared = std::nullopt,
+                          .comparedText = QString()};
         if (comparison) {
             const RankedRow then = comparison->of(group, row.key);
             bar.compared = figure(then);
