@@ -58,8 +58,9 @@ struct CategoryFigures {
     std::vector<RankedRow> rows;
 };
 
-// The comparison figures' group of a category in a store ("" for the chain).
-QString comparisonGroup(const QString& storeID, const QString& category) {
+// A category of a store ("" for the chain): the key of its code rows and of its
+// comparison figures.
+QString storeCategoryKey(const QString& storeID, const QString& category) {
     return storeID + u'\x1f' + category;
 }
 
@@ -82,30 +83,22 @@ void printTable(const CategoryBlock& block, RankingDocument& doc, const ColumnLi
                        category.number);
     doc.titleRow(table);
     const ShareColumns shown = shareColumns(block.run.screen);
-    const QString group = comparisonGroup(block.storeID, category.number);
-    const auto compared = [&](const QString& line, const RankedRow& now, const RankedRow& before) {
-        return block.comparison ? PeriodComparison::withCells(line, block.run.byQty(), now, before)
-                                : line;
-    };
+    const QString group = storeCategoryKey(block.storeID, category.number);
+    ComparedTable compared(block.comparison, group, block.run.byQty());
     ListedSums listed;
-    RankedRow before; // the comparison figures of the listed rows
     int rank = 0;
     for (const RankedRow& row : figures.rows) {
         const RowStart start = rowStart(row, ++rank);
         listed.add(row, start.made);
-        const RankedRow then =
-            block.comparison ? block.comparison->of(group, row.key) : RankedRow{};
-        before.qty += then.qty;
-        before.amt += then.amt;
         doc.itemRow(table,
-                    compared(shareCells(start.cells, shown, row.amt, figures.total, block.turnover,
-                                        start.made),
-                             row, then),
+                    compared.row(shareCells(start.cells, shown, row.amt, figures.total,
+                                            block.turnover, start.made),
+                                 row),
                     start.itemName);
     }
-    doc.row(table, compared(shareCells(totalsStart(listed.qty, listed.amt), shown, listed.amt,
-                                       figures.total, block.turnover, listed.production()),
-                            {QString(), listed.qty, listed.amt}, before));
+    doc.row(table,
+            compared.totals(shareCells(totalsStart(listed.qty, listed.amt), shown, listed.amt,
+                                       figures.total, block.turnover, listed.production())));
     if (block.run.screen.chkChart)
         doc.chart(rankingChart(figures.rows, block.run.byQty(), block.comparison, group));
     blockTotals.qty += listed.qty;
@@ -201,7 +194,7 @@ QHash<QString, BlockSales> readSales(const ReportRun& run, const QString& filter
         const QString number = plainNumber(rs.number(QStringLiteral("TypeNo")));
         CategorySales& category = sales[store][number];
         if (layout)
-            addCodeRow(rs, category, codeRows[store + u'\x1f' + number]);
+            addCodeRow(rs, category, codeRows[storeCategoryKey(store, number)]);
         else
             category.rows.push_back({rs.text(QStringLiteral("ItemName")),
                                      rs.number(QStringLiteral("TQty")),
@@ -329,31 +322,30 @@ void printCodeCategory(const CategoryBlock& block, RankingDocument& doc, const C
 
 } // namespace
 
-void MenuFacts::read(ReportHost& host) {
-    m_prices.emplace();
+const MenuFacts::Prices& MenuFacts::prices(ReportHost& host) {
+    if (m_prices)
+        return *m_prices;
+    Prices& read = m_prices.emplace();
     for (Recordset rs =
              host.query(QStringLiteral("Select TypeNo , ItemName , Price1 From MenuItem"));
          !rs.atEnd(); rs.moveNext()) {
-        QHash<QString, QString>& prices =
-            (*m_prices)[plainNumber(rs.number(QStringLiteral("TypeNo")))];
+        // A menu item listed twice keeps its first row, as a look-up reads it.
+        QHash<QString, QString>& ofCategory =
+            read[plainNumber(rs.number(QStringLiteral("TypeNo")))];
         const QString item = rs.text(QStringLiteral("ItemName"));
-        if (!prices.contains(
-                item)) // a menu item listed twice: its first row, as a look-up reads it
-            prices.insert(item, rs.text(QStringLiteral("Price1")));
+        if (!ofCategory.contains(item))
+            ofCategory.insert(item, rs.text(QStringLiteral("Price1")));
     }
+    return read;
 }
 
 bool MenuFacts::listsItems(ReportHost& host, const QString& category) {
-    if (!m_prices)
-        read(host);
-    return m_prices->contains(category);
+    return prices(host).contains(category);
 }
 
 QString MenuFacts::unitPrice(ReportHost& host, const QString& item, const QString& category) {
-    if (!m_prices)
-        read(host);
     // The item as a statement's quoted literal would name it: without its outer blanks.
-    return valueOfKey(m_prices->value(category), trimBlanks(item));
+    return valueOfKey(prices(host).value(category), trimBlanks(item));
 }
 
 BlockSales StoreSales::of(const CategoryBlock& block, const CodeLayout* layout) {
@@ -410,17 +402,16 @@ ColumnList categoryColumns(const ReportRequest& screen, const CodeLayout* layout
 
 std::optional<PeriodComparison> comparedSales(const ReportRun& run, const CodeLayout* layout,
                                               bool byStore) {
-    const std::optional<DateRange> period = comparisonPeriod(run.screen.compareWith, run.params);
-    if (!period)
+    std::optional<PeriodComparison> comparison = requestedComparison(run);
+    if (!comparison)
         return std::nullopt;
-    PeriodComparison comparison(run.screen.compareWith, *period);
-    const ReportRun past = runOver(run, *period);
+    const ReportRun past = runOver(run, comparison->period());
     const QHash<QString, BlockSales> sales =
         readSales(past, chainFilter(past.params), layout, byStore);
     for (auto store = sales.constBegin(); store != sales.constEnd(); ++store)
         for (auto category = store->constBegin(); category != store->constEnd(); ++category)
             for (const RankedRow& row : category->rows)
-                comparison.add(comparisonGroup(store.key(), category.key()), row);
+                comparison->add(storeCategoryKey(store.key(), category.key()), row);
     return comparison;
 }
 

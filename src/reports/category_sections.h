@@ -52,8 +52,9 @@ public:
     QString unitPrice(ReportHost& host, const QString& item, const QString& category);
 
 private:
-    void read(ReportHost& host);
-    std::optional<QHash<QString, QHash<QString, QString>>> m_prices; // by category, item
+    using Prices = QHash<QString, QHash<QString, QString>>; // by category, item
+    const Prices& prices(ReportHost& host);
+    std::optional<Prices> m_prices;
 };
 
 // The category tables of the category rankings, for the whole chain or for one

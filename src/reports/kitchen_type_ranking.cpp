@@ -28,6 +28,8 @@ struct Setting {
     bool withTurnoverShare = false;
     bool withScrap = false;
     std::optional<PeriodComparison> comparison;
+
+    const PeriodComparison* compared() const { return comparison ? &*comparison : nullptr; }
 };
 
 // The unary plus leaves the value alone but keeps SQLite from reading the range
@@ -116,12 +118,6 @@ void readComparison(Setting& s) {
             s.comparison->add(groupOf(type.type), item);
 }
 
-// A row's line, with the comparison period's figures after it when comparing.
-QString comparedLine(const Setting& s, const QString& line, const RankedRow& now,
-                     const RankedRow& before) {
-    return s.comparison ? PeriodComparison::withCells(line, s.run.byQty(), now, before) : line;
-}
-
 QString description(const Setting& s, const QString& kitchenType) {
     const Recordset rs = s.run.host.query(QStringLiteral("Select Dscp from xxCode ") +
                                           QStringLiteral(" Where Codetype = 'KPTYPE' ") +
@@ -161,7 +157,7 @@ void printKitchenType(const Setting& s, RankingDocument& doc, const ColumnList& 
     const QString caption = sectionCaption(s, sales.type);
     const double typeTotal = sales.total;
     ListedSums listed;
-    RankedRow before; // the comparison figures of the listed rows
+    ComparedTable compared(s.compared(), groupOf(sales.type), run.byQty());
     const std::vector<RankedRow> items =
         rankedInProgram(sales.items, run.byQty(), run.params.pvRank);
     if (!items.empty()) {
@@ -174,32 +170,24 @@ void printKitchenType(const Setting& s, RankingDocument& doc, const ColumnList& 
                     ? productionFigures(run.host, run.params, item.key, storeInList(run.params))
                     : ProductionFigures{};
             listed.add(item, made);
-            const RankedRow then =
-                s.comparison ? s.comparison->of(groupOf(sales.type), item.key) : RankedRow{};
-            before.qty += then.qty;
-            before.amt += then.amt;
             doc.itemRow(
                 table,
-                comparedLine(s,
-                             shareCells(RowCells().number(++rank).text(item.key).qtyAmt(
+                compared.row(shareCells(RowCells().number(++rank).text(item.key).qtyAmt(
                                             run.byQty(), item.qty, item.amt),
                                         shareColumns(s), item.amt, typeTotal, s.turnover, made),
-                             item, then),
+                             item),
                 item.key);
         }
     }
     // Every kitchen type gets its totals row, also one whose items were all left out.
-    doc.row(table, comparedLine(s,
-                                shareCells(RowCells()
-                                               .text(QString())
-                                               .text(QStringLiteral("合計"))
-                                               .qtyAmt(run.byQty(), listed.qty, listed.amt),
-                                           shareColumns(s), listed.amt, typeTotal, s.turnover,
-                                           listed.production()),
-                                {QString(), listed.qty, listed.amt}, before));
+    doc.row(table, compared.totals(shareCells(RowCells()
+                                                  .text(QString())
+                                                  .text(QStringLiteral("合計"))
+                                                  .qtyAmt(run.byQty(), listed.qty, listed.amt),
+                                              shareColumns(s), listed.amt, typeTotal, s.turnover,
+                                              listed.production())));
     if (run.screen.chkChart)
-        doc.chart(rankingChart(items, run.byQty(), s.comparison ? &*s.comparison : nullptr,
-                               groupOf(sales.type)));
+        doc.chart(rankingChart(items, run.byQty(), s.compared(), groupOf(sales.type)));
 }
 
 void printReport(const ReportRun& run) {
@@ -210,19 +198,16 @@ void printReport(const ReportRun& run) {
               .turnover = turnover(run.host, filter),
               .withTurnoverShare = run.screen.chkSalesAmtRate,
               .withScrap = run.screen.chkPrintODRate,
-              .comparison = std::nullopt};
+              .comparison = requestedComparison(run)};
     const std::vector<KitchenTypeSales> types = kitchenTypeSales(s);
     if (types.empty())
         showStatus(run.host, QStringLiteral("沒有點單資料"));
-    if (const auto period = comparisonPeriod(run.screen.compareWith, run.params)) {
-        s.comparison.emplace(run.screen.compareWith, *period);
+    if (s.comparison)
         readComparison(s);
-    }
 
     const ColumnList table = columns(s);
     RankingDocument doc(run.host.sharedPrintPreview());
-    doc.begin(7, QStringLiteral("分類銷售排行表"), QStringLiteral("(C)"), table,
-              s.comparison ? &*s.comparison : nullptr);
+    doc.begin(7, QStringLiteral("分類銷售排行表"), QStringLiteral("(C)"), table, s.compared());
     doc.surface().FontName = QStringLiteral("新細明體");
     doc.heading(QString(run.params.pvStoreList).remove(u'\''), run.screen);
     for (const KitchenTypeSales& type : types)

@@ -128,14 +128,6 @@ Figures rowFigures(const ReportRun& run, const Options& options, const RankedRow
     return row;
 }
 
-// A row's line, with the comparison period's figures after it when comparing.
-QString comparedLine(const Options& options, const QString& line, const RankedRow& now) {
-    if (!options.comparison)
-        return line;
-    return PeriodComparison::withCells(line, options.byQty, now,
-                                       options.comparison->of(QString(), now.key));
-}
-
 void printRanking(const ReportRun& run, Options& options) {
     const std::vector<RankedRow> items =
         rankedRows(run.host, rankingStatement(run, options), QStringLiteral("ItemName"),
@@ -155,11 +147,11 @@ void printRanking(const ReportRun& run, Options& options) {
 
     if (options.comparison)
         readComparison(run, options);
+    const PeriodComparison* comparison = options.comparison ? &*options.comparison : nullptr;
 
     const ColumnList table = columns(options);
     RankingDocument doc(run.host.sharedPrintPreview());
-    doc.begin(10, QStringLiteral("銷售排行表"), QStringLiteral("(A)"), table,
-              options.comparison ? &*options.comparison : nullptr);
+    doc.begin(10, QStringLiteral("銷售排行表"), QStringLiteral("(A)"), table, comparison);
     doc.heading(QString(run.params.pvStoreList).remove(u'\''), run.screen,
                 options.withOrderRate
                     ? QStringList{QStringLiteral("總客數:") + plainNumber(customers)}
@@ -167,34 +159,22 @@ void printRanking(const ReportRun& run, Options& options) {
 
     doc.titleRow(table);
     Figures totals;
-    RankedRow sold; // the listed rows' sums as the statement gave them
-    RankedRow before;
+    ComparedTable compared(comparison, QString(), options.byQty);
     int rank = 0;
     for (const RankedRow& item : items) {
         const Figures row = rowFigures(run, options, item);
         doc.itemRow(table,
-                    comparedLine(options,
-                                 figureLine(RowCells().number(++rank).text(item.key), options, row,
+                    compared.row(figureLine(RowCells().number(++rank).text(item.key), options, row,
                                             sales, customers),
                                  item),
                     item.key);
         totals += row;
-        sold.qty += item.qty;
-        sold.amt += item.amt;
-        if (options.comparison) {
-            const RankedRow then = options.comparison->of(QString(), item.key);
-            before.qty += then.qty;
-            before.amt += then.amt;
-        }
     }
-    const QString totalsLine = figureLine(RowCells().text(QString()).text(QStringLiteral("合計")),
-                                          options, totals, sales, customers);
-    doc.row(table, options.comparison
-                       ? PeriodComparison::withCells(totalsLine, options.byQty, sold, before)
-                       : totalsLine);
+    doc.row(table,
+            compared.totals(figureLine(RowCells().text(QString()).text(QStringLiteral("合計")),
+                                       options, totals, sales, customers)));
     if (run.screen.chkChart)
-        doc.chart(rankingChart(items, options.byQty,
-                               options.comparison ? &*options.comparison : nullptr));
+        doc.chart(rankingChart(items, options.byQty, comparison));
     doc.finishAndShow(run.host);
 }
 
@@ -209,9 +189,7 @@ void salesRanking(const ReportRequest& screen, ReportHost& host) {
                         .withShare = screen.chkSalesAmtRate,
                         .withWaste = screen.chkPrintODRate,
                         .withOrderRate = screen.chkPrintCustRate,
-                        .comparison = std::nullopt};
-        if (const auto period = comparisonPeriod(screen.compareWith, run.params))
-            options.comparison.emplace(screen.compareWith, *period);
+                        .comparison = requestedComparison(run)};
         printRanking(run, options);
     });
 }

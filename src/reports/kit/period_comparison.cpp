@@ -19,6 +19,20 @@ QString textOf(const QDate& date) {
     return date.toString(kDateForm);
 }
 
+// A row's line with the comparison cells appended: the earlier quantity and amount in
+// rank-basis order, then the growth of the ranked figure.
+QString withCells(const QString& line, bool byQty, const RankedRow& now, const RankedRow& before) {
+    RowCells cells;
+    cells.qtyAmt(byQty, before.qty, before.amt);
+    cells.text(byQty ? growthText(now.qty, before.qty) : growthText(now.amt, before.amt));
+    return line.chopped(1) + u'|' + cells.line();
+}
+
+void addTo(RankedRow& sum, const RankedRow& row) {
+    sum.qty += row.qty;
+    sum.amt += row.amt;
+}
+
 } // namespace
 
 std::optional<DateRange> comparisonPeriod(Comparison kind, const CheckedParams& params) {
@@ -30,6 +44,13 @@ std::optional<DateRange> comparisonPeriod(Comparison kind, const CheckedParams& 
         return DateRange{textOf(begin.addYears(-1)), textOf(end.addYears(-1))};
     const qint64 days = begin.daysTo(end) + 1;
     return DateRange{textOf(begin.addDays(-days)), textOf(begin.addDays(-1))};
+}
+
+std::optional<PeriodComparison> requestedComparison(const ReportRun& run) {
+    const std::optional<DateRange> period = comparisonPeriod(run.screen.compareWith, run.params);
+    if (!period)
+        return std::nullopt;
+    return PeriodComparison(run.screen.compareWith, *period);
 }
 
 ReportRun runOver(const ReportRun& run, const DateRange& period) {
@@ -46,8 +67,7 @@ QString PeriodComparison::periodName() const {
 void PeriodComparison::add(const QString& group, const RankedRow& row) {
     RankedRow& sum = m_figures[group][row.key];
     sum.key = row.key;
-    sum.qty += row.qty;
-    sum.amt += row.amt;
+    addTo(sum, row);
 }
 
 RankedRow PeriodComparison::of(const QString& group, const QString& key) const {
@@ -64,12 +84,17 @@ void PeriodComparison::addColumns(ColumnList& columns, bool byQty) const {
         .add(QStringLiteral("成長率"), QStringLiteral(">900"));
 }
 
-QString PeriodComparison::withCells(const QString& line, bool byQty, const RankedRow& now,
-                                    const RankedRow& before) {
-    RowCells cells;
-    cells.qtyAmt(byQty, before.qty, before.amt);
-    cells.text(byQty ? growthText(now.qty, before.qty) : growthText(now.amt, before.amt));
-    return line.chopped(1) + u'|' + cells.line();
+QString ComparedTable::row(const QString& line, const RankedRow& now) {
+    if (!m_comparison)
+        return line;
+    const RankedRow before = m_comparison->of(m_group, now.key);
+    addTo(m_listed, now);
+    addTo(m_before, before);
+    return withCells(line, m_byQty, now, before);
+}
+
+QString ComparedTable::totals(const QString& line) const {
+    return m_comparison ? withCells(line, m_byQty, m_listed, m_before) : line;
 }
 
 QString growthText(double now, double before) {

@@ -26,6 +26,11 @@ std::optional<DateRange> comparisonPeriod(Comparison kind, const CheckedParams& 
 // reads that period instead.
 ReportRun runOver(const ReportRun& run, const DateRange& period);
 
+class PeriodComparison;
+// The comparison the run's request asks for, its figures not read yet; none when it
+// compares nothing.
+std::optional<PeriodComparison> requestedComparison(const ReportRun& run);
+
 // What a ranking compares its rows with: the period, and its figures by group (kitchen
 // type, category, store and category) and key, read in one pass of the report's own
 // statement over the period's dates.
@@ -47,14 +52,32 @@ public:
     // The comparison columns after a table's own: the period's quantity and amount in
     // rank-basis order, then 成長率 of the ranked figure.
     void addColumns(ColumnList& columns, bool byQty) const;
-    // A row's line with the comparison cells appended.
-    static QString withCells(const QString& line, bool byQty, const RankedRow& now,
-                             const RankedRow& before);
 
 private:
     Comparison m_kind;
     DateRange m_period;
     QHash<QString, QHash<QString, RankedRow>> m_figures;
+};
+
+// One ranked table of a run that may compare: each ranked row's line gains the
+// comparison figures of its key in `group`, and the totals row those of the rows
+// listed. Without a comparison every line passes unchanged.
+class ComparedTable {
+public:
+    ComparedTable(const PeriodComparison* comparison, QString group, bool byQty)
+        : m_comparison(comparison)
+        , m_group(std::move(group))
+        , m_byQty(byQty) {}
+
+    QString row(const QString& line, const RankedRow& now);
+    QString totals(const QString& line) const;
+
+private:
+    const PeriodComparison* m_comparison;
+    QString m_group;
+    bool m_byQty;
+    RankedRow m_listed; // the listed rows' sums
+    RankedRow m_before; // their comparison figures
 };
 
 // The change from `before` to `now` in per cent with two decimals at most, "—" when
