@@ -276,6 +276,7 @@ void PageSurface::AddTable(const QString& format, const QString& header, const Q
                            std::optional<int> headerShade, std::optional<int> bodyShade,
                            bool headerOnEveryPage) {
     ensureDocument();
+    m_lastBodyRow.clear();
     if (m_observer && !m_overlayPage)
         m_observer->table(*this, format, header, body, headerShade, bodyShade);
     const QChar columnSep = TableSep.size() > 0 ? TableSep[0] : QLatin1Char('|');
@@ -305,11 +306,20 @@ void PageSurface::AddTable(const QString& format, const QString& header, const Q
         if (!atColumnTop() && CurrentY + row.height > bottomLimit() + kEpsilon)
             nextColumn();
     };
-    // Draws a row's slices side by side on their pages, at one height.
-    const auto drawAcross = [&](const PlacedRow& row, std::optional<int> shade) {
-        for (size_t slice = 0; slice < fit.slices.size(); ++slice)
-            drawRow(sliceTargetPage(slice), CurrentY, row, columns, fit.slices[slice], left(slice),
-                    font, shade);
+    // Draws a row's slices side by side on their pages, at one height; a body row's
+    // places are kept for lastBodyRow().
+    const auto drawAcross = [&](const PlacedRow& row, std::optional<int> shade, bool body) {
+        if (body)
+            m_lastBodyRow.clear();
+        for (size_t slice = 0; slice < fit.slices.size(); ++slice) {
+            Page& page = sliceTargetPage(slice);
+            drawRow(page, CurrentY, row, columns, fit.slices[slice], left(slice), font, shade);
+            if (body)
+                m_lastBodyRow.push_back(
+                    {static_cast<int>(&page - m_pages.data()) + 1,
+                     QRectF(left(slice), CurrentY, sliceWidth(columns, fit.slices[slice]),
+                            row.height)});
+        }
         CurrentY += row.height;
     };
 
@@ -317,7 +327,7 @@ void PageSurface::AddTable(const QString& format, const QString& header, const Q
         // An ordinary title row at the start of the table.
         for (const PlacedRow& row : headerRows) {
             placeRow(row);
-            drawAcross(row, headerShade);
+            drawAcross(row, headerShade, false);
         }
     }
     for (const QStringList& cells : splitTableRows(body, columnSep, rowSep)) {
@@ -327,9 +337,9 @@ void PageSurface::AddTable(const QString& format, const QString& header, const Q
         // it never appears between two rows.
         if (headerOnEveryPage && atColumnTop()) {
             for (const PlacedRow& h : headerRows)
-                drawAcross(h, headerShade);
+                drawAcross(h, headerShade, false);
         }
-        drawAcross(row, bodyShade);
+        drawAcross(row, bodyShade, true);
     }
     CurrentX = columnLeft(m_column);
 }

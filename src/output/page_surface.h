@@ -92,6 +92,14 @@ public:
     void setObserver(SurfaceObserver* observer) { m_observer = observer; }
 
     const std::vector<Page>& pages() const { return m_pages; }
+    // Where the last body row of the last AddTable was drawn: a page (1-based) and the
+    // row's area for each slice of a table wider than the page; empty when that call
+    // drew no body row.
+    struct RowArea {
+        int page = 0;
+        QRectF area;
+    };
+    const std::vector<RowArea>& lastBodyRow() const { return m_lastBodyRow; }
     const Page& page(int number) const; // 1-based
     bool inDocument() const { return m_inDocument; }
     const TextMeasurer& measurer() const { return *m_measurer; }
@@ -137,6 +145,7 @@ private:
     std::optional<int> m_overlayPage; // 0-based
     std::function<void()> m_onEndDoc;
     SurfaceObserver* m_observer = nullptr;
+    std::vector<RowArea> m_lastBodyRow;
 };
 
 } // namespace zpx
