@@ -40,17 +40,22 @@ bool BarChart::compares() const {
                        [](const Row& row) { return row.compared.has_value(); });
 }
 
-BarRange barChartRange(const BarChart& chart) {
-    BarRange range;
+BarScale::BarScale(const BarChart& chart, double left, double right, double valueWidth,
+                   double gap) {
+    double low = 0;
+    double high = 0;
     for (const BarChart::Row& row : chart.rows) {
         for (const std::optional<double> figure : {std::optional(row.value), row.compared}) {
             if (figure) {
-                range.low = std::min(range.low, *figure);
-                range.high = std::max(range.high, *figure);
+                low = std::min(low, *figure);
+                high = std::max(high, *figure);
             }
         }
     }
-    return range;
+    const double barsLeft = left + (low < 0 ? valueWidth + gap : 0);
+    const double barsRight = right - valueWidth - gap;
+    m_unit = high > low ? std::max(0.0, barsRight - barsLeft) / (high - low) : 0;
+    m_zero = barsLeft - low * m_unit;
 }
 
 double barChartRowHeight(const BarChart& chart, const TextMeasurer& measurer,
@@ -70,21 +75,17 @@ std::vector<DisplayItem> layBarChart(const BarChart& chart, const TextMeasurer& 
         return items;
     const bool compares = chart.compares();
     const double lineHeight = measurer.lineHeight(font);
-    const auto [low, high] = barChartRange(chart);
     const double labelWidth = std::min(widest(measurer, font, chart, &BarChart::Row::label),
                                        area.width() * kMaxLabelShare);
     const double valueWidth = std::max(widest(measurer, font, chart, &BarChart::Row::valueText),
                                        widest(measurer, font, chart, &BarChart::Row::comparedText));
-    // Values of negative bars are written before them, so those need room on the left too.
-    const double barsLeft =
-        area.left() + labelWidth + kTextGap + (low < 0 ? valueWidth + kTextGap : 0);
-    const double barsWidth = std::max(0.0, area.right() - barsLeft - valueWidth - 2 * kTextGap);
-    const double scale = high > low ? barsWidth / (high - low) : 0;
-    const double zeroX = barsLeft - low * scale;
+    const BarScale scale(chart, area.left() + labelWidth + kTextGap, area.right() - kTextGap,
+                         valueWidth, kTextGap);
+    const double zeroX = scale.zero();
 
     const double barThickness = (rowHeight - kRowGap) / (compares ? 2 : 1);
     const auto bar = [&](double top, double figure, const QString& text, const QColor& color) {
-        const double end = zeroX + figure * scale;
+        const double end = scale.end(figure);
         items.emplace_back(FillItem{QRectF(QPointF(std::min(zeroX, end), top),
                                            QPointF(std::max(zeroX, end), top + barThickness)),
                                     color});

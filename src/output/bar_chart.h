@@ -25,13 +25,21 @@ struct BarChart {
     bool compares() const;
 };
 
-// The range every bar of the chart is scaled over: the lowest figure (or zero) to the
-// highest (or zero).
-struct BarRange {
-    double low = 0;
-    double high = 0;
+// Where a chart's bars go between `left` and `right`: one scale for every bar, from the
+// lowest figure (or zero) to the highest, about a common zero line. `valueWidth` and a
+// `gap` stay free past the longest bar for its value, and before the bars as well when
+// a figure is negative (its value is written before its bar). The page and the HTML
+// page draw the same bars with it.
+class BarScale {
+public:
+    BarScale(const BarChart& chart, double left, double right, double valueWidth, double gap);
+    double zero() const { return m_zero; }
+    double end(double figure) const { return m_zero + figure * m_unit; }
+
+private:
+    double m_zero = 0;
+    double m_unit = 0;
 };
-BarRange barChartRange(const BarChart& chart);
 
 inline const QColor kBarColor{0x3A, 0x6E, 0xA5};
 inline const QColor kComparedBarColor{0xB4, 0xC8, 0xE0};

@@ -220,17 +220,14 @@ private:
         const bool compares = chart.compares();
         const double rowHeight = (compares ? 2 * kLine : kLine) + 6;
         const double height = chart.rows.size() * rowHeight + 8;
-        const auto [low, high] = barChartRange(chart);
-        const double barsLeft = kLabelWidth + 8 + (low < 0 ? kValueWidth : 0);
-        const double barsWidth = kWidth - barsLeft - kValueWidth - 8;
-        const double scale = high > low ? barsWidth / (high - low) : 0;
-        const double zeroX = barsLeft - low * scale;
+        const BarScale scale(chart, kLabelWidth + 8, kWidth, kValueWidth, 8);
+        const double zeroX = scale.zero();
         const auto number = [](double v) { return QString::number(v, 'f', 1); };
         m_out += QStringLiteral("<div class=\"chart\"><svg xmlns=\"http://www.w3.org/2000/svg\" "
                                 "viewBox=\"0 0 %1 %2\" role=\"img\">\n")
                      .arg(number(kWidth), number(height));
         const auto bar = [&](double top, double figure, const QString& text, const QColor& color) {
-            const double end = zeroX + figure * scale;
+            const double end = scale.end(figure);
             m_out += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" "
                                     "fill=\"%5\"/>")
                          .arg(number(std::min(zeroX, end)), number(top),
@@ -290,30 +287,7 @@ private:
 } // namespace
 
 QString htmlEscaped(const QString& text) {
-    QString out;
-    out.reserve(text.size() + text.size() / 8);
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'&':
-            out += QStringLiteral("&amp;");
-            break;
-        case u'<':
-            out += QStringLiteral("&lt;");
-            break;
-        case u'>':
-            out += QStringLiteral("&gt;");
-            break;
-        case u'"':
-            out += QStringLiteral("&quot;");
-            break;
-        case u'\'':
-            out += QStringLiteral("&#39;");
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
+    return text.toHtmlEscaped().replace(u'\'', QStringLiteral("&#39;"));
 }
 
 HtmlPageFrame htmlPageFrame(const ReportPreview& preview) {

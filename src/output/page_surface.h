@@ -88,7 +88,7 @@ public:
 
     // Called by EndDoc (the end-of-document event).
     void setEndDocHandler(std::function<void()> handler) { m_onEndDoc = std::move(handler); }
-    // Told of StartDoc, Paragraph and AddTable (not of overlay calls); not owned.
+    // Told of StartDoc, Paragraph, AddTable and AddBarChart (not of overlay calls); not owned.
     void setObserver(SurfaceObserver* observer) { m_observer = observer; }
 
     const std::vector<Page>& pages() const { return m_pages; }

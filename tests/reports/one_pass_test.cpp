@@ -29,7 +29,7 @@ struct MenuEntry {
     const char* name;
     int typeNo;
     const char* kitchenType;
-    const char* code;
+    const char* code = nullptr; // written as an empty code
 };
 
 // 牛肉麵 is also sold under category 2; O'Tea has an apostrophe; 訂金 is a deposit
