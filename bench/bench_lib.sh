@@ -1,6 +1,21 @@
 # shellcheck shell=bash
 # Shared pieces of the benchmark scripts (sourced, not run).
 
+# The chain every benchmark times, from the environment: ZPX_BUILD_DIR (default
+# build/), ZPX_BENCH_DIR (the data, kept between runs), ZPX_BENCH_STORES/DAYS/ITEMS
+# (200/365/140), RUNS (3), ending 2025/12/31. A script sets `root` before sourcing this
+# file, and `default_dir` / `default_stores` where its data differs from the family's.
+# shellcheck disable=SC2154
+bin="${ZPX_BUILD_DIR:-$root/build}/bin"
+dir="${ZPX_BENCH_DIR:-${default_dir:-/tmp/zpx-bench-family}}"
+stores="${ZPX_BENCH_STORES:-${default_stores:-200}}"
+days="${ZPX_BENCH_DAYS:-365}"
+items="${ZPX_BENCH_ITEMS:-140}"
+export RUNS="${RUNS:-3}"
+end=2025/12/31
+mkdir -p "$dir"
+chmod 755 "$dir" # the PostgreSQL server runs as its own user
+
 now_ms() { date +%s%3N; }
 
 # Runs a command with its output dropped and its standard error in `log`; when it

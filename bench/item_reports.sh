@@ -12,17 +12,9 @@
 # ZPX_BENCH_SEARCH (default 茶), RUNS (3).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-bin="${ZPX_BUILD_DIR:-$root/build}/bin"
-dir="${ZPX_BENCH_DIR:-/tmp/zpx-bench-items}"
 what="${1:-both}"
-stores="${ZPX_BENCH_STORES:-200}"
-days="${ZPX_BENCH_DAYS:-365}"
-items="${ZPX_BENCH_ITEMS:-140}"
 search="${ZPX_BENCH_SEARCH:-茶}"
-export RUNS="${RUNS:-3}"
-end=2025/12/31
-mkdir -p "$dir"
-chmod 755 "$dir" # the PostgreSQL server runs as its own user
+default_dir=/tmp/zpx-bench-items
 # shellcheck source=bench/bench_lib.sh
 . "$root/bench/bench_lib.sh"
 

@@ -12,16 +12,7 @@
 # default /tmp/zpx-bench-family), ZPX_BENCH_STORES/DAYS/ITEMS (200/365/140), RUNS (3).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-bin="${ZPX_BUILD_DIR:-$root/build}/bin"
-dir="${ZPX_BENCH_DIR:-/tmp/zpx-bench-family}"
 what="${1:-both}"
-stores="${ZPX_BENCH_STORES:-200}"
-days="${ZPX_BENCH_DAYS:-365}"
-items="${ZPX_BENCH_ITEMS:-140}"
-export RUNS="${RUNS:-3}"
-end=2025/12/31
-mkdir -p "$dir"
-chmod 755 "$dir" # the PostgreSQL server runs as its own user
 # shellcheck source=bench/bench_lib.sh
 . "$root/bench/bench_lib.sh"
 

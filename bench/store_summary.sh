@@ -14,17 +14,8 @@
 # ZPX_BENCH_RANGES ("month", or "month year"), ZPX_BENCH_JOBS (side by side: --jobs).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-bin="${ZPX_BUILD_DIR:-$root/build}/bin"
-dir="${ZPX_BENCH_DIR:-/tmp/zpx-bench-family}"
 what="${1:-both}"
-stores="${ZPX_BENCH_STORES:-200}"
-days="${ZPX_BENCH_DAYS:-365}"
-items="${ZPX_BENCH_ITEMS:-140}"
 ranges="${ZPX_BENCH_RANGES:-month}"
-export RUNS="${RUNS:-3}"
-end=2025/12/31
-mkdir -p "$dir"
-chmod 755 "$dir" # the PostgreSQL server runs as its own user
 # shellcheck source=bench/bench_lib.sh
 . "$root/bench/bench_lib.sh"
 

@@ -12,18 +12,12 @@
 # an older build, timed first on the same data; the two files must be identical).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-bin="${ZPX_BUILD_DIR:-$root/build}/bin"
-program="${ZPX_PROGRAM:-$bin/ZPX0417}"
-dir="${ZPX_BENCH_DIR:-/tmp/zpx-bench-wvd}"
 what="${1:-sqlite}"
-stores="${ZPX_BENCH_STORES:-50}"
-days="${ZPX_BENCH_DAYS:-365}"
-items="${ZPX_BENCH_ITEMS:-140}"
-end=2025/12/31
-mkdir -p "$dir"
-chmod 755 "$dir" # the PostgreSQL server runs as its own user
+default_dir=/tmp/zpx-bench-wvd
+default_stores=50
 # shellcheck source=bench/bench_lib.sh
 . "$root/bench/bench_lib.sh"
+program="${ZPX_PROGRAM:-$bin/ZPX0417}"
 
 begin_text=$(date -d "${end//\//-} - $((days - 1)) days" +%Y/%m/%d)
 
