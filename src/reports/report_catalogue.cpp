@@ -16,14 +16,14 @@ namespace zpx {
 
 namespace {
 
-// The item queries and statistics sit on yellow.
+// The item queries and statistics sit on yellow; the four rankings rank tables.
 constexpr std::array kCatalogue{
-    ReportEntry{"cmdPrint", "銷售排行表", false, "sales-ranking", salesRanking},
-    ReportEntry{"cmdPrintByKPType", "廚別排行表", false, "kitchen-type", kitchenTypeRanking},
+    ReportEntry{"cmdPrint", "銷售排行表", false, "sales-ranking", salesRanking, true},
+    ReportEntry{"cmdPrintByKPType", "廚別排行表", false, "kitchen-type", kitchenTypeRanking, true},
     ReportEntry{"cmdPrintPO_OrderI", "店賣和訂單彙總表", false, "store-summary", storeSummary},
     ReportEntry{"cmdPrintByGroupS", "類別分店排行表", false, "category-by-store",
-                categoryByStoreRanking},
-    ReportEntry{"cmdPrintByGroup", "分類排行表", false, "category", categoryRanking},
+                categoryByStoreRanking, true},
+    ReportEntry{"cmdPrintByGroup", "分類排行表", false, "category", categoryRanking, true},
     ReportEntry{"cmdFindItem", "單品銷售查詢", true, "item-query", itemQuery},
     ReportEntry{"cmdTypeItem", "類別單品查詢", true, "category-item-query", categoryItemQuery},
     ReportEntry{"cmdItemSum", "單品銷售統計表", true, "item-statistics", itemStatistics},

@@ -14,14 +14,16 @@ class ReportHost;
 using ReportFunction = void (*)(const ReportRequest&, ReportHost&);
 
 // One report of the parameter screen: its button (object name, caption, on yellow or
-// not), its name in the batch command and the function that runs it (nullptr: not in
-// this version).
+// not), its name in the batch command, the function that runs it (nullptr: not in
+// this version) and whether it ranks tables, which can be compared with another
+// period and charted.
 struct ReportEntry {
     const char* button;
     const char* caption; // UTF-8
     bool highlighted;
     const char* batchName;
     ReportFunction run;
+    bool ranksTables = false;
 
     QString buttonName() const { return QString::fromLatin1(button); }
     QString commandName() const { return QString::fromLatin1(batchName); }

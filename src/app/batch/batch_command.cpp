@@ -23,13 +23,10 @@
 #include "output/workbook_export.h"
 #include "params/picker_lists.h"
 #include "params/report_request.h"
-#include "reports/category_by_store_ranking.h"
-#include "reports/category_ranking.h"
 #include "reports/item_queries.h"
 #include "reports/kit/stores_side_by_side.h"
 #include "reports/kitchen_type_ranking.h"
 #include "reports/report_catalogue.h"
-#include "reports/sales_ranking.h"
 #include "run_limit.h"
 #include "startup/init_globals.h"
 #include "stop_signals.h"
@@ -242,12 +239,6 @@ std::optional<Comparison> comparisonOf(const QString& name) {
     return std::nullopt;
 }
 
-// The reports whose ranked tables can be compared and charted.
-bool ranksTables(const ReportEntry& report) {
-    return report.run == salesRanking || report.run == kitchenTypeRanking ||
-           report.run == categoryRanking || report.run == categoryByStoreRanking;
-}
-
 ReportRequest requestFrom(const Options& options, const DateTexts& dates,
                           const std::vector<CategoryRow>& categories, const QStringList& selected) {
     ReportRequest r;
@@ -310,7 +301,7 @@ QString unusableOption(const ReportEntry& report, const ReportRequest& request,
     if (options.isSet("search") && report.run != itemQuery)
         return QStringLiteral("--search is used only by item-query");
     if ((options.isSet("compare") || options.isSet("chart")) &&
-        (!ranksTables(report) || writesKitchenTypeFile))
+        (!report.ranksTables || writesKitchenTypeFile))
         return QStringLiteral("--compare and --chart are used only by sales-ranking, "
                               "kitchen-type, category and category-by-store");
     return {};
