@@ -14,17 +14,19 @@ namespace zpx {
 namespace {
 
 // One store's block: its captions, its category tables and its listed totals.
-void printStoreBlock(const ReportRun& run, RankingDocument& doc, const QString& storeId,
+void printStoreBlock(const ReportRun& run, RankingDocument& doc, qsizetype gridRow,
                      StoreSales& sales, MenuFacts& menu, const CodeLayout* layout,
                      const PeriodComparison* comparison) {
+    const QString& storeId = run.screen.fgStore[gridRow];
+    const QString storeKey = QString::number(gridRow);
     const QString filter =
         salesDateRange(run.params) + QStringLiteral("   And StoreID  = ") + QuotStr(storeId);
     const CategoryBlock block{.run = run,
                               .filter = filter,
                               .productionStores =
                                   QStringLiteral("   And StoreID = ") + QuotStr(storeId),
-                              .turnover = sales.turnoverOf(run, storeId),
-                              .storeID = storeId,
+                              .turnover = sales.turnoverOf(run, storeKey),
+                              .storeKey = storeKey,
                               .storeSales = &sales,
                               .comparison = comparison,
                               .menu = &menu};
@@ -46,8 +48,8 @@ void printByStore(const ReportRun& run, const CodeLayout* layout) {
         // Each store id as the store grid holds it: an id such as S'06 stays whole.
         StoreSales sales;
         MenuFacts menu;
-        for (const QString& storeId : run.screen.fgStore)
-            printStoreBlock(run, doc, storeId, sales, menu, layout, compared);
+        for (qsizetype row = 0; row < run.screen.fgStore.size(); ++row)
+            printStoreBlock(run, doc, row, sales, menu, layout, compared);
         doc.finishAndShow(host);
     });
 }

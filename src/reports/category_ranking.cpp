@@ -24,7 +24,7 @@ void printChainReport(const ReportRun& run, const CodeLayout* layout) {
                               .filter = filter,
                               .productionStores = storeInList(run.params),
                               .turnover = turnover(host, filter),
-                              .storeID = QString(),
+                              .storeKey = QString(),
                               .storeSales = nullptr,
                               .comparison = comparison ? &*comparison : nullptr,
                               .menu = &menu};

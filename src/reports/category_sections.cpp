@@ -4,6 +4,7 @@
 #include "base/sql_literals.h"
 #include "data/recordset.h"
 #include "params/report_request.h"
+#include "reports/kit/database_keys.h"
 #include "reports/kit/ranking_document.h"
 #include "reports/kit/report_columns.h"
 #include "reports/kit/report_frame.h"
@@ -60,8 +61,8 @@ struct CategoryFigures {
 
 // A category of a store ("" for the chain): the key of its code rows and of its
 // comparison figures.
-QString storeCategoryKey(const QString& storeID, const QString& category) {
-    return storeID + u'\x1f' + category;
+QString storeCategoryKey(const QString& storeKey, const QString& category) {
+    return storeKey + u'\x1f' + category;
 }
 
 // What a ranked row prints before its shares, the scrap figures of its item, and the
@@ -83,7 +84,7 @@ void printTable(const CategoryBlock& block, RankingDocument& doc, const ColumnLi
                        category.number);
     doc.titleRow(table);
     const ShareColumns shown = shareColumns(block.run.screen);
-    const QString group = storeCategoryKey(block.storeID, category.number);
+    const QString group = storeCategoryKey(block.storeKey, category.number);
     ComparedTable compared(block.comparison, group, block.run.byQty());
     ListedSums listed;
     int rank = 0;
@@ -116,48 +117,77 @@ QString chosenNumbers(const ReportRequest& screen) {
     return numbers.join(u',');
 }
 
-// Items by name: each chosen category's sales of its own menu items. The sales are
-// summed first, as the sales ranking sums them, and the few sums then joined to the
-// menu: joined row by row instead, a server walks the whole range once per menu item.
-// The join takes each menu pair once, so a menu item listed twice never doubles a
-// sale. The unary plus keeps SQLite on the index covering stores and dates (see the
-// kitchen-type ranking).
+// The block's store as the statements know it: its position in the store grid
+// (KeyNo of the grid's numbered ids), "" for the chain.
+QString storeColumn(bool byStore) {
+    return byStore ? QStringLiteral("k.KeyNo as StoreNo , ") : QString();
+}
+
+// Sums grouped by store answer by the store's position in the grid: the database
+// matches each grid id to every spelling of it among the sales, as a statement per
+// store would.
+QString joinedToGridStores(const ReportRun& run, bool byStore) {
+    return byStore ? QStringLiteral(" Join ") + numberedKeys(run.screen.fgStore) +
+                         QStringLiteral(" k On x.StoreID = k.KeyText")
+                   : QString();
+}
+
+// Items by name: each chosen category's sales of its own menu items, with the unit
+// price of the item's first menu row. The sales are summed first, as the sales
+// ranking sums them, and the few sums then matched to the menu: matched row by row
+// instead, a server walks the whole range once per menu item. A menu name counts
+// without its outer blanks, as the quoted menu list names it; a sum matches its menu
+// rows however many there are, so a menu item listed twice never doubles a sale. The
+// unary plus keeps SQLite on the index covering stores and dates (see the kitchen-type
+// ranking).
 QString itemSalesStatement(const ReportRun& run, const QString& filter, const QString& numbers,
                            bool byStore) {
     const QString store = byStore ? QStringLiteral("StoreID , ") : QString();
-    return QStringLiteral("Select ") + (byStore ? QStringLiteral("x.StoreID , ") : QString()) +
-           QStringLiteral("x.TypeNo , x.ItemName , x.TQty , x.TAmt From (Select ") + store +
-           QStringLiteral(
-               "TypeNo , ItemName , sum(Qty) as TQty , sum(Amt) as TAmt From ordersum ") +
+    return QStringLiteral("Select ") + storeColumn(byStore) +
+           QStringLiteral("x.TypeNo , x.ItemNameText , x.TQty , x.TAmt , ") +
+           firstValue(u"p.Price1", u"From MenuItem p Where p.TypeNo = x.TypeNo And p.ItemName = "
+                                   u"ltrim(rtrim(x.ItemName))") +
+           QStringLiteral(" as Price1 From (Select ") + store +
+           QStringLiteral("TypeNo , ItemName , ") + groupSpelling(u"ItemName") +
+           QStringLiteral(" as ItemNameText , sum(Qty) as TQty , sum(Amt) as TAmt From ordersum ") +
            filter + priceAndQtyExclusions(run.screen) + QStringLiteral(" And +TypeNo in (") +
            numbers + QStringLiteral(") Group by ") + store +
-           QStringLiteral("TypeNo , ItemName) x Join (Select distinct TypeNo , ItemName From "
-                          "MenuItem) m On m.TypeNo = x.TypeNo And m.ItemName = x.ItemName");
+           QStringLiteral("TypeNo , ItemName) x") + joinedToGridStores(run, byStore) +
+           QStringLiteral(" Where exists (Select 1 From MenuItem m Where m.TypeNo = x.TypeNo And "
+                          "x.ItemName = ltrim(rtrim(m.ItemName)))");
 }
 
 // Statistics codes: each chosen category's sales by code, name, price caption and
-// price, in item-name, price and caption order. A sale without a code has no place among the
-// codes the category was ever sold under (`limitToSoldCodes`); in the other layout it
-// makes a code row of its own, listed with the variants of the empty code.
+// price, in item-name, price and caption order. A sale without a code has no place
+// among the codes the category was ever sold under (`limitToSoldCodes`); in the other
+// layout it makes a code row of its own, listed with the variants of the empty code.
+// Every row carries the spelling of its whole code in its category (and store), so
+// the spellings of one code make one row.
 QString codeSalesStatement(const ReportRun& run, const QString& filter, const QString& numbers,
                            const CodeLayout& layout, bool byStore) {
     const QString store = byStore ? QStringLiteral("StoreID , ") : QString();
-    return QStringLiteral("Select ") + store +
-           QStringLiteral("TypeNo , ItemCode , ItemName , PriceCap , Price , Sum(Qty) as Qty , "
-                          "Sum(Amt) as Amt From ordersum ") +
+    return QStringLiteral("Select ") + storeColumn(byStore) +
+           QStringLiteral("x.TypeNo , x.CodeText , x.ItemNameText , x.PriceCapText , x.Price , "
+                          "x.Qty , x.Amt From (Select ") +
+           store + QStringLiteral("TypeNo , ItemName , PriceCap , Price , ") +
+           partitionSpelling(u"ItemCode", store + QStringLiteral("TypeNo , ItemCode")) +
+           QStringLiteral(" as CodeText , ") + groupSpelling(u"ItemName") +
+           QStringLiteral(" as ItemNameText , ") + groupSpelling(u"PriceCap") +
+           QStringLiteral(" as PriceCapText , Sum(Qty) as Qty , Sum(Amt) as Amt From ordersum ") +
            filter + priceAndQtyExclusions(run.screen) + QStringLiteral(" And TypeNo in (") +
            numbers + u')' +
            (layout.limitToSoldCodes ? QStringLiteral(" And ItemCode is not null") : QString()) +
            QStringLiteral(" Group By ") + store +
-           QStringLiteral("TypeNo , ItemCode , ItemName , PriceCap , Price") +
-           QStringLiteral(" Order By ItemName , Price , PriceCap");
+           QStringLiteral("TypeNo , ItemCode , ItemName , PriceCap , Price) x") +
+           joinedToGridStores(run, byStore) +
+           QStringLiteral(" Order By x.ItemName , x.Price , x.PriceCap");
 }
 
 // Adds one row of the code statement: its figures to its code's row (a code without
 // one to the category's row for no code), its variant line to its code.
 void addCodeRow(const Recordset& rs, CategorySales& sales, QHash<QString, std::size_t>& rowOfKey) {
-    const QString code = rs.text(QStringLiteral("ItemCode"));
-    const bool noCode = rs.isNull(QStringLiteral("ItemCode"));
+    const QString code = rs.text(QStringLiteral("CodeText"));
+    const bool noCode = rs.isNull(QStringLiteral("CodeText"));
     const QString key = noCode ? QStringLiteral("\x01") : u'=' + code;
     if (!rowOfKey.contains(key)) {
         rowOfKey.insert(key, sales.rows.size());
@@ -168,17 +198,18 @@ void addCodeRow(const Recordset& rs, CategorySales& sales, QHash<QString, std::s
     figures.amt += rs.number(QStringLiteral("Amt"));
     if (noCode)
         return;
-    const QString name = rs.text(QStringLiteral("ItemName"));
-    const QString caption = rs.text(QStringLiteral("PriceCap"));
-    sales.variantLines[code] << name + (caption.isEmpty() ? QString() : u'-' + caption) +
-                                    QStringLiteral(" (") +
-                                    plainNumber(rs.number(QStringLiteral("Qty"))) + u'x' +
-                                    plainNumber(rs.number(QStringLiteral("Price"))) + u')';
-    sales.lastNames[code] = name;
+    const QString name = rs.text(QStringLiteral("ItemNameText"));
+    const QString caption = rs.text(QStringLiteral("PriceCapText"));
+    sales.variantLines[keyForMatching(code)]
+        << name + (caption.isEmpty() ? QString() : u'-' + caption) + QStringLiteral(" (") +
+               plainNumber(rs.number(QStringLiteral("Qty"))) + u'x' +
+               plainNumber(rs.number(QStringLiteral("Price"))) + u')';
+    sales.lastNames[keyForMatching(code)] = name;
 }
 
 // The sales under `filter` in one grouped statement: items by name (no layout) or
-// codes, by store when `byStore` (else under the key ""), by category number.
+// codes, by store when `byStore` (under its position in the store grid, else under
+// the key ""), by category number.
 QHash<QString, BlockSales> readSales(const ReportRun& run, const QString& filter,
                                      const CodeLayout* layout, bool byStore) {
     QHash<QString, BlockSales> sales;
@@ -190,15 +221,17 @@ QHash<QString, BlockSales> readSales(const ReportRun& run, const QString& filter
              run.host.query(layout ? codeSalesStatement(run, filter, numbers, *layout, byStore)
                                    : itemSalesStatement(run, filter, numbers, byStore));
          !rs.atEnd(); rs.moveNext()) {
-        const QString store = byStore ? rs.text(QStringLiteral("StoreID")) : QString();
+        const QString store = byStore ? rs.text(QStringLiteral("StoreNo")) : QString();
         const QString number = plainNumber(rs.number(QStringLiteral("TypeNo")));
         CategorySales& category = sales[store][number];
-        if (layout)
+        if (layout) {
             addCodeRow(rs, category, codeRows[storeCategoryKey(store, number)]);
-        else
-            category.rows.push_back({rs.text(QStringLiteral("ItemName")),
-                                     rs.number(QStringLiteral("TQty")),
-                                     rs.number(QStringLiteral("TAmt"))});
+        } else {
+            const QString item = rs.text(QStringLiteral("ItemNameText"));
+            category.rows.push_back(
+                {item, rs.number(QStringLiteral("TQty")), rs.number(QStringLiteral("TAmt"))});
+            category.unitPrices.insert(item, rs.text(QStringLiteral("Price1")));
+        }
     }
     return sales;
 }
@@ -246,7 +279,7 @@ void printItemCategory(const CategoryBlock& block, RankingDocument& doc, const C
     printTable(
         block, doc, table, category, figures, totals,
         [&](const RankedRow& item, int rank) {
-            const QString price = block.menu->unitPrice(host, item.key, category.number);
+            const QString price = sales.unitPrices.value(item.key);
             showProgress(host, QStringLiteral("統計品項:") + item.key, rank,
                          std::ssize(figures.rows));
             const ProductionFigures made = scrapOf(block, item.key);
@@ -297,8 +330,11 @@ void printCodeCategory(const CategoryBlock& block, RankingDocument& doc, const C
     printTable(
         block, doc, table, category, figures, totals,
         [&](const RankedRow& code, int rank) {
-            const Variants variants{sales.variantLines.value(code.key).join(QStringLiteral("\r\n")),
-                                    sales.lastNames.value(code.key)};
+            // The row of sales without a code lists the empty code's variants, as the
+            // empty code's text matches them: padded, on a char(n) column.
+            const QString key = keyForMatching(code.key);
+            const Variants variants{sales.variantLines.value(key).join(QStringLiteral("\r\n")),
+                                    sales.lastNames.value(key)};
             showProgress(host,
                          QStringLiteral("統計品項:") +
                              (layout.statusNamesCode ? code.key : variants.lastName),
@@ -322,49 +358,35 @@ void printCodeCategory(const CategoryBlock& block, RankingDocument& doc, const C
 
 } // namespace
 
-const MenuFacts::Prices& MenuFacts::prices(ReportHost& host) {
-    if (m_prices)
-        return *m_prices;
-    Prices& read = m_prices.emplace();
-    for (Recordset rs =
-             host.query(QStringLiteral("Select TypeNo , ItemName , Price1 From MenuItem"));
-         !rs.atEnd(); rs.moveNext()) {
-        // A menu item listed twice keeps its first row, as a look-up reads it.
-        QHash<QString, QString>& ofCategory =
-            read[plainNumber(rs.number(QStringLiteral("TypeNo")))];
-        const QString item = rs.text(QStringLiteral("ItemName"));
-        if (!ofCategory.contains(item))
-            ofCategory.insert(item, rs.text(QStringLiteral("Price1")));
-    }
-    return read;
-}
-
 bool MenuFacts::listsItems(ReportHost& host, const QString& category) {
-    return prices(host).contains(category);
-}
-
-QString MenuFacts::unitPrice(ReportHost& host, const QString& item, const QString& category) {
-    // The item as a statement's quoted literal would name it: without its outer blanks.
-    return valueOfKey(prices(host).value(category), trimBlanks(item));
+    if (!m_categories) {
+        m_categories.emplace();
+        for (Recordset rs = host.query(QStringLiteral("Select distinct TypeNo From MenuItem"));
+             !rs.atEnd(); rs.moveNext())
+            m_categories->insert(plainNumber(rs.number(QStringLiteral("TypeNo"))));
+    }
+    return m_categories->contains(category);
 }
 
 BlockSales StoreSales::of(const CategoryBlock& block, const CodeLayout* layout) {
     if (!m_byStore)
         m_byStore = readSales(block.run, chainFilter(block.run.params), layout, true);
-    return valueOfKey(*m_byStore, block.storeID);
+    return m_byStore->value(block.storeKey);
 }
 
-double StoreSales::turnoverOf(const ReportRun& run, const QString& storeID) {
+double StoreSales::turnoverOf(const ReportRun& run, const QString& storeKey) {
     if (!m_turnover) {
         m_turnover.emplace();
         for (Recordset rs = run.host.query(
-                 QStringLiteral("Select StoreID , Sum(OrderAmt) as TAmt From Dsales ") +
-                 chainFilter(run.params) + QStringLiteral(" Group by StoreID"));
+                 QStringLiteral("Select k.KeyNo as StoreNo , x.TAmt From (Select StoreID , "
+                                "Sum(OrderAmt) as TAmt From Dsales ") +
+                 chainFilter(run.params) + QStringLiteral(" Group by StoreID) x") +
+                 joinedToGridStores(run, true));
              !rs.atEnd(); rs.moveNext())
-            m_turnover->insert(rs.text(QStringLiteral("StoreID")),
+            m_turnover->insert(rs.text(QStringLiteral("StoreNo")),
                                rs.number(QStringLiteral("TAmt")));
     }
-    return valueOfKey(*m_turnover, storeID);
+    return m_turnover->value(storeKey);
 }
 
 ListedSums printItemCategories(const CategoryBlock& block, RankingDocument& doc) {

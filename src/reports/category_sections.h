@@ -5,6 +5,7 @@
 #include "reports/kit/report_statements.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -19,42 +20,40 @@ struct CodeLayout;
 class PeriodComparison;
 class ReportHost;
 
-// One category's sales in a block: its rows by item name or statistics code, and for
-// codes the names and prices each was sold under, one line each.
+// One category's sales in a block: its rows by item name or statistics code; for
+// items their unit prices, for codes the names and prices each was sold under, one
+// line each.
 struct CategorySales {
     std::vector<RankedRow> rows;
-    QHash<QString, QStringList> variantLines; // by code
+    QHash<QString, QString> unitPrices;       // by item: Price1 of its first menu row
+    QHash<QString, QStringList> variantLines; // by code (keyForMatching)
     QHash<QString, QString> lastNames;        // by code: the item name of the last line
 };
 using BlockSales = QHash<QString, CategorySales>; // by category number
 
 // The sales of every store of a by-store run, read in one statement on first use and
-// handed out by store: the run reads the range once instead of once per store.
+// handed out by the store's position in the store grid: the run reads the range once
+// instead of once per store.
 class StoreSales {
 public:
     BlockSales of(const CategoryBlock& block, const CodeLayout* layout);
-    // The store's turnover (Sum(OrderAmt) of Dsales over the range), from one grouped
-    // statement over every store of the run.
-    double turnoverOf(const ReportRun& run, const QString& storeID);
+    // The turnover (Sum(OrderAmt) of Dsales over the range) of the store at `storeKey`,
+    // from one grouped statement over every store of the run.
+    double turnoverOf(const ReportRun& run, const QString& storeKey);
 
 private:
     std::optional<QHash<QString, BlockSales>> m_byStore;
     std::optional<QHash<QString, double>> m_turnover;
 };
 
-// The menu as the category tables ask it: whether a category lists any item, and a
-// listed item's unit price (Price1 of its first menu row, "" when it is not on the
-// menu), read in one statement on first use instead of one per category and per
-// ranked row: a server answers tens of thousands of those one round trip at a time.
+// Which categories list menu items, read in one statement on first use instead of one
+// per category and store.
 class MenuFacts {
 public:
     bool listsItems(ReportHost& host, const QString& category);
-    QString unitPrice(ReportHost& host, const QString& item, const QString& category);
 
 private:
-    using Prices = QHash<QString, QHash<QString, QString>>; // by category, item
-    const Prices& prices(ReportHost& host);
-    std::optional<Prices> m_prices;
+    std::optional<QSet<QString>> m_categories; // by category number
 };
 
 // The category tables of the category rankings, for the whole chain or for one
@@ -66,8 +65,9 @@ struct CategoryBlock {
     QString filter;           // business dates and stores of the sales statements
     QString productionStores; // store condition of the production statement
     double turnover = 0;      // denominator of "營收比"
-    // A by-store block: its store, and the run's sales of every store.
-    QString storeID;
+    // A by-store block: its store's position in the store grid, and the run's sales of
+    // every store.
+    QString storeKey;
     StoreSales* storeSales = nullptr;
     // The figures each row is compared with, when comparing.
     const PeriodComparison* comparison = nullptr;

@@ -62,16 +62,18 @@ QString workTableStatement(const QString& name) {
                QStringLiteral(" filedate timestamp  NULL  ,") +
                QStringLiteral(" upddate timestamp NULL )");
     if (gDBType == u"SQLITE")
-        // SQLite numbers its rows itself through an INTEGER PRIMARY KEY.
+        // SQLite numbers its rows itself through an INTEGER PRIMARY KEY. Its keys
+        // compare as the head office's text keys do (NOCASE), as the columns of the
+        // other servers' tables take their database's collation.
         return QStringLiteral(" CREATE TEMP TABLE ") + name + QStringLiteral(" (") +
                QStringLiteral(" RNo INTEGER PRIMARY KEY ,") +
-               QStringLiteral(" StoreID varchar (12)  NULL  ,") +
+               QStringLiteral(" StoreID varchar (12) COLLATE NOCASE NULL  ,") +
                QStringLiteral(" TypeNo int  NULL  ,") +
-               QStringLiteral(" ItemCode varchar (30)  ,") +
-               QStringLiteral(" ItemName varchar (40)  ,") +
-               QStringLiteral(" KPType varchar (10)  ,") +
-               QStringLiteral(" DelMark varchar (10)  ,") + QStringLiteral(" Qty int null ,") +
-               QStringLiteral(" Amt numeric(15,4) null ,") +
+               QStringLiteral(" ItemCode varchar (30) COLLATE NOCASE ,") +
+               QStringLiteral(" ItemName varchar (40) COLLATE NOCASE ,") +
+               QStringLiteral(" KPType varchar (10) COLLATE NOCASE ,") +
+               QStringLiteral(" DelMark varchar (10) COLLATE NOCASE ,") +
+               QStringLiteral(" Qty int null ,") + QStringLiteral(" Amt numeric(15,4) null ,") +
                QStringLiteral(" Remark varchar (40)  NULL  ,") +
                QStringLiteral(" FileDate datetime NULL ,") +
                QStringLiteral(" UpdDate datetime NULL )");

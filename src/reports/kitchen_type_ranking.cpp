@@ -5,6 +5,7 @@
 #include "kitchen_type_file.h"
 #include "output/report_preview.h"
 #include "params/report_request.h"
+#include "reports/kit/database_keys.h"
 #include "reports/kit/period_comparison.h"
 #include "reports/kit/ranking_document.h"
 #include "reports/kit/report_columns.h"
@@ -47,9 +48,14 @@ using KitchenType = std::optional<QString>;
 // kitchen type (item first: neighbouring rows mostly differ by item, which makes the
 // grouping sort about as cheap as the sales ranking's), in kitchen-type order. Rows
 // the exclusion boxes leave out are grouped apart (Excluded = 1), so a kitchen type
-// whose every row is left out is still listed, with its totals row only.
+// whose every row is left out is still listed, with its totals row only. The database
+// groups the keys: each row carries the spelling of its whole kitchen type
+// (KPTypeText) and of its item, so spellings the database takes as one (NI and ni on
+// a case-blind column) make one kitchen type, as a statement per kitchen type would.
 QString salesStatement(const Setting& s, const QString& excluded) {
-    return QStringLiteral("Select KPType , ItemName , sum(Qty) as TQty , sum(Amt) as TAmt") +
+    return QStringLiteral("Select ") + partitionSpelling(u"KPType", u"KPType") +
+           QStringLiteral(" as KPTypeText , ") + groupSpelling(u"ItemName") +
+           QStringLiteral(" as ItemNameText , sum(Qty) as TQty , sum(Amt) as TAmt") +
            (excluded.isEmpty()
                 ? QString()
                 : QStringLiteral(" , ") + excluded + QStringLiteral(" as Excluded")) +
@@ -75,19 +81,19 @@ std::vector<KitchenTypeSales> kitchenTypeSales(const Setting& s) {
     const QString excluded = excludedRowFlag(s.run.screen);
     for (Recordset rs = s.run.host.query(salesStatement(s, excluded)); !rs.atEnd(); rs.moveNext()) {
         KitchenTypeSales* group = nullptr;
-        if (rs.isNull(QStringLiteral("KPType"))) {
+        if (rs.isNull(QStringLiteral("KPTypeText"))) {
             if (!unset)
                 unset.emplace();
             group = &*unset;
         } else {
-            const QString type = rs.text(QStringLiteral("KPType"));
+            const QString type = rs.text(QStringLiteral("KPTypeText"));
             if (types.empty() || types.back().type != type)
                 types.push_back({type, {}, 0});
             group = &types.back();
         }
         if (!excluded.isEmpty() && rs.number(QStringLiteral("Excluded")) != 0)
             continue;
-        group->items.push_back({rs.text(QStringLiteral("ItemName")),
+        group->items.push_back({rs.text(QStringLiteral("ItemNameText")),
                                 rs.number(QStringLiteral("TQty")),
                                 rs.number(QStringLiteral("TAmt"))});
         group->total += group->items.back().amt;

@@ -4,6 +4,7 @@
 #include "base/sql_literals.h"
 #include "data/recordset.h"
 #include "params/report_request.h"
+#include "reports/kit/database_keys.h"
 #include "reports/kit/period_comparison.h"
 #include "reports/kit/ranking_document.h"
 #include "reports/kit/report_columns.h"
@@ -27,8 +28,10 @@ struct Options {
     std::optional<PeriodComparison> comparison;
 };
 
+// Each item named by the smallest of its spellings, whichever the database met first.
 QString rankingStatement(const ReportRun& run, const Options& options) {
-    QString sql = QStringLiteral("Select ItemName , Sum(Qty) as TQty  , sum(Amt) as TAmt  from "
+    QString sql = QStringLiteral("Select ") + groupSpelling(u"ItemName") +
+                  QStringLiteral(" as ItemNameText , Sum(Qty) as TQty  , sum(Amt) as TAmt  from "
                                  "orderSum ") +
                   chainFilter(run.params);
     if (!options.categories.isEmpty())
@@ -65,7 +68,7 @@ void readComparison(const ReportRun& run, Options& options) {
              run.host.query(rankingStatement(runOver(run, comparison.period()), options));
          !rs.atEnd(); rs.moveNext())
         comparison.add(QString(),
-                       {rs.text(QStringLiteral("ItemName")), rs.number(QStringLiteral("TQty")),
+                       {rs.text(QStringLiteral("ItemNameText")), rs.number(QStringLiteral("TQty")),
                         rs.number(QStringLiteral("TAmt"))});
 }
 
@@ -130,7 +133,7 @@ Figures rowFigures(const ReportRun& run, const Options& options, const RankedRow
 
 void printRanking(const ReportRun& run, Options& options) {
     const std::vector<RankedRow> items =
-        rankedRows(run.host, rankingStatement(run, options), QStringLiteral("ItemName"),
+        rankedRows(run.host, rankingStatement(run, options), QStringLiteral("ItemNameText"),
                    options.byQty, run.params.pvRank);
     if (items.empty()) {
         showStatus(run.host, QStringLiteral("無銷售資籵"));

@@ -10,6 +10,7 @@
 #include "output/report_preview.h"
 #include "output/table_format.h"
 #include "params/report_request.h"
+#include "reports/kit/database_keys.h"
 #include "reports/kit/ranking_document.h"
 #include "reports/kit/report_frame.h"
 #include "reports/kit/report_host.h"
@@ -57,10 +58,12 @@ SummaryTable skeleton(const std::vector<MenuCategory>& menu) {
 }
 
 // The first row of the table named `item`: an item in two categories is credited to
-// the first.
+// the first. The names come from two databases (the store's sales, the head office's
+// menu), so the program matches them, as the head office compares its keys.
 SummaryRow* rowNamed(SummaryTable& table, const QString& item) {
+    const QString key = keyForMatching(item);
     for (SummaryRow& row : table)
-        if (row.cells[0] == item)
+        if (keyForMatching(row.cells[0]) == key)
             return &row;
     return nullptr;
 }
@@ -70,25 +73,28 @@ struct Range {
     QString end;
 };
 
-// What the store's production reports record as used (TQty) over the range, by item,
-// for the items named: one grouped statement for the store instead of one per item.
-QHash<QString, double> usedByItem(ReportHost& host, const QString& storeID, const Range& range,
-                                  const QStringList& items) {
-    QHash<QString, double> used;
+// What the store's production reports record as used (TQty) over the range for each
+// of the items named, by position: one grouped statement for the store instead of one
+// per item. The database matches each name to the reports' spellings of it, as a
+// statement per item would.
+std::vector<double> usedByItem(ReportHost& host, const QString& storeID, const Range& range,
+                               const QStringList& items) {
+    std::vector<double> used(static_cast<std::size_t>(items.size()), 0);
     if (items.isEmpty())
         return used;
-    QStringList quoted;
-    for (const QString& item : items)
-        quoted << QuotStr(item);
-    for (Recordset rs =
-             host.query(QStringLiteral("Select ItemName , sum(TQty) as sumTQty from ProdRpt ") +
-                        QStringLiteral(" Where ProdDate >= ") + QuotDate(range.begin) +
-                        QStringLiteral(" And ProdDate <= ") + QuotDate(range.end) +
-                        QStringLiteral("   And StoreID = ") + QuotStr(storeID) +
-                        QStringLiteral(" And ItemName in (") + quoted.join(u',') +
-                        QStringLiteral(") Group by ItemName"));
-         !rs.atEnd(); rs.moveNext())
-        used.insert(rs.text(QStringLiteral("ItemName")), rs.number(QStringLiteral("sumTQty")));
+    for (Recordset rs = host.query(
+             QStringLiteral("Select k.KeyNo as ItemNo , sum(p.TQty) as sumTQty from ProdRpt p "
+                            "Join ") +
+             numberedKeys(items) + QStringLiteral(" k On p.ItemName = k.KeyText") +
+             QStringLiteral(" Where p.ProdDate >= ") + QuotDate(range.begin) +
+             QStringLiteral(" And p.ProdDate <= ") + QuotDate(range.end) +
+             QStringLiteral("   And p.StoreID = ") + QuotStr(storeID) +
+             QStringLiteral(" Group by k.KeyNo"));
+         !rs.atEnd(); rs.moveNext()) {
+        const auto position = static_cast<std::size_t>(rs.number(QStringLiteral("ItemNo")));
+        if (position < used.size())
+            used[position] = rs.number(QStringLiteral("sumTQty"));
+    }
     return used;
 }
 
@@ -102,16 +108,16 @@ void addStoreSales(ReportHost& host, SummaryTable& table, const QString& storeID
         }
     }
     // What the production report records as used (TQty) was not sold to guests.
+    std::vector<SummaryRow*> soldRows;
     QStringList soldItems;
-    for (const SummaryRow& row : table)
-        if (!row.hidden && row.kind == SummaryRow::Kind::Item)
+    for (SummaryRow& row : table)
+        if (!row.hidden && row.kind == SummaryRow::Kind::Item) {
+            soldRows.push_back(&row);
             soldItems << row.cells[0];
-    const QHash<QString, double> used = usedByItem(host, storeID, range, soldItems);
-    for (SummaryRow& row : table) {
-        if (row.hidden || row.kind != SummaryRow::Kind::Item)
-            continue;
-        row.set(1, row.number(1) - valueOfKey(used, row.cells[0]));
-    }
+        }
+    const std::vector<double> used = usedByItem(host, storeID, range, soldItems);
+    for (std::size_t i = 0; i < soldRows.size(); ++i)
+        soldRows[i]->set(1, soldRows[i]->number(1) - used[i]);
     host.yield();
 }
 

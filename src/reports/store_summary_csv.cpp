@@ -10,6 +10,7 @@
 #include "output/csv_export.h"
 #include "output/line_grid.h"
 #include "params/report_request.h"
+#include "reports/kit/database_keys.h"
 #include "reports/kit/report_frame.h"
 #include "reports/kit/report_host.h"
 #include "store_figures.h"
@@ -61,8 +62,9 @@ WideTable skeleton(ReportHost& host, const std::vector<MenuCategory>& menu, int 
 }
 
 int rowNamed(const WideTable& t, int nameColumn, const QString& item) {
+    const QString key = keyForMatching(item);
     for (int r = kFirstBodyRow; r + 1 < t.rows(); ++r)
-        if (t.cells[r][nameColumn] == item)
+        if (keyForMatching(t.cells[r][nameColumn]) == key)
             return r;
     return -1;
 }

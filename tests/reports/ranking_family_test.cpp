@@ -5,6 +5,7 @@
 #include "recording_host.h"
 #include "reports/category_by_store_ranking.h"
 #include "reports/category_ranking.h"
+#include "reports/kit/database_keys.h"
 #include "reports/kitchen_type_ranking.h"
 #include "test_support.h"
 
@@ -184,7 +185,9 @@ TEST_P(RankingFamily, KitchenTypeStatementsKeepTheirText) {
         EXPECT_TRUE(later.startsWith(QStringLiteral("Select Dscp from xxCode ")))
             << later.toStdString();
     EXPECT_EQ(host.statements[1],
-              QStringLiteral("Select KPType , ItemName , sum(Qty) as TQty , sum(Amt) as TAmt , ") +
+              QStringLiteral("Select ") + partitionSpelling(u"KPType", u"KPType") +
+                  QStringLiteral(" as KPTypeText , ") + groupSpelling(u"ItemName") +
+                  QStringLiteral(" as ItemNameText , sum(Qty) as TQty , sum(Amt) as TAmt , ") +
                   excluded + QStringLiteral(" as Excluded From ordersum ") + filter +
                   QStringLiteral(" and +typeno in (0,1,2,3,901) Group by ItemName , KPType , ") +
                   excluded + QStringLiteral(" Order by KPType "));
@@ -379,11 +382,15 @@ TEST_P(RankingFamily, CategoryByStoreQuotesEachStoreIdAsTheGridHoldsIt) {
                                                : QStringLiteral("'2024/03/01 00:00:00'");
     const QString end = gDBType == u"SQLITE" ? QStringLiteral("'2024-03-02'")
                                              : QStringLiteral("'2024/03/02 00:00:00'");
-    EXPECT_EQ(
-        host.statements.first(),
-        QStringLiteral("Select StoreID , Sum(OrderAmt) as TAmt From Dsales  Where OPDate >= ") +
-            begin + QStringLiteral("   And OPDate <= ") + end +
-            QStringLiteral("   And StoreID in ('S''02') Group by StoreID"));
+    // The store's turnover: summed by store, then matched to the grid's id by the
+    // database, which answers with the id's place in the grid.
+    EXPECT_EQ(host.statements.first(),
+              QStringLiteral("Select k.KeyNo as StoreNo , x.TAmt From (Select StoreID , "
+                             "Sum(OrderAmt) as TAmt From Dsales  Where OPDate >= ") +
+                  begin + QStringLiteral("   And OPDate <= ") + end +
+                  QStringLiteral("   And StoreID in ('S''02') Group by StoreID) x Join ") +
+                  numberedKeys({QStringLiteral("S'02")}) +
+                  QStringLiteral(" k On x.StoreID = k.KeyText"));
     EXPECT_TRUE(host.messages.contains(QStringLiteral("統計品項:燒賣")));
     EXPECT_EQ(host.gridLines()[1], QStringLiteral("店別:S'02"));
 }

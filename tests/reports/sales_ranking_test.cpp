@@ -2,6 +2,7 @@
 #include "data/connection.h"
 #include "params/report_request.h"
 #include "recording_host.h"
+#include "reports/kit/database_keys.h"
 #include "reports/sales_ranking.h"
 #include "test_support.h"
 
@@ -171,8 +172,9 @@ TEST_P(SalesRanking, StatementsKeepTheirTextAndQuoteTheStoreIds) {
         sqlite ? QStringLiteral("'2023-11-02'") : QStringLiteral("'2023/11/02 00:00:00'");
     EXPECT_EQ(
         host.statements[0],
-        QStringLiteral("Select ItemName , Sum(Qty) as TQty  , sum(Amt) as TAmt  from orderSum "
-                       " Where OPDate >= ") +
+        QStringLiteral("Select ") + groupSpelling(u"ItemName") +
+            QStringLiteral(" as ItemNameText , Sum(Qty) as TQty  , sum(Amt) as TAmt  from orderSum "
+                           " Where OPDate >= ") +
             b + QStringLiteral("   And OPDate <= ") + e +
             QStringLiteral("   And StoreID in ('S01','S''02')   And typeno in (2) And qty >= 0 "
                            " Group by ItemName  Order by sum(Qty) desc "));

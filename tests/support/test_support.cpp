@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QThread>
 #include <QUuid>
@@ -250,6 +251,10 @@ void loadSqlFixture(const QString& name) {
                  sqlite ? QStringLiteral("text COLLATE NOCASE") : QStringLiteral("varchar(60)"));
     text.replace(QStringLiteral("{DATE}"),
                  sqlite ? QStringLiteral("text") : QStringLiteral("date"));
+    // Blank-padded keys where the server has them; SQLite has no such type.
+    static const QRegularExpression fixedWidth(QStringLiteral("\\{CHAR\\((\\d+)\\)\\}"));
+    text.replace(fixedWidth,
+                 sqlite ? QStringLiteral("text COLLATE NOCASE") : QStringLiteral("char(\\1)"));
     QString statement;
     for (const QString& line : text.split(u'\n')) {
         if (line.trimmed().startsWith(QStringLiteral("--")))

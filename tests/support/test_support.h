@@ -151,8 +151,9 @@ private:
 // A new SQLite database file inside `folder`; returns its ADO connection string.
 QString createSqliteDatabase(const QString& file);
 
-// Runs a hand-made SQL fixture (tests/fixtures/NAME) on gCNT: {TEXT} and {DATE}
-// become the column types of the connected kind; statements end with ";" at a line end;
+// Runs a hand-made SQL fixture (tests/fixtures/NAME) on gCNT: {TEXT}, {DATE} and
+// {CHAR(n)} (a blank-padded key: char(n) on PostgreSQL, NOCASE text on SQLite) become
+// the column types of the connected kind; statements end with ";" at a line end;
 // a line "\i OTHER.sql" runs that fixture first.
 void loadSqlFixture(const QString& name);
 QString fixturePath(const QString& name);

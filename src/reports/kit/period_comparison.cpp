@@ -1,6 +1,7 @@
 #include "reports/kit/period_comparison.h"
 
 #include "base/numbers.h"
+#include "reports/kit/database_keys.h"
 
 #include <QDate>
 #include <cmath>
@@ -65,13 +66,13 @@ QString PeriodComparison::periodName() const {
 }
 
 void PeriodComparison::add(const QString& group, const RankedRow& row) {
-    RankedRow& sum = m_figures[group][row.key];
+    RankedRow& sum = m_figures[keyForMatching(group)][keyForMatching(row.key)];
     sum.key = row.key;
     addTo(sum, row);
 }
 
 RankedRow PeriodComparison::of(const QString& group, const QString& key) const {
-    RankedRow found = valueOfKey(m_figures.value(group), key);
+    RankedRow found = m_figures.value(keyForMatching(group)).value(keyForMatching(key));
     found.key = key;
     return found;
 }

@@ -45,8 +45,9 @@ public:
     QString periodName() const;
 
     void add(const QString& group, const RankedRow& row);
-    // The period's figures of `key` in `group`, zero when it sold none. The database may
-    // have matched keys without regard to case, as it did for the ranked rows.
+    // The period's figures of `key` in `group`, zero when it sold none. Groups and keys
+    // meet as the database compares them: the two periods may each name a key by
+    // another of its spellings.
     RankedRow of(const QString& group, const QString& key) const;
 
     // The comparison columns after a table's own: the period's quantity and amount in

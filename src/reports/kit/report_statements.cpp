@@ -1,5 +1,6 @@
 #include "reports/kit/report_statements.h"
 
+#include "base/globals.h"
 #include "base/sql_literals.h"
 #include "data/recordset.h"
 #include "params/check_form.h"
@@ -41,6 +42,14 @@ QString priceAndQtyExclusions(const ReportRequest& screen, QStringView price, QS
 QString rankOrder(bool byQty) {
     return byQty ? QStringLiteral(" Order by sum(Qty) desc ")
                  : QStringLiteral(" Order by sum(Amt) desc ");
+}
+
+QString firstValue(QStringView column, QStringView fromWhere) {
+    if (gDBType == u"MS_SQL" || gDBType == u"SQL_DB")
+        return QStringLiteral("(Select top 1 ") + column.toString() + u' ' + fromWhere.toString() +
+               u')';
+    return QStringLiteral("(Select ") + column.toString() + u' ' + fromWhere.toString() +
+           QStringLiteral(" limit 1)");
 }
 
 double firstNumber(ReportHost& host, const QString& sql, const char* column) {

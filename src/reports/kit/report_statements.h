@@ -27,17 +27,10 @@ QString priceAndQtyExclusions(const ReportRequest& screen, QStringView price = u
 // " Order by sum(Qty) desc " or " Order by sum(Amt) desc ".
 QString rankOrder(bool byQty);
 
-// The value a grouped statement gave for `key`, default-made when it gave none. The
-// database may have matched the key without regard to case (SQLite's NOCASE keys), as
-// a statement per key would have, so a key spelt otherwise is found too.
-template <typename T> T valueOfKey(const QHash<QString, T>& values, const QString& key) {
-    if (const auto found = values.constFind(key); found != values.constEnd())
-        return *found;
-    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
-        if (it.key().compare(key, Qt::CaseInsensitive) == 0)
-            return it.value();
-    return T{};
-}
+// A scalar subquery giving `column` of the first row that `fromWhere` ("From … Where
+// …") finds, NULL when it finds none: "limit 1" where the database has it, "top 1"
+// on SQL Server.
+QString firstValue(QStringView column, QStringView fromWhere);
 
 // The value of a column in the first row of a statement, 0 when there is no row.
 double firstNumber(ReportHost& host, const QString& sql, const char* column);
