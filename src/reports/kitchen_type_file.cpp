@@ -250,7 +250,9 @@ void reportStoreGap(ReportHost& host, const QString& storeID, const QString& rea
 using StoreLineReads = StoresSideBySide<std::vector<StoreLine>>;
 
 // One store's grouped order lines (GetDataByWVDQ, its reading half); none when the
-// store cannot be reached or read: it is then named and left out.
+// store cannot be reached (it is then named in the trace log and left out) or its
+// lines cannot be read (the error box and record, naming the store); the other stores
+// are gathered all the same.
 std::optional<std::vector<StoreLine>> storeLines(ReportHost& host, StoreLineReads& reads,
                                                  qsizetype index, const QString& storeID) {
     std::optional<std::vector<StoreLine>> lines;
@@ -263,8 +265,9 @@ std::optional<std::vector<StoreLine>> storeLines(ReportHost& host, StoreLineRead
     } catch (const RunCancelled&) {
         throw;
     } catch (...) {
-        const QString why = currentFailure().description;
-        reportStoreGap(host, storeID, why, storeID + QStringLiteral(": ") + why);
+        const FailureInfo failure = currentFailure();
+        ShowErrMsg(QStringLiteral("fmZPX0417_GetDataByWVDQ"),
+                   {failure.number, storeID + QStringLiteral(": ") + failure.description});
     }
     host.closeStore();
     host.yield();
@@ -434,7 +437,9 @@ void kitchenTypeFile(const ReportRun& run) {
         const QString titles = titleLine(kinds);
         QStringList lines{
             QStringLiteral("廚別排行表"),
-            csvField(QStringLiteral("店別:") + QString(run.params.pvStoreList).remove(u'\'')),
+            // The store ids one field each, as the system that reads the file splits
+            // the line.
+            QStringLiteral("店別:") + QString(run.params.pvStoreList).remove(u'\''),
             QStringLiteral("日期:") + run.params.pvDateB + u'-' + run.params.pvDateE};
         QStringList kitchenTypes;
         for (Recordset rs = host.query(QStringLiteral("Select distinct KPtype from ") +

@@ -934,15 +934,17 @@ TEST(BatchStoreReports, KitchenTypeFileNamesAStoreItCannotRead) {
                                QStringLiteral("1,2"), QStringLiteral("--cust-app"),
                                QStringLiteral("WVD"), QStringLiteral("--out"), out},
                               o, e),
-              kExitOk)
+              kExitFailure)
         << err.toStdString();
     gCNT.reset();
     gDBType.clear();
+    // The store's failure is an error record naming it; the other stores still make the
+    // file, which is written.
     EXPECT_TRUE(err.contains(QStringLiteral("S02: ")) &&
                 err.contains(QStringLiteral("file is not a database")))
         << err.toStdString();
     EXPECT_TRUE(err.contains(QStringLiteral("FILE: ") + out)) << err.toStdString();
-    EXPECT_FALSE(fromCp950(install.readErrLog()).contains(QStringLiteral("WVD")));
+    EXPECT_TRUE(fromCp950(install.readErrLog()).contains(QStringLiteral("fmZPX0417_GetDataByWVDQ")));
     QFile file(out);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(fromCp950(file.readAll()).contains(QStringLiteral("1,,水餃,10,60,")));
@@ -991,15 +993,18 @@ TEST(BatchStoreReports, JobsReadsStoresSideBySideWithTheSameOutput) {
     }
     for (const QStringList& report : {summary, kitchenFile}) {
         SCOPED_TRACE(report[1].toStdString());
+        // The summary names a store it cannot read; the kitchen-type file reports it as
+        // a failure, and writes the other stores.
+        const int status = report == kitchenFile ? kExitFailure : kExitOk;
         QString oneErr;
         QString eightErr;
         ASSERT_EQ(run(report + QStringList{QStringLiteral("--jobs"), QStringLiteral("1")}, oneErr),
-                  kExitOk)
+                  status)
             << oneErr.toStdString();
         const QByteArray one = test::readFile(file);
         ASSERT_EQ(
             run(report + QStringList{QStringLiteral("--jobs"), QStringLiteral("8")}, eightErr),
-            kExitOk)
+            status)
             << eightErr.toStdString();
         EXPECT_FALSE(one.isEmpty());
         EXPECT_EQ(test::readFile(file), one);

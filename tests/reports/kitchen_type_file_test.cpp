@@ -81,7 +81,7 @@ protected:
     // The whole file of request() on the fixture's stores.
     static QStringList fullRun() {
         return {QStringLiteral("廚別排行表"),
-                QStringLiteral("\"店別:S01,S02,S03\""),
+                QStringLiteral("店別:S01,S02,S03"),
                 QStringLiteral("日期:2024/03/01-2024/03/02"),
                 QStringLiteral("送廚別:麵站"),
                 titles(),
@@ -121,7 +121,7 @@ TEST_P(KitchenTypeFile, RanksNormalSalesWithTheirFreeLinesPerKitchenType) {
                        "員工數量,員工金額,員工%,招待數量,招待金額,招待%");
     EXPECT_EQ(
         fromCp950(file.readAll()).split(QStringLiteral("\r\n")),
-        QStringList({QStringLiteral("廚別排行表"), QStringLiteral("\"店別:S01,S02,S03\""),
+        QStringList({QStringLiteral("廚別排行表"), QStringLiteral("店別:S01,S02,S03"),
                      QStringLiteral("日期:2024/03/01-2024/03/02"), QStringLiteral("送廚別:麵站"),
                      titles, QStringLiteral("1,,水餃,14,84,0,0,0%,0,0,0%,2,12,14.29%"),
                      QStringLiteral("2,,牛肉麵,6,900,1,150,16.67%,1,150,16.67%,0,0,0%"),
@@ -210,17 +210,22 @@ TEST_P(KitchenTypeFile, AStoreThatCannotBeReadIsNamedAndLeftOut) {
     RecordingHost host;
     host.saveAnswer = install.root() + QStringLiteral("/kitchen.csv");
     kitchenTypeRanking(request(), host);
-    EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().text.toStdString();
+    // The store's failure is reported in the error box and record, naming the store;
+    // the other stores are gathered and the file is written.
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_TRUE(ui.boxes[0].text.contains(QStringLiteral("S02: ")) &&
+                ui.boxes[0].text.contains(reason))
+        << ui.boxes[0].text.toStdString();
+    const QString record = fromCp950(install.readErrLog());
+    EXPECT_TRUE(record.contains(QStringLiteral("fmZPX0417_GetDataByWVDQ")) &&
+                record.contains(QStringLiteral("S02: ")))
+        << record.toStdString();
     ASSERT_EQ(host.opened, QStringList{host.saveAnswer});
     QStringList expected = fullRun();
     expected.replace(5, QStringLiteral("1,,水餃,10,60,0,0,0%,0,0,0%,2,12,20%"));
     expected.replace(6, QStringLiteral("2,,牛肉麵,6,900,1,150,16.67%,0,0,0%,0,0,0%"));
     expected.replace(8, QStringLiteral(",,合計,16,960,1,150,6.25%,0,0,0%,2,12,12.5%"));
     EXPECT_EQ(fileLines(host.saveAnswer), expected);
-    const QStringList named = host.messages.filter(QRegularExpression(QStringLiteral("^S02: ")));
-    ASSERT_EQ(named.size(), 1) << host.messages.join(u'|').toStdString();
-    EXPECT_TRUE(named[0].contains(reason)) << named[0].toStdString();
-    EXPECT_TRUE(fromCp950(install.readTraceLog()).contains(named[0]));
     EXPECT_FALSE(tableExists(workTable(host)));
 }
 
