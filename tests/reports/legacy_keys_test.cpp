@@ -163,6 +163,24 @@ TEST_P(LegacyKeys, SpellingsOfOneKeyMakeOneGroupWhereTheDatabaseTakesThemAsOne) 
                           : QStringList({QStringLiteral("Tea=4@30"), QStringLiteral("Milk=3@")}));
 }
 
+// A period and the one it is compared with may each name an item by another of its
+// spellings: Milk sold as milk on 2024/03/02 and as Milk the day before, Tea as TEA and
+// Tea. Where the database tells the spellings apart, so does the comparison.
+TEST_P(LegacyKeys, ComparedPeriodsMeetOnTheKeyNotOnItsSpelling) {
+    ReportRequest r = request();
+    r.txtDateB = QStringLiteral("2024/03/02");
+    r.compareWith = Comparison::PreviousPeriod;
+    QStringList compared;
+    for (const QString& line : linesOf(salesRanking, r))
+        if (line.contains(QStringLiteral("ilk")) || line.contains(QStringLiteral("TEA")))
+            compared << cellsOf(line).join(u'|');
+    // Rank, item, quantity, amount, the previous period's quantity and amount, growth.
+    EXPECT_EQ(compared, caseBlind() ? QStringList({QStringLiteral("2|milk|2|80|3|120|-33.33%"),
+                                                   QStringLiteral("3|TEA|1|0|4|120|-75%")})
+                                    : QStringList{QStringLiteral("2|TEA|1|0|0|0|—")})
+        << compared.join(u'\n').toStdString();
+}
+
 ZPX_ON_EVERY_CONNECTION_KIND(LegacyKeys);
 
 // The summary, its TK file and the kitchen-type file on stores whose own databases
