@@ -4,6 +4,7 @@
 #include "db_error.h"
 
 #include <QDateTime>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
@@ -25,11 +26,37 @@ QString trimDecimalText(QString s) {
     return s;
 }
 
+// The type codes of fixed-width text (char(n)) as the drivers report them:
+// PostgreSQL's bpchar, and ODBC's SQL_CHAR and SQL_WCHAR.
+constexpr int kPostgresBpchar = 1042;
+constexpr int kOdbcChar = 1;
+constexpr int kOdbcWideChar = -8;
+
+bool isFixedWidthText(const QSqlField& field, QSqlDriver::DbmsType dbms, bool odbc) {
+    if (field.metaType().id() != QMetaType::QString)
+        return false;
+    if (odbc)
+        return field.typeID() == kOdbcChar || field.typeID() == kOdbcWideChar;
+    return dbms == QSqlDriver::PostgreSQL && field.typeID() == kPostgresBpchar;
+}
+
+QString withoutPadding(QString text) {
+    while (text.endsWith(u' '))
+        text.chop(1);
+    return text;
+}
+
 } // namespace
 
 Recordset::Recordset(QSqlQuery&& query)
     : m_query(std::move(query))
     , m_record(m_query.record()) {
+    const QSqlDriver* driver = m_query.driver();
+    const bool odbc = driver && qstrcmp(driver->metaObject()->className(), "QODBCDriver") == 0;
+    const QSqlDriver::DbmsType dbms = driver ? driver->dbmsType() : QSqlDriver::UnknownDbms;
+    m_fixedWidth.reserve(static_cast<std::size_t>(m_record.count()));
+    for (int i = 0; i < m_record.count(); ++i)
+        m_fixedWidth.push_back(isFixedWidthText(m_record.field(i), dbms, odbc));
     fetch();
 }
 
@@ -90,6 +117,11 @@ QString Recordset::text(int index) const {
     if (v.typeId() == QMetaType::QString &&
         m_record.field(index).metaType().id() == QMetaType::Double)
         return trimDecimalText(v.toString());
+    // A char(n) value comes padded with blanks to its width; the database compares it
+    // without them, and so it reads, shows and prints without them.
+    if (index >= 0 && index < static_cast<int>(m_fixedWidth.size()) &&
+        m_fixedWidth[static_cast<std::size_t>(index)])
+        return withoutPadding(valueText(v));
     return valueText(v);
 }
 

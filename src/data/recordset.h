@@ -4,6 +4,7 @@
 #include <QSqlRecord>
 #include <QString>
 #include <QVariant>
+#include <vector>
 
 namespace zpx {
 
@@ -44,6 +45,7 @@ private:
     // The columns, read once: the query hands out a fresh copy of them on every ask,
     // and reading a value by name asks for every value.
     QSqlRecord m_record;
+    std::vector<bool> m_fixedWidth; // by column: fixed-width text, read without its padding
     bool m_atEnd = true;
 };
 

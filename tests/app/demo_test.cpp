@@ -1,4 +1,7 @@
+#include "base/globals.h"
 #include "base/ini_file.h"
+#include "base/text_encoding.h"
+#include "batch_command.h"
 #include "data/connection.h"
 #include "data/connection_string.h"
 #include "data/encrypt.h"
@@ -115,12 +118,17 @@ public:
     ~PgStores() {
         try {
             Connection admin(test::postgresAdminConnectionString(), 0);
+            // Read to the end before dropping: a statement on the same connection would
+            // discard the rest of the answer.
+            QStringList names;
             for (Recordset rs = admin.query(
                      QStringLiteral("select datname from pg_database where datname like '%1%'")
                          .arg(m_prefix + u'_'));
                  !rs.atEnd(); rs.moveNext())
+                names << rs.text(0);
+            for (const QString& name : names)
                 admin.execute(
-                    QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(rs.text(0)));
+                    QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(name));
         } catch (...) {
         }
     }
@@ -468,6 +476,90 @@ TEST_F(DemoTest, CommandLineRefusesBadInputWithAClearMessage) {
                                "--ini", "--stores", "--days", "--items", "--seed", "--end"})
         EXPECT_TRUE(text.contains(QLatin1String(option))) << option;
 }
+
+// A report of the batch command into CSV, as lines.
+QStringList reportLines(const QString& report, const QString& head, const QString& stores,
+                        const QString& csv) {
+    QString out;
+    QString err;
+    QTextStream o(&out);
+    QTextStream e(&err);
+    const int status = zpx::runBatchCommand(
+        {QStringLiteral("report"), report, QStringLiteral("--connect"), head,
+         QStringLiteral("--from"), QStringLiteral("2024/03/18"), QStringLiteral("--to"),
+         QStringLiteral("2024/03/31"), QStringLiteral("--stores"), stores,
+         QStringLiteral("--all-categories"), QStringLiteral("--csv"), csv},
+        o, e);
+    gCNT.reset();
+    gDBType.clear();
+    EXPECT_EQ(status, 0) << report.toStdString() << ": " << err.toStdString();
+    return fromCp950(test::readFile(csv)).split(QStringLiteral("\r\n"));
+}
+
+// --legacy-keys stores sales under lower-case spellings of their keys (SQLite) or in
+// char(n) columns (PostgreSQL); every ranking and the store summary list the same
+// figures as on the chain without it.
+class LegacyKeysDemo : public ::testing::TestWithParam<const char*> {
+protected:
+    bool onPostgres() const { return QString::fromLatin1(GetParam()) == u"postgres"; }
+    test::TempInstall install;
+};
+
+TEST_P(LegacyKeysDemo, EveryRankingAndTheSummaryKeepTheirFigures) {
+    std::vector<std::unique_ptr<test::TempPgDatabase>> databases;
+    std::vector<std::unique_ptr<PgStores>> cleanups;
+    QStringList heads;
+    for (const bool legacy : {false, true}) {
+        QString connect;
+        if (onPostgres()) {
+            ZPX_REQUIRE_POSTGRES();
+            databases.push_back(std::make_unique<test::TempPgDatabase>());
+            ASSERT_TRUE(databases.back()->ok());
+            cleanups.push_back(std::make_unique<PgStores>(databases.back()->name()));
+            connect = databases.back()->connectionString();
+        } else {
+            connect = test::createSqliteDatabase(
+                install.root() +
+                (legacy ? QStringLiteral("/legacy/HQ.db") : QStringLiteral("/clean/HQ.db")));
+        }
+        DemoOptions o = small(connect);
+        o.legacyKeys = legacy;
+        buildDemo(o);
+        heads << (onPostgres() ? connect
+                               : QStringLiteral("Provider=SQLite;Data Source=") + install.root() +
+                                     (legacy ? QStringLiteral("/legacy/HQ.db")
+                                             : QStringLiteral("/clean/HQ.db")));
+    }
+    QStringList stores;
+    {
+        Connection head(heads[0], 0);
+        for (Recordset rs = head.query(QStringLiteral("select StoreID from Store order by ListNo"));
+             !rs.atEnd(); rs.moveNext())
+            stores << rs.text(0);
+    }
+    {
+        // The legacy chain does hold other spellings, or padded keys.
+        Connection head(heads[1], 0);
+        const QString probe =
+            onPostgres()
+                ? QStringLiteral("select count(*) from ordersum where octet_length(StoreID) "
+                                 "= 12")
+                : QStringLiteral("select count(*) from ordersum where hex(StoreID) <> "
+                                 "hex(upper(StoreID))");
+        EXPECT_GT(scalar(head, probe), 0);
+    }
+    const QString csv = install.root() + QStringLiteral("/report.csv");
+    for (const char* report :
+         {"sales-ranking", "kitchen-type", "category", "category-by-store", "store-summary"}) {
+        const QString name = QString::fromLatin1(report);
+        const QStringList clean = reportLines(name, heads[0], stores.join(u','), csv);
+        EXPECT_GT(clean.size(), 10) << report;
+        EXPECT_EQ(reportLines(name, heads[1], stores.join(u','), csv), clean) << report;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LegacyKeysDemo, ::testing::Values("sqlite", "postgres"),
+                         [](const auto& info) { return std::string(info.param); });
 
 } // namespace
 } // namespace zpx::demo

@@ -129,7 +129,28 @@ TEST_P(HeadOfficeDb, RecordsetReadsByNameAsTextWithNullAsEmpty) {
     EXPECT_TRUE(rs.atEnd());
 }
 
+// A char(n) key comes back padded to its width; it reads without the padding, as the
+// database compares it. A varchar keeps its blanks: they are part of the text. (SQLite
+// has no fixed-width text.)
+using PaddedKeys = HeadOfficeDb;
+
+TEST_P(PaddedKeys, FixedWidthTextReadsWithoutItsPadding) {
+    run(QStringLiteral("create table padded (Code char(8), Name varchar(8))"));
+    run(QStringLiteral("insert into padded values ('N04', 'Milk '), ('', ' ')"));
+    Recordset rs =
+        headOffice().query(QStringLiteral("select Code, Name from padded order by Code desc"));
+    ASSERT_FALSE(rs.atEnd());
+    EXPECT_EQ(rs.text(QStringLiteral("Code")), QStringLiteral("N04"));
+    EXPECT_EQ(rs.text(QStringLiteral("Name")), QStringLiteral("Milk "));
+    rs.moveNext();
+    ASSERT_FALSE(rs.atEnd());
+    EXPECT_EQ(rs.text(QStringLiteral("Code")), QString());
+    EXPECT_EQ(rs.text(QStringLiteral("Name")), QStringLiteral(" "));
+}
+
 ZPX_ON_EVERY_CONNECTION_KIND(HeadOfficeDb);
+INSTANTIATE_TEST_SUITE_P(Kinds, PaddedKeys, ::testing::Values("postgres", "odbc"),
+                         [](const auto& info) { return std::string(info.param); });
 
 } // namespace
 } // namespace zpx

@@ -155,11 +155,14 @@ TEST_P(StoresSideBySide, ReportsAreTheSameAsOneStoreAtATime) {
             const Run four = run(r, 4, file, report.run);
             ASSERT_FALSE(one.file.isEmpty()) << one.messages.join(u'|').toStdString();
             expectSame(one, four);
-            // The run names the stores it could not read, each once.
+            // The run names the stores it could not reach, each once; the stores it
+            // reached and could not read are named on the status line by the summary, in
+            // an error box each by the kitchen-type file.
             for (const char* store : {"S03: ", "S09: "})
                 EXPECT_EQ(four.messages.filter(QString::fromLatin1(store)).size(), 1) << store;
-            EXPECT_EQ(four.messages.filter(QRegularExpression(QStringLiteral("^S0[256]: "))).size(),
-                      locked ? 3 : 0);
+            const QRegularExpression unread(QStringLiteral("S0[256]: "));
+            const QStringList& namedUnread = report.custApp == u"TK" ? four.messages : four.boxes;
+            EXPECT_EQ(namedUnread.filter(unread).size(), locked ? 3 : 0);
         }
     }
 }

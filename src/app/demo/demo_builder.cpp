@@ -99,11 +99,31 @@ QString quotedIdentifier(const QString& name) {
     return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
-void createTables(Connection& db, DbKind kind, Home home) {
+void createTables(Connection& db, DbKind kind, Home home, KeyColumns keys = KeyColumns::Varying) {
     for (const Table& t : tablesOf(home)) {
         db.execute(dropTableSql(t));
-        db.execute(createTableSql(t, kind));
+        db.execute(createTableSql(t, kind, keys));
     }
+}
+
+// The positions of a table's key columns.
+std::vector<std::size_t> keyColumnsOf(const Table& table) {
+    std::vector<std::size_t> keys;
+    for (std::size_t i = 0; i < table.columns.size(); ++i)
+        if (table.columns[i].key)
+            keys.push_back(i);
+    return keys;
+}
+
+// The row with its keys in lower case, as another POS version stored them: a
+// case-blind column takes them as the same keys, and their smallest spelling in byte
+// order stays the one the chain uses.
+Row lowerCaseKeys(Row row, const std::vector<std::size_t>& keys) {
+    for (const std::size_t i : keys)
+        for (char& c : row[i].text)
+            if (c >= 'A' && c <= 'Z')
+                c = char(c - 'A' + 'a');
+    return row;
 }
 
 std::unique_ptr<Connection> open(const QString& cs, const QString& what) {
@@ -192,13 +212,30 @@ private:
             db.execute(createIndexSql(ix));
     }
 
+    KeyColumns keyColumns() const {
+        return m_options.legacyKeys ? KeyColumns::FixedWidth : KeyColumns::Varying;
+    }
+    // With legacy keys, every third sales row of an SQLite database spells its keys in
+    // lower case; a PostgreSQL database gets fixed-width keys instead, whose letter case
+    // it would not ignore.
+    bool respellsKeys(DbKind kind) const { return m_options.legacyKeys && kind == DbKind::SQLite; }
+
     template <typename Produce>
-    void load(BulkLoader& loader, const QString& table, Produce&& produce) {
+    void load(BulkLoader& loader, const QString& table, Produce&& produce, bool respell = false) {
         QElapsedTimer timer;
         timer.start();
         const std::int64_t before = loader.rowsLoaded();
-        loader.begin(demo::table(table));
-        produce([&loader](const Row& r) { loader.add(r); });
+        const Table& target = demo::table(table);
+        loader.begin(target);
+        const std::vector<std::size_t> keys =
+            respell ? keyColumnsOf(target) : std::vector<std::size_t>{};
+        std::int64_t count = 0;
+        produce([&](const Row& r) {
+            if (!keys.empty() && ++count % 3 == 0)
+                loader.add(lowerCaseKeys(r, keys));
+            else
+                loader.add(r);
+        });
         loader.end();
         record(table, loader.rowsLoaded() - before, double(timer.nsecsElapsed()) / 1e9);
     }
@@ -212,14 +249,17 @@ private:
 
     void loadDaily(BulkLoader& loader, const QString& table,
                    void (*part)(const StoreDay&, const RowSink&)) {
-        load(loader, table, [&](const RowSink& sink) {
-            for (int s = 0; s < int(m_chain.stores.size()); ++s) {
-                if (!m_chain.stores[std::size_t(s)].sells)
-                    continue;
-                for (QDate d = m_begin; d <= m_end; d = d.addDays(1))
-                    part(StoreDay(m_chain, s, d, m_options.seed), sink);
-            }
-        });
+        load(
+            loader, table,
+            [&](const RowSink& sink) {
+                for (int s = 0; s < int(m_chain.stores.size()); ++s) {
+                    if (!m_chain.stores[std::size_t(s)].sells)
+                        continue;
+                    for (QDate d = m_begin; d <= m_end; d = d.addDays(1))
+                        part(StoreDay(m_chain, s, d, m_options.seed), sink);
+                }
+            },
+            respellsKeys(m_kind));
     }
 
     void record(const QString& table, std::int64_t rows, double seconds) {
@@ -237,7 +277,7 @@ private:
             freshSqliteFile(sqliteFile(m_headConnect));
         m_head = open(m_headConnect, QStringLiteral("head-office database"));
         say(QStringLiteral("head office: %1").arg(maskPassword(m_headConnect)));
-        createTables(*m_head, m_kind, Home::HeadOffice);
+        createTables(*m_head, m_kind, Home::HeadOffice, keyColumns());
         const auto loader = makeBulkLoader(*m_head, m_kind);
         loadRows(*loader, QStringLiteral("MenuType"), menuTypeRows(m_chain));
         loadRows(*loader, QStringLiteral("MenuItem"), menuItemRows(m_chain));
@@ -311,12 +351,15 @@ private:
                 m_head->execute(QStringLiteral("CREATE DATABASE ") + name);
             }
             const auto db = open(cs, QStringLiteral("store database"));
-            createTables(*db, kind, Home::Store);
+            createTables(*db, kind, Home::Store, keyColumns());
             const auto loader = makeBulkLoader(*db, kind);
-            load(*loader, QStringLiteral("orderi"), [&](const RowSink& sink) {
-                for (QDate d = m_begin; d <= m_end; d = d.addDays(1))
-                    orderLineRows(StoreDay(m_chain, s, d, m_options.seed), sink);
-            });
+            load(
+                *loader, QStringLiteral("orderi"),
+                [&](const RowSink& sink) {
+                    for (QDate d = m_begin; d <= m_end; d = d.addDays(1))
+                        orderLineRows(StoreDay(m_chain, s, d, m_options.seed), sink);
+                },
+                respellsKeys(kind));
             loader->finish();
             timeIndexes(*db, Home::Store);
         }

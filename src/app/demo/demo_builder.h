@@ -21,6 +21,10 @@ struct DemoOptions {
     int items = 140;
     std::uint64_t seed = 1;
     QDate end; // last business day; invalid: yesterday
+    // Keys as older head offices hold them: some sales under lower-case spellings of
+    // their keys on SQLite, fixed-width (char(n)) key columns on PostgreSQL; every
+    // report's figures stay those of the chain without it.
+    bool legacyKeys = false;
     std::function<void(const QString&)> progress;
 };
 

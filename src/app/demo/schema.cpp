@@ -9,6 +9,9 @@ namespace {
 Column text(const char* name, int width) {
     return {QString::fromLatin1(name), ColumnType::Text, width};
 }
+Column key(const char* name, int width) {
+    return {QString::fromLatin1(name), ColumnType::Text, width, true};
+}
 Column integer(const char* name) {
     return {QString::fromLatin1(name), ColumnType::Integer};
 }
@@ -28,24 +31,24 @@ std::vector<PlacedTable> buildTables() {
         // sales of one item at one price in one store on one business day
         {ho,
          {"ordersum",
-          {text("StoreID", 12), date("OpDate"), integer("TypeNo"), text("ItemName", 40),
-           text("ItemCode", 30), text("ItemType", 4), text("KPType", 10), number("Price"),
+          {key("StoreID", 12), date("OpDate"), integer("TypeNo"), key("ItemName", 40),
+           key("ItemCode", 30), text("ItemType", 4), key("KPType", 10), number("Price"),
            text("PriceType", 2), text("PriceCap", 20), number("Qty"), number("Amt")}}},
         {ho,
          {"Dsales",
-          {date("OPDate"), text("StoreID", 12), number("OrderAmt"), integer("CheckCnt"),
+          {date("OPDate"), key("StoreID", 12), number("OrderAmt"), integer("CheckCnt"),
            integer("CustTotal")}}},
         {ho,
          {"m_check",
-          {date("OPDate"), text("StoreID", 12), text("CheckNo", 20), integer("CustTotal"),
+          {date("OPDate"), key("StoreID", 12), text("CheckNo", 20), integer("CustTotal"),
            number("CheckAmt")}}},
         {ho,
          {"ProdRpt",
-          {date("ProdDate"), text("StoreID", 12), text("ItemName", 40), number("BBQty"),
+          {date("ProdDate"), key("StoreID", 12), key("ItemName", 40), number("BBQty"),
            number("Qty"), number("inQty"), number("ODQty"), number("TQty")}}},
         {ho,
          {"PO_I",
-          {date("ShipDate"), text("StoreID", 12), text("OrderNo", 20), text("ItemName", 40),
+          {date("ShipDate"), key("StoreID", 12), text("OrderNo", 20), key("ItemName", 40),
            number("Price"), number("Qty"), number("Amt")}}},
         {ho, {"MenuType", {integer("TypeNo"), text("TypeName", 30)}}},
         {ho,
@@ -78,17 +81,19 @@ std::vector<PlacedTable> buildTables() {
         // one ordered item line of a check, in the store's own database
         {Home::Store,
          {"orderi",
-          {text("StoreID", 12), date("OpDate"), text("RefCheckNo", 20), integer("LineNo"),
-           integer("TypeNo"), text("ItemName", 40), text("DelMark", 10), text("RefKPType", 10),
+          {key("StoreID", 12), date("OpDate"), text("RefCheckNo", 20), integer("LineNo"),
+           integer("TypeNo"), key("ItemName", 40), text("DelMark", 10), key("RefKPType", 10),
            number("Price"), number("Qty"), number("Amt")}}},
         {Home::Catalog, {"Msg", {text("MsgID", 30), text("MsgText", 255)}}},
     };
 }
 
-QString columnSql(const Column& c, DbKind kind) {
+QString columnSql(const Column& c, DbKind kind, KeyColumns keys) {
     const bool lite = kind == DbKind::SQLite;
     switch (c.type) {
     case ColumnType::Text:
+        if (c.key && !lite && keys == KeyColumns::FixedWidth)
+            return QStringLiteral("%1 char(%2)").arg(c.name).arg(c.width);
         // NOCASE: text keys compare without regard to case, as on the other servers.
         return QStringLiteral("%1 varchar(%2)%3")
             .arg(c.name)
@@ -171,10 +176,10 @@ std::vector<Index> indexesOf(Home home) {
     return {};
 }
 
-QString createTableSql(const Table& table, DbKind kind) {
+QString createTableSql(const Table& table, DbKind kind, KeyColumns keys) {
     QStringList cols;
     for (const Column& c : table.columns)
-        cols << columnSql(c, kind);
+        cols << columnSql(c, kind, keys);
     return QStringLiteral("CREATE TABLE %1 (%2)").arg(table.name, cols.join(QStringLiteral(", ")));
 }
 

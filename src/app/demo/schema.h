@@ -21,8 +21,14 @@ enum class ColumnType {
 struct Column {
     QString name;
     ColumnType type;
-    int width = 0; // Text only
+    int width = 0;    // Text only
+    bool key = false; // a key the sales are recorded under (store, item, code, kitchen type)
 };
+
+// How the sales' key columns are declared: varchar, or char(n) as older head offices
+// keep them (PostgreSQL returns those padded with blanks and compares them without).
+// SQLite has no fixed-width text and keeps its NOCASE text either way.
+enum class KeyColumns { Varying, FixedWidth };
 
 struct Table {
     QString name;
@@ -53,7 +59,7 @@ const Table& table(const QString& name); // throws std::out_of_range for an unkn
 // The indexes a real site keeps, created after loading.
 std::vector<Index> indexesOf(Home home);
 
-QString createTableSql(const Table& table, DbKind kind);
+QString createTableSql(const Table& table, DbKind kind, KeyColumns keys = KeyColumns::Varying);
 QString dropTableSql(const Table& table);
 QString createIndexSql(const Index& index);
 

@@ -94,6 +94,7 @@ zpx::demo::DemoOptions optionsFrom(const QCommandLineParser& p) {
                                QStringLiteral("--end needs a date YYYY/MM/DD, not \"%1\"")
                                    .arg(p.value(QStringLiteral("end"))));
     }
+    o.legacyKeys = p.isSet(QStringLiteral("legacy-keys"));
     return o;
 }
 
@@ -167,6 +168,11 @@ int main(int argc, char* argv[]) {
          QStringLiteral("N")},
         {QStringLiteral("end"), QStringLiteral("Last business day (default yesterday)."),
          QStringLiteral("YYYY/MM/DD")},
+        {QStringLiteral("legacy-keys"),
+         QStringLiteral("Keys as older head offices hold them: on SQLite every third sales "
+                        "row spells its store, item, code and kitchen type in lower case; on "
+                        "PostgreSQL those columns are char(n), returned padded with blanks. "
+                        "The reports' figures are those of the same chain without it.")},
     });
 
     if (!parser.parse(QCoreApplication::arguments())) {
