@@ -3,11 +3,18 @@
 
 # The chain every benchmark times, from the environment: ZPX_BUILD_DIR (default
 # build/), ZPX_BENCH_DIR (the data, kept between runs), ZPX_BENCH_STORES/DAYS/ITEMS
-# (200/365/140), RUNS (3), ending 2025/12/31. A script sets `root` before sourcing this
+# (200/365/140), RUNS (3), ending 2025/12/31; ZPX_BENCH_LEGACY_KEYS=1 makes the chain
+# with zpxdemo --legacy-keys (keys in several spellings on SQLite, char(n) keys on
+# PostgreSQL), in a data folder of its own. A script sets `root` before sourcing this
 # file, and `default_dir` / `default_stores` where its data differs from the family's.
 # shellcheck disable=SC2154
 bin="${ZPX_BUILD_DIR:-$root/build}/bin"
 dir="${ZPX_BENCH_DIR:-${default_dir:-/tmp/zpx-bench-family}}"
+legacy_keys=()
+if [ "${ZPX_BENCH_LEGACY_KEYS:-}" = 1 ]; then
+  legacy_keys=(--legacy-keys)
+  dir="$dir-legacy"
+fi
 stores="${ZPX_BENCH_STORES:-${default_stores:-200}}"
 days="${ZPX_BENCH_DAYS:-365}"
 items="${ZPX_BENCH_ITEMS:-140}"
@@ -118,7 +125,7 @@ run_on_databases() {
       rm -rf "$dir/sqlite"; mkdir -p "$dir/sqlite"
       echo "creating SQLite data ($stores stores x $days days x $items items)..." >&2
       "$bin/zpxdemo" --connect "Provider=SQLite;Data Source=$sqlite_db" \
-        --stores "$stores" --days "$days" --items "$items" --end "$end" >&2
+        --stores "$stores" --days "$days" --items "$items" --end "$end" "${legacy_keys[@]}" >&2
       touch "$dir/sqlite/.done-$stores-$days-$items"
     fi
     # A benchmark that compares with the data as zpxdemo leaves it defines
@@ -146,7 +153,7 @@ run_on_databases() {
     pg_cnt="${admin/Database=postgres/Database=zpxbench}"
     echo "creating PostgreSQL data..." >&2
     "$bin/zpxdemo" --connect "$pg_cnt" --stores "$stores" --days "$days" --items "$items" \
-      --end "$end" >&2
+      --end "$end" "${legacy_keys[@]}" >&2
     if declare -F run_kind_without_statistics >/dev/null; then
       run_kind_without_statistics PostgreSQL "$pg_cnt"
     fi
