@@ -8,6 +8,7 @@
 #include "output/page_surface.h"
 #include "output/table_format.h"
 #include "params/report_request.h"
+#include "reports/kit/database_keys.h"
 #include "reports/kit/item_document.h"
 #include "reports/kit/report_frame.h"
 #include "reports/kit/report_host.h"
@@ -97,13 +98,16 @@ public:
     }
 
     void addItem(const QString& name) {
-        if (!m_rowOf.contains(name))
-            m_rowOf.insert(name, static_cast<int>(m_rows.size()));
+        const QString key = keyForMatching(name);
+        if (!m_rowOf.contains(key))
+            m_rowOf.insert(key, static_cast<int>(m_rows.size()));
         m_rows.push_back({name, std::vector<double>(m_titles.size(), 0.0)});
     }
-    // The figure of a store for the first row of that name; names no row gives none.
+    // The figure of a store for the first row of that name, as the database compares
+    // names: a store's statement may name an item by another of its spellings. Names
+    // no row gives none.
     void setFigure(const QString& name, int store, double value) {
-        const auto row = m_rowOf.constFind(name);
+        const auto row = m_rowOf.constFind(keyForMatching(name));
         if (row != m_rowOf.constEnd())
             m_rows[*row].figures[store] = value;
     }
@@ -165,11 +169,14 @@ std::vector<StoreFigure> storeFigures(ReportHost& host, const QString& sql) {
 WorkTable collect(ReportHost& host, bool byQty, const Stores& stores, const Period& period,
                   const Selection& selection) {
     WorkTable table(stores.ids);
-    for (Recordset rs = host.query(QStringLiteral("select distinct itemname  from ordersum ") +
+    // Each item once, named by the smallest of its spellings, as the rankings name it.
+    for (Recordset rs = host.query(QStringLiteral("select ") + groupSpelling(u"itemname") +
+                                   QStringLiteral(" as ItemNameText from ordersum ") +
                                    QStringLiteral(" where storeid in ") + stores.set +
-                                   dateRange(period) + selection.condition + selection.itemOrder);
+                                   dateRange(period) + selection.condition +
+                                   QStringLiteral(" group by itemname ") + selection.itemOrder);
          !rs.atEnd(); rs.moveNext())
-        table.addItem(rs.text(QStringLiteral("ItemName")));
+        table.addItem(rs.text(QStringLiteral("ItemNameText")));
     for (int s = 0; s < stores.ids.size(); ++s) {
         const QString sql =
             QStringLiteral("select itemname , sum(qty) as sumqty , sum(amt) as sumAmt from "

@@ -5,6 +5,7 @@
 #include "recording_host.h"
 #include "reports/category_by_store_ranking.h"
 #include "reports/category_ranking.h"
+#include "reports/item_queries.h"
 #include "reports/kitchen_type_ranking.h"
 #include "reports/sales_ranking.h"
 #include "reports/store_summary.h"
@@ -179,6 +180,29 @@ TEST_P(LegacyKeys, ComparedPeriodsMeetOnTheKeyNotOnItsSpelling) {
                                                    QStringLiteral("3|TEA|1|0|4|120|-75%")})
                                     : QStringList{QStringLiteral("2|TEA|1|0|0|0|—")})
         << compared.join(u'\n').toStdString();
+}
+
+// The item queries list the items once over every store, then read each store's
+// figures: a store may name an item by another of its spellings (MILK at S02 where
+// the list has Milk), and its figures still land on the item's row.
+TEST_P(LegacyKeys, ItemQueryPutsEveryStoresSpellingOnTheItemsRow) {
+    headOffice().execute(QStringLiteral("insert into ordersum values ('S02', '2024-03-02', 3, "
+                                        "'MILK', 'N04', '', 'NI', 40, '1', '', 7, 280)"));
+    ReportRequest r = request();
+    r.chkQryAllType = false;
+    r.fgGroup[2].selected = true;
+    RecordingHost host;
+    categoryItemQuery(r, host);
+    ASSERT_EQ(host.itemPreviews.size(), 1u) << host.messages.join(u'\n').toStdString();
+    QStringList milk;
+    for (const QString& line : host.itemGridLines())
+        if (line.contains(QStringLiteral("ilk"), Qt::CaseInsensitive))
+            milk << cellsOf(line).mid(0, 4).join(u'|');
+    // Item, S01, S02, both.
+    EXPECT_EQ(milk, caseBlind()
+                        ? QStringList{QStringLiteral("MILK|5|7|12")}
+                        : QStringList({QStringLiteral("MILK|0|7|7"), QStringLiteral("Milk|3|0|3")}))
+        << milk.join(u'\n').toStdString();
 }
 
 ZPX_ON_EVERY_CONNECTION_KIND(LegacyKeys);
