@@ -132,29 +132,35 @@ QString joinedToGridStores(const ReportRun& run, bool byStore) {
                    : QString();
 }
 
-// Items by name: each chosen category's sales of its own menu items, with the unit
-// price of the item's first menu row. The sales are summed first, as the sales
-// ranking sums them, and the few sums then matched to the menu: matched row by row
-// instead, a server walks the whole range once per menu item. A menu name counts
-// without its outer blanks, as the quoted menu list names it; a sum matches its menu
-// rows however many there are, so a menu item listed twice never doubles a sale. The
-// unary plus keeps SQLite on the index covering stores and dates (see the kitchen-type
-// ranking).
+// The menu by category: each name once, as the database compares names and without
+// the outer blanks a quoted menu list drops, with the unit price (Price1) of its first
+// row in menu order. A sum joined to it matches one menu name at most, so a menu item
+// listed twice never doubles a sale.
+QString menuNames() {
+    const QString name = asKey(QStringLiteral("ltrim(rtrim(ItemName))"));
+    return QStringLiteral("(Select TypeNo as MenuType , ") + name +
+           QStringLiteral(" as MenuName , Price1 , row_number() over (partition by TypeNo , ") +
+           name + QStringLiteral(" order by ItemNo) as MenuRow From MenuItem)");
+}
+
+// Items by name: each chosen category's sales of its own menu items, with their unit
+// price. The sales are summed first, as the sales ranking sums them, and the few sums
+// then joined to the menu: joined row by row instead, a server walks the whole range
+// once per menu item. The unary plus keeps SQLite on the index covering stores and
+// dates (see the kitchen-type ranking).
 QString itemSalesStatement(const ReportRun& run, const QString& filter, const QString& numbers,
                            bool byStore) {
     const QString store = byStore ? QStringLiteral("StoreID , ") : QString();
     return QStringLiteral("Select ") + storeColumn(byStore) +
-           QStringLiteral("x.TypeNo , x.ItemNameText , x.TQty , x.TAmt , ") +
-           firstValue(u"p.Price1", u"From MenuItem p Where p.TypeNo = x.TypeNo And p.ItemName = "
-                                   u"ltrim(rtrim(x.ItemName))") +
-           QStringLiteral(" as Price1 From (Select ") + store +
-           QStringLiteral("TypeNo , ItemName , ") + groupSpelling(u"ItemName") +
+           QStringLiteral("x.TypeNo , x.ItemNameText , x.TQty , x.TAmt , m.Price1 From (Select ") +
+           store + QStringLiteral("TypeNo , ItemName , ") + groupSpelling(u"ItemName") +
            QStringLiteral(" as ItemNameText , sum(Qty) as TQty , sum(Amt) as TAmt From ordersum ") +
            filter + priceAndQtyExclusions(run.screen) + QStringLiteral(" And +TypeNo in (") +
            numbers + QStringLiteral(") Group by ") + store +
-           QStringLiteral("TypeNo , ItemName) x") + joinedToGridStores(run, byStore) +
-           QStringLiteral(" Where exists (Select 1 From MenuItem m Where m.TypeNo = x.TypeNo And "
-                          "x.ItemName = ltrim(rtrim(m.ItemName)))");
+           QStringLiteral("TypeNo , ItemName) x") + QStringLiteral(" Join ") + menuNames() +
+           QStringLiteral(" m On m.MenuType = x.TypeNo And x.ItemName = m.MenuName And "
+                          "m.MenuRow = 1") +
+           joinedToGridStores(run, byStore);
 }
 
 // Statistics codes: each chosen category's sales by code, name, price caption and

@@ -152,16 +152,16 @@ TEST_P(LegacyKeys, SpellingsOfOneKeyMakeOneGroupWhereTheDatabaseTakesThemAsOne) 
         codes << row[1] + u'=' + row[3];
     EXPECT_EQ(codes, caseBlind() ? QStringList{QStringLiteral("N04=10")}
                                  : QStringList({QStringLiteral("N04=7"), QStringLiteral("n04=1")}));
-    // The menu's "Milk " names the sales of Milk, as the trimmed menu list does; its
-    // unit price is looked up by the sold name, which the menu row does not equal.
+    // The menu's "Milk " names the sales of Milk, as the trimmed menu list does, and
+    // gives its unit price.
     const QList<QStringList> drinks =
         sectionRows(linesOf(categoryRanking, request()), QStringLiteral("類別：飲料"));
     QStringList listed;
     for (const QStringList& row : drinks)
         listed << row[1] + u'=' + row[2] + u'@' + row[4];
     EXPECT_EQ(listed, caseBlind()
-                          ? QStringList({QStringLiteral("Milk=5@"), QStringLiteral("TEA=5@30")})
-                          : QStringList({QStringLiteral("Tea=4@30"), QStringLiteral("Milk=3@")}));
+                          ? QStringList({QStringLiteral("Milk=5@40"), QStringLiteral("TEA=5@30")})
+                          : QStringList({QStringLiteral("Tea=4@30"), QStringLiteral("Milk=3@40")}));
 }
 
 // A period and the one it is compared with may each name an item by another of its

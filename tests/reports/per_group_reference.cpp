@@ -1,5 +1,6 @@
 #include "per_group_reference.h"
 
+#include "base/globals.h"
 #include "base/numbers.h"
 #include "base/sql_literals.h"
 #include "data/recordset.h"
@@ -182,10 +183,14 @@ QString quotedList(ReportHost& host, const QString& sql, const char* column) {
     return values.join(u',');
 }
 
-// Price1 of the item's menu row in the category, "" when it has none.
+// Price1 of the item's first menu row in the category, in menu order, its name taken
+// without outer blanks as the menu list takes it; "" when it has none.
 QString unitPrice(ReportHost& host, const QString& item, const QString& number) {
-    const Recordset rs = host.query(QStringLiteral("Select * From MenuItem  Where ItemName = ") +
-                                    QuotStr(item) + QStringLiteral("   and TypeNo = ") + number);
+    const QString caseBlind = gDBType == u"SQLITE" ? QStringLiteral(" collate nocase") : QString();
+    const Recordset rs = host.query(
+        QStringLiteral("Select * From MenuItem  Where ltrim(rtrim(ItemName))") + caseBlind +
+        QStringLiteral(" = ") + QuotStr(item) + QStringLiteral("   and TypeNo = ") + number +
+        QStringLiteral(" Order by ItemNo"));
     return rs.atEnd() ? QString() : rs.text(QStringLiteral("Price1"));
 }
 

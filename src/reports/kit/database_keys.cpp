@@ -38,6 +38,10 @@ QString partitionSpelling(QStringView column, QStringView partition) {
            QStringLiteral(") over (partition by ") + partition.toString() + u')';
 }
 
+QString asKey(const QString& expression) {
+    return onSqlite() ? expression + QStringLiteral(" collate nocase") : expression;
+}
+
 QString numberedKeys(const QStringList& keys) {
     QStringList rows;
     rows.reserve(keys.size());

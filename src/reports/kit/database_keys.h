@@ -25,6 +25,11 @@ QString groupSpelling(QStringView column);
 // spelling of the whole group.
 QString partitionSpelling(QStringView column, QStringView partition);
 
+// A key computed from a column (the menu name without its outer blanks, say), compared
+// as the key columns are: SQLite's are NOCASE, an expression would compare byte by
+// byte; the servers compare expressions in the database's collation already.
+QString asKey(const QString& expression);
+
 // A derived table of the given keys, each with its position: columns KeyNo (0, 1, …)
 // and KeyText, each text as QuotStr writes it (outer blanks dropped), so a statement
 // joins the program's keys to its rows by the database's own equality and answers by
