@@ -2,6 +2,7 @@
 
 #include "base/globals.h"
 #include "base/sql_literals.h"
+#include "data/connection.h"
 
 namespace zpx {
 
@@ -9,6 +10,14 @@ namespace {
 
 bool onSqlite() {
     return gDBType == u"SQLITE";
+}
+
+// A PostgreSQL server reached directly: its default collations are exact and the
+// padding of char(n) values is not read, so a group holds one spelling and its key
+// column names it, with no aggregate over every row. Through ODBC the server may be
+// any, and the aggregate stays.
+bool groupsHoldOneSpelling() {
+    return gDBType == u"PG_SQL" && gCNT && gCNT->database().driverName() == u"QPSQL";
 }
 
 bool caseBlindServer() {
@@ -30,10 +39,14 @@ QString foldedAscii(QString text) {
 } // namespace
 
 QString groupSpelling(QStringView column) {
+    if (groupsHoldOneSpelling())
+        return column.toString();
     return QStringLiteral("min(") + binary(column) + u')';
 }
 
 QString partitionSpelling(QStringView column, QStringView partition) {
+    if (groupsHoldOneSpelling())
+        return column.toString();
     return QStringLiteral("min(") + groupSpelling(column) +
            QStringLiteral(") over (partition by ") + partition.toString() + u')';
 }

@@ -14,10 +14,11 @@ namespace zpx {
 // two keys by their text, with one exception (keyForMatching) where two statements'
 // answers must meet.
 
-// The aggregate that names a group by the smallest of its spellings in byte order, so
-// a group prints the same spelling whichever statement read it and in whatever order
-// the rows came: "min(col collate binary)" on SQLite, "min(col)" elsewhere (where a
-// group's spellings differ at most by the padding every row shares).
+// The expression that names a group by the smallest of its spellings in byte order,
+// so a group prints the same spelling whichever statement read it and in whatever
+// order the rows came: "min(col collate binary)" on SQLite, "min(col)" through ODBC
+// and on SQL Server, the column itself on a PostgreSQL server, whose groups hold one
+// spelling.
 QString groupSpelling(QStringView column);
 
 // The same over the rows of a grouped statement that groups more finely: every row of
