@@ -2,13 +2,11 @@
 
 #include "connection.h"
 #include "msg_catalog.h"
-#include "store_connection.h"
 
 namespace zpx {
 
 void closeProgramConnections() {
     closeMsgDB();
-    closeStoreDB();
     gCNT.reset();
 }
 

@@ -12,10 +12,10 @@ namespace zpx {
 namespace {
 
 // The company number of a store from Store; "" when the store is not there.
-QString companyNumber(const QString& storeID) {
+QString companyNumber(Connection& headOffice, const QString& storeID) {
     const QString sql = QStringLiteral("Select CompNo From Store ") +
                         QStringLiteral(" Where StoreID = ") + QuotStr(storeID);
-    const Recordset rs = headOffice().query(sql);
+    const Recordset rs = headOffice.query(sql);
     if (rs.atEnd()) {
         WriteLog(sql);
         return {};
@@ -25,12 +25,12 @@ QString companyNumber(const QString& storeID) {
 
 // The store database's connection string; "" (with the statement in the trace log)
 // when id_apsys names no store system.
-QString storeConnectionString(const QString& company) {
+QString storeConnectionString(Connection& headOffice, const QString& company) {
     if (!ReadINI(gIniFile, QStringLiteral("PARAM"), QStringLiteral("TestMode")).isEmpty())
         return QString(gIDMenuCntStr).replace(QStringLiteral("=ZPX"), u'=' + company);
     const QString sql = QStringLiteral("select adocntstr , dbpwd from id_apsys where apid = 'QJ' "
                                        "or apid like 'AP%' ");
-    const Recordset rs = headOffice().query(sql);
+    const Recordset rs = headOffice.query(sql);
     if (rs.atEnd()) {
         WriteLog(sql);
         return {};
@@ -46,14 +46,16 @@ QString storeConnectionString(const QString& company) {
 
 } // namespace
 
-QString locateStoreDB(const QString& storeID, QString& reason, const QString& companyNo) {
+QString locateStoreDB(Connection& headOffice, const QString& storeID, QString& reason,
+                      const QString& companyNo) {
     try {
-        const QString company = companyNo.isEmpty() ? companyNumber(storeID) : companyNo;
+        const QString company =
+            companyNo.isEmpty() ? companyNumber(headOffice, storeID) : companyNo;
         if (company.isEmpty()) {
             reason = QStringLiteral("該分店未建檔");
             return {};
         }
-        const QString cnt = storeConnectionString(company);
+        const QString cnt = storeConnectionString(headOffice, company);
         if (cnt.isEmpty())
             reason = QStringLiteral("未定義分店系統別");
         return cnt;
@@ -79,15 +81,12 @@ bool openStoreDB(const QString& storeID, const QString& connectionString,
     return false;
 }
 
-bool ConnetStoreDB(const QString& storeID, QString& reason, const QString& companyNo,
+bool ConnetStoreDB(Connection& headOffice, const QString& storeID, QString& reason,
+                   std::unique_ptr<Connection>& store, const QString& companyNo,
                    int commandTimeoutSeconds) {
-    closeStoreDB();
-    const QString cnt = locateStoreDB(storeID, reason, companyNo);
-    return !cnt.isEmpty() && openStoreDB(storeID, cnt, gStoreCNT, reason, commandTimeoutSeconds);
-}
-
-void closeStoreDB() {
-    gStoreCNT.reset();
+    store.reset();
+    const QString cnt = locateStoreDB(headOffice, storeID, reason, companyNo);
+    return !cnt.isEmpty() && openStoreDB(storeID, cnt, store, reason, commandTimeoutSeconds);
 }
 
 } // namespace zpx

@@ -57,7 +57,7 @@ void printByStore(const ReportRun& run, const CodeLayout* layout) {
 } // namespace
 
 void categoryByStoreRanking(const ReportRequest& screen, ReportHost& host) {
-    guardedReport(QString::fromLatin1(kCategoryByStoreRankingLogName), [&] {
+    guardedReport(host, QString::fromLatin1(kCategoryByStoreRankingLogName), [&] {
         const std::optional<ReportRun> run = checkedRun(screen, host);
         if (!run || refuseEmptyCategoryGrid(*run))
             return;
@@ -71,7 +71,7 @@ void categoryByStoreRanking(const ReportRequest& screen, ReportHost& host) {
 }
 
 void categoryByStoreCodeRanking(const ReportRequest& screen, ReportHost& host) {
-    guardedReport(QString::fromLatin1(kCategoryByStoreRankingLogName), [&] {
+    guardedReport(host, QString::fromLatin1(kCategoryByStoreRankingLogName), [&] {
         const std::optional<ReportRun> run = checkedRun(screen, host);
         if (!run)
             return;

@@ -49,7 +49,7 @@ void checkedChainReport(const ReportRequest& screen, ReportHost& host, const Cod
 } // namespace
 
 void categoryRanking(const ReportRequest& screen, ReportHost& host) {
-    guardedReport(QString::fromLatin1(kCategoryRankingLogName), [&] {
+    guardedReport(host, QString::fromLatin1(kCategoryRankingLogName), [&] {
         if (screen.mCustApp == u"HZ") {
             showStatus(host, QStringLiteral("CustApp=HZ"));
             categoryCodeRanking(screen, host);
@@ -60,7 +60,7 @@ void categoryRanking(const ReportRequest& screen, ReportHost& host) {
 }
 
 void categoryCodeRanking(const ReportRequest& screen, ReportHost& host) {
-    guardedReport(QString::fromLatin1(kCategoryCodeRankingLogName), [&] {
+    guardedReport(host, QString::fromLatin1(kCategoryCodeRankingLogName), [&] {
         const CodeLayout layout{.variantTitle = QStringLiteral("品項 (數量x單價)"),
                                 .limitToSoldCodes = true,
                                 .statusNamesCode = true};

@@ -240,7 +240,7 @@ void collectAndPrint(const ReportRequest& screen, ReportHost& host, const Stores
 } // namespace
 
 void itemQuery(const ReportRequest& screen, ReportHost& host) {
-    guardedReport(QString::fromLatin1(kItemQueryLogName), [&] {
+    guardedReport(host, QString::fromLatin1(kItemQueryLogName), [&] {
         const std::optional<Period> period = checkedPeriod(screen, host);
         if (!period || refuseWithoutStores(screen, host))
             return;
@@ -266,7 +266,7 @@ void itemQuery(const ReportRequest& screen, ReportHost& host) {
 }
 
 void itemFigures(const ReportRequest& screen, const QString& itemName, ReportHost& host) {
-    guardedReport(QString::fromLatin1(kItemFiguresLogName), [&] {
+    guardedReport(host, QString::fromLatin1(kItemFiguresLogName), [&] {
         const std::optional<Period> period = checkedPeriod(screen, host);
         if (!period || refuseWithoutStores(screen, host))
             return;
@@ -279,7 +279,7 @@ void itemFigures(const ReportRequest& screen, const QString& itemName, ReportHos
 }
 
 void categoryItemQuery(const ReportRequest& screen, ReportHost& host) {
-    guardedReport(QString::fromLatin1(kCategoryItemQueryLogName), [&] {
+    guardedReport(host, QString::fromLatin1(kCategoryItemQueryLogName), [&] {
         const std::optional<Period> period = checkedPeriod(screen, host);
         if (!period)
             return;

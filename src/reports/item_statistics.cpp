@@ -159,7 +159,7 @@ void printItems(ItemDocument& doc, ReportHost& host, const std::vector<ListedIte
 } // namespace
 
 void itemStatistics(const ReportRequest& screen, ReportHost& host) {
-    guardedReport(QString::fromLatin1(kItemStatisticsLogName), [&] {
+    guardedReport(host, QString::fromLatin1(kItemStatisticsLogName), [&] {
         const Range range = rangeOf(screen, host);
         const std::vector<ListedItem> items = listedItems(host, selection(screen, range));
         if (items.empty()) {

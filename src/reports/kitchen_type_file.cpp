@@ -10,9 +10,7 @@
 #include "base/status_line.h"
 #include "base/text_encoding.h"
 #include "base/ui_hooks.h"
-#include "data/head_office.h"
 #include "data/recordset.h"
-#include "data/store_connection.h"
 #include "output/csv_export.h"
 #include "params/report_request.h"
 #include "reports/kit/report_frame.h"
@@ -266,8 +264,8 @@ std::optional<std::vector<StoreLine>> storeLines(ReportHost& host, StoreLineRead
         throw;
     } catch (...) {
         const FailureInfo failure = currentFailure();
-        ShowErrMsg(QStringLiteral("fmZPX0417_GetDataByWVDQ"),
-                   {failure.number, storeID + QStringLiteral(": ") + failure.description});
+        host.reportFailure(QStringLiteral("fmZPX0417_GetDataByWVDQ"),
+                           {failure.number, storeID + QStringLiteral(": ") + failure.description});
     }
     host.closeStore();
     host.yield();
@@ -312,7 +310,7 @@ bool fillWorkTable(ReportHost& host, const QString& table, const ReportRun& run,
     } catch (const RunCancelled&) {
         throw;
     } catch (...) {
-        ShowErrMsg(QStringLiteral("fmZPX0417_GetDataByWVDQ"));
+        host.reportFailure(QStringLiteral("fmZPX0417_GetDataByWVDQ"), currentFailure());
         return false;
     }
 }
@@ -411,7 +409,7 @@ void say(ReportHost& host, const QString& text) {
 void kitchenTypeFile(const ReportRun& run) {
     ReportHost& host = run.host;
     const auto clearStatus = qScopeGuard([&] { host.statusLine().setText(QString()); });
-    guardedReport(QString::fromLatin1(kKitchenTypeFileLogName), [&] {
+    guardedReport(host, QString::fromLatin1(kKitchenTypeFileLogName), [&] {
         const QString path = host.askSaveFileName(programName() + QStringLiteral("廚別排行表"),
                                                   QStringLiteral("csv檔案 (*.csv);;所有檔案 (*)"));
         if (path.isEmpty())
@@ -435,12 +433,11 @@ void kitchenTypeFile(const ReportRun& run) {
         if (kinds.empty())
             return; // no free-line kind defined: nothing to write
         const QString titles = titleLine(kinds);
-        QStringList lines{
-            QStringLiteral("廚別排行表"),
-            // The store ids one field each, as the system that reads the file splits
-            // the line.
-            QStringLiteral("店別:") + QString(run.params.pvStoreList).remove(u'\''),
-            QStringLiteral("日期:") + run.params.pvDateB + u'-' + run.params.pvDateE};
+        QStringList lines{QStringLiteral("廚別排行表"),
+                          // The store ids one field each, as the system that reads the file splits
+                          // the line.
+                          QStringLiteral("店別:") + QString(run.params.pvStoreList).remove(u'\''),
+                          QStringLiteral("日期:") + run.params.pvDateB + u'-' + run.params.pvDateE};
         QStringList kitchenTypes;
         for (Recordset rs = host.query(QStringLiteral("Select distinct KPtype from ") +
                                        table.name() + QStringLiteral(" order by kptype "));

@@ -215,7 +215,7 @@ struct StoresRead {
 void summariseStore(ReportHost& host, ReportPreview& preview, StoreSalesReads& reads,
                     qsizetype index, const QString& storeID, ChosenMenu& menu, const Range& range,
                     StoresRead& stores) {
-    guardedReport(QStringLiteral("fmZPX0417_PrintPO_OrderI"), [&] {
+    guardedReport(host, QStringLiteral("fmZPX0417_PrintPO_OrderI"), [&] {
         SummaryTable table = skeleton(menu.get());
         if (!table.empty()) {
             QString reason;
@@ -238,7 +238,7 @@ void summariseStore(ReportHost& host, ReportPreview& preview, StoreSalesReads& r
 } // namespace
 
 void storeSummary(const ReportRequest& screen, ReportHost& host) {
-    guardedReport(QString::fromLatin1(kStoreSummaryLogName), [&] {
+    guardedReport(host, QString::fromLatin1(kStoreSummaryLogName), [&] {
         if (screen.fgStore.isEmpty()) {
             showStatus(host, QStringLiteral("請選擇要列印的分店"));
             return;

@@ -142,7 +142,7 @@ void addTotals(ReportHost& host, WideTable& t, int columns) {
 void writeStoreSummaryCsv(const ReportRequest& screen, ReportHost& host, ChosenMenu& menu,
                           const QString& begin, const QString& end,
                           const QHash<QString, std::vector<ItemFigures>>& sold) {
-    guardedReport(QStringLiteral("fmZPX0417_PrintPO_OrderI_CSV"), [&] {
+    guardedReport(host, QStringLiteral("fmZPX0417_PrintPO_OrderI_CSV"), [&] {
         const int columns = kBlockWidth * static_cast<int>(screen.fgStore.size());
         WideTable table = skeleton(host, menu.get(), columns);
         for (int k = 0; k < screen.fgStore.size(); ++k) {
@@ -163,8 +163,8 @@ void writeStoreSummaryCsv(const ReportRequest& screen, ReportHost& host, ChosenM
         const CsvExportResult result = exportCsv(grid, path, gFileEncoding);
         if (!result.ok)
             throw Failure(ErrNo::PathNotFound, path + QStringLiteral(": ") + result.error);
-        gMsg = QStringLiteral("檔案已產生在:") + path;
-        host.messageWindow(gMsg, QStringLiteral("訊息視窗"), QStringLiteral("確定"));
+        host.messageWindow(QStringLiteral("檔案已產生在:") + path, QStringLiteral("訊息視窗"),
+                           QStringLiteral("確定"));
     });
 }
 

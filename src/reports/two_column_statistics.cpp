@@ -159,7 +159,7 @@ void printStatistics(const ReportRun& run) {
 } // namespace
 
 void twoColumnStatistics(const ReportRequest& screen, ReportHost& host) {
-    guardedReport(QString::fromLatin1(kTwoColumnStatisticsLogName), [&] {
+    guardedReport(host, QString::fromLatin1(kTwoColumnStatisticsLogName), [&] {
         const std::optional<ReportRun> run = checkedRun(screen, host);
         if (run)
             printStatistics(*run);

@@ -1,4 +1,5 @@
 #include "base/logs.h"
+#include "recording_host.h"
 #include "reports/kit/report_columns.h"
 #include "reports/kit/report_frame.h"
 #include "test_support.h"
@@ -41,12 +42,14 @@ TEST(ReportKit, RowCellsWriteNumbersAmountsAndShares) {
 TEST(ReportKit, FrameReportsAFailureUnderTheLogNameAndLetsAProgramExitPass) {
     test::TempInstall install;
     test::RecordingUi ui;
-    guardedReport(QStringLiteral("fmZPX0417_cmdPrintByGroup_Click"),
+    test::RecordingHost host;
+    guardedReport(host, QStringLiteral("fmZPX0417_cmdPrintByGroup_Click"),
                   [] { throw std::runtime_error("boom"); });
     ASSERT_EQ(ui.boxes.size(), 1u);
     EXPECT_TRUE(
         ui.boxes[0].text.startsWith(QStringLiteral("處理程序: (fmZPX0417_cmdPrintByGroup_Click)")));
-    EXPECT_THROW(guardedReport(QStringLiteral("x"), [] { throw ProgramExit{3}; }), ProgramExit);
+    EXPECT_THROW(guardedReport(host, QStringLiteral("x"), [] { throw ProgramExit{3}; }),
+                 ProgramExit);
     EXPECT_EQ(ui.boxes.size(), 1u);
 }
 

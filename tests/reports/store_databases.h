@@ -40,7 +40,6 @@ protected:
         setStoreSystem(storeTemplate, QString());
     }
     void TearDown() override {
-        closeStoreDB();
         gCNT.reset();
         if (!prefix.isEmpty()) {
             Connection admin(postgresAdminConnectionString(), 0);

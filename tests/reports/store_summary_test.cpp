@@ -124,7 +124,7 @@ TEST_P(StoreSummary, PickUpChecksPerStoreAreThoseAskedCheckByCheck) {
         if (sale.item == u"水餃")
             dumplings += sale.qty;
     EXPECT_EQ(dumplings, 6);
-    closeStoreDB();
+    host.closeStore();
 }
 
 // A store whose database cannot be read (a table held locked past the store time-out,
@@ -192,7 +192,7 @@ TEST_P(StoreSummary, UnreadableStoreIsReportedLikeAnUnreachableOne) {
         ASSERT_EQ(ui.windows.size(), 1u);
         EXPECT_TRUE(ui.windows[0].text.contains(*named));
         EXPECT_TRUE(fromCp950(install.readTraceLog()).contains(*named));
-        closeStoreDB();
+        host.closeStore();
     }
 }
 

@@ -1,7 +1,6 @@
 #include "reports/kit/report_frame.h"
 
-#include "base/globals.h"
-#include "base/logs.h"
+#include "base/failure.h"
 #include "base/numbers.h"
 #include "base/status_line.h"
 #include "base/ui_hooks.h"
@@ -20,7 +19,7 @@ namespace {
 thread_local int guardedDepth = 0;
 } // namespace
 
-void guardedReport(const QString& logName, const std::function<void()>& body) {
+void guardedReport(ReportHost& host, const QString& logName, const std::function<void()>& body) {
     ++guardedDepth;
     const auto leave = qScopeGuard([] { --guardedDepth; });
     try {
@@ -31,13 +30,12 @@ void guardedReport(const QString& logName, const std::function<void()>& body) {
         if (guardedDepth > 1)
             throw;
     } catch (...) {
-        ShowErrMsg(logName);
+        host.reportFailure(logName, currentFailure());
     }
 }
 
 void showStatus(ReportHost& host, const QString& text) {
-    gMsg = text;
-    DispElaMsg(host.statusLine(), gMsg);
+    host.showMessage(text);
 }
 
 void showStatusAndYield(ReportHost& host, const QString& text) {
@@ -68,7 +66,7 @@ std::optional<ReportRun> checkedRun(const ReportRequest& screen, ReportHost& hos
 
 void rankingFrame(const ReportRequest& screen, ReportHost& host, const QString& logName,
                   const std::function<void(const ReportRun&)>& body) {
-    guardedReport(logName, [&] {
+    guardedReport(host, logName, [&] {
         const std::optional<ReportRun> run = checkedRun(screen, host);
         if (!run)
             return;

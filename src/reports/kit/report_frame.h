@@ -11,12 +11,12 @@ namespace zpx {
 struct ReportRequest;
 class ReportHost;
 
-// Runs a report's body; an unexpected failure is reported with ShowErrMsg under the
-// report's log name and ends the run there. A program exit passes through. A run the
-// user stopped (RunCancelled) ends quietly at the outermost guarded body.
-void guardedReport(const QString& logName, const std::function<void()>& body);
+// Runs a report's body; an unexpected failure is reported through the host (ShowErrMsg)
+// under the report's log name and ends the run there. A program exit passes through.
+// A run the user stopped (RunCancelled) ends quietly at the outermost guarded body.
+void guardedReport(ReportHost& host, const QString& logName, const std::function<void()>& body);
 
-// gMsg = text, shown on the host's status line.
+// gMsg = text, shown on the host's status line (DispElaMsg).
 void showStatus(ReportHost& host, const QString& text);
 // The same, then the event loop runs, so the line repaints during long work.
 void showStatusAndYield(ReportHost& host, const QString& text);

@@ -1,6 +1,9 @@
 #include "reports/kit/report_host.h"
 
 #include "base/failure.h"
+#include "base/globals.h"
+#include "base/logs.h"
+#include "base/status_line.h"
 #include "data/connection.h"
 #include "data/db_error.h"
 #include "data/head_office.h"
@@ -9,6 +12,13 @@
 #include <QScopeGuard>
 
 namespace zpx {
+
+ReportHost::ReportHost() = default;
+ReportHost::~ReportHost() = default;
+
+Connection& ReportHost::headOfficeConnection() {
+    return headOffice();
+}
 
 void ReportHost::stopIfCancelled() {
     if (m_cleanupDepth > 0)
@@ -36,38 +46,43 @@ void ReportHost::runCleanup(const std::function<void()>& cleanup) {
 }
 
 Recordset ReportHost::query(const QString& sql) {
-    return statement([&] { return headOffice().query(sql); });
+    return statement([&] { return headOfficeConnection().query(sql); });
 }
 
 void ReportHost::execute(const QString& sql) {
     statement([&] {
-        headOffice().execute(sql);
+        headOfficeConnection().execute(sql);
         return true;
     });
 }
 
 void ReportHost::beginTransaction() {
-    statement([] {
-        headOffice().beginTransaction();
+    statement([this] {
+        headOfficeConnection().beginTransaction();
         return true;
     });
 }
 
 // A stopped run commits nothing: its transaction is rolled back instead.
 void ReportHost::commitTransaction() {
-    statement([] {
-        headOffice().commit();
+    statement([this] {
+        headOfficeConnection().commit();
         return true;
     });
 }
 
 void ReportHost::rollbackTransaction() {
-    headOffice().rollback();
+    headOfficeConnection().rollback();
 }
 
 bool ReportHost::connectStore(const QString& storeID, QString& reason) {
     stopIfCancelled();
-    return ConnetStoreDB(storeID, reason, QString(), storeCommandTimeoutSeconds);
+    return ConnetStoreDB(headOfficeConnection(), storeID, reason, m_store, QString(),
+                         storeCommandTimeoutSeconds);
+}
+
+QString ReportHost::locateStore(const QString& storeID, QString& reason) {
+    return locateStoreDB(headOfficeConnection(), storeID, reason);
 }
 
 void ReportHost::yield() {
@@ -85,6 +100,15 @@ MsgAnswer ReportHost::messageBox(MsgIcon icon, const QString& text, const QStrin
     return ui().messageBox(icon, text, title, buttons);
 }
 
+void ReportHost::reportFailure(const QString& logName, const FailureInfo& failure) {
+    ShowErrMsg(logName, failure);
+}
+
+void ReportHost::showMessage(const QString& text) {
+    gMsg = text;
+    DispElaMsg(statusLine(), gMsg);
+}
+
 bool ReportHost::codeDescription(const QString& codeType, const QString& code,
                                  QString& description) {
     return getCodeDscp([this](const QString& sql) { return query(sql); }, codeType, code,
@@ -99,13 +123,13 @@ void ReportHost::writeApplicationLog(const QString& progID, const QString& actio
 void ReportHost::storeReadDone(const QString&, const StoreReadLog&) {}
 
 void ReportHost::closeStore() {
-    closeStoreDB();
+    m_store.reset();
 }
 
 Recordset ReportHost::storeQuery(const QString& sql) {
-    if (!gStoreCNT)
+    if (!m_store)
         throw Failure(ErrNo::InvalidCall, QStringLiteral("The store connection is not open"));
-    return statement([&] { return gStoreCNT->query(sql); });
+    return statement([&] { return m_store->query(sql); });
 }
 
 } // namespace zpx

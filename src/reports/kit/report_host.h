@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/failure.h"
 #include "base/run_cancel.h"
 #include "base/ui_hooks.h"
 #include "data/recordset.h"
@@ -12,17 +13,27 @@
 
 namespace zpx {
 
+class Connection;
 class StatusLine;
 struct ReportRequest;
 
 // Everything a report asks of the world outside itself. The desktop program, the
 // batch command and the tests each implement it; reports are plain functions of a
-// ReportRequest and a host and include no widget header.
+// ReportRequest and a host and include no widget header. A report reaches nothing
+// else: no connection, window, message box or status line but through its host, so a
+// host may run it on a thread of its own.
 class ReportHost {
 public:
-    virtual ~ReportHost() = default;
+    ReportHost();
+    virtual ~ReportHost();
+    ReportHost(const ReportHost&) = delete;
+    ReportHost& operator=(const ReportHost&) = delete;
 
-    // Statements on the head-office connection (gCNT). Hosts may record them. Each one,
+    // The head-office connection the run's statements go to: gCNT by default; a host
+    // that runs reports on another thread gives that thread's own.
+    virtual Connection& headOfficeConnection();
+
+    // Statements on the head-office connection. Hosts may record them. Each one,
     // like storeQuery, connectStore and yield, first throws RunCancelled once the run
     // was asked to stop; a statement that fails because it was stopped throws it too.
     virtual Recordset query(const QString& sql);
@@ -42,10 +53,13 @@ public:
     // A frmPrint preview of its own for one run; it lives until the host does.
     virtual ReportPreview& newPrintPreview() = 0;
 
-    // The store connection: opens it for one store's database (ConnetStoreDB), false
-    // with the reason when it cannot; statements then run on it.
+    // The run's store connection: opens it for one store's database (ConnetStoreDB),
+    // false with the reason when it cannot; statements then run on it.
     virtual bool connectStore(const QString& storeID, QString& reason);
     virtual Recordset storeQuery(const QString& sql);
+    // Where a store's database is, for a store read on a thread of its own: its
+    // connection string, or "" with the reason (locateStoreDB on the head office).
+    QString locateStore(const QString& storeID, QString& reason);
     // The command time-out of each store connection in seconds, so that one stalled
     // store costs at most about this (0: the connection kind's default).
     int storeCommandTimeoutSeconds = 0;
@@ -86,6 +100,11 @@ public:
     virtual void messageWindow(const QString& text, const QString& title, const QString& okCaption);
     virtual MsgAnswer messageBox(MsgIcon icon, const QString& text, const QString& title,
                                  MsgButtons buttons);
+    // An unexpected failure under a log name: the error record and box (ShowErrMsg).
+    virtual void reportFailure(const QString& logName, const FailureInfo& failure);
+    // A step or validation message: gMsg = text, shown on the status line with its
+    // flash, beeps and pause (DispElaMsg).
+    virtual void showMessage(const QString& text);
     // getCodeDscp on the head office through query(): false when there is no such code
     // (a failure is shown as getCodeDscp's).
     virtual bool codeDescription(const QString& codeType, const QString& code,
@@ -117,6 +136,7 @@ private:
 
     CancelToken m_cancel;
     int m_cleanupDepth = 0;
+    std::unique_ptr<Connection> m_store;
 };
 
 // Keeps the screen disabled for as long as it lives, so that every way out of a

@@ -183,7 +183,7 @@ startStoreReadWorkers(ReportHost& host, const QStringList& storeIDs, StoreReadWo
     for (const QString& storeID : storeIDs) {
         host.yield();
         StoreReadWorkers::Target target{storeID, {}, {}};
-        target.connectionString = locateStoreDB(storeID, target.reason);
+        target.connectionString = host.locateStore(storeID, target.reason);
         targets.push_back(std::move(target));
     }
     return std::make_unique<StoreReadWorkers>(std::move(targets), host.storeReadJobs,
