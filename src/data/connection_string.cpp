@@ -222,6 +222,65 @@ QtConnectionSpec jetSpec(const std::vector<Part>& parts) {
     return spec;
 }
 
+enum class ProviderKind { SQLite, OdbcBridge, SqlServer, Jet, PostgreSQL, Unknown };
+
+// Which provider a string names, as the translation decides it.
+ProviderKind providerKindOf(const std::vector<Part>& parts, const QString& connectionString) {
+    const QString provider = firstValue(parts, {"Provider"});
+    const auto providerIs = [&](const char* prefix) {
+        return provider.startsWith(QLatin1String(prefix), Qt::CaseInsensitive);
+    };
+    if (providerIs("SQLite"))
+        return ProviderKind::SQLite;
+    if (providerIs("MSDASQL") || (provider.isEmpty() && (!firstValue(parts, {"Driver"}).isEmpty() ||
+                                                         !firstValue(parts, {"DSN"}).isEmpty())))
+        return ProviderKind::OdbcBridge;
+    if (providerIs("SQLOLEDB") || providerIs("SQLNCLI") || providerIs("MSOLEDBSQL"))
+        return ProviderKind::SqlServer;
+    if (providerIs("Microsoft.Jet.OLEDB") || providerIs("Microsoft.ACE.OLEDB"))
+        return ProviderKind::Jet;
+    if (provider.contains(u"PostgreSQL", Qt::CaseInsensitive) || providerIs("PGNP") ||
+        (provider.isEmpty() && connectionString.contains(u"PostgreSQL", Qt::CaseInsensitive)))
+        return ProviderKind::PostgreSQL;
+    return ProviderKind::Unknown;
+}
+
+// The keys besides the password keys that the program reads for a provider (the ODBC
+// bridge: the keys every ODBC driver manager knows). An unquoted password runs up to
+// the next of them: any other text after it may be part of the password.
+QStringList keysRead(ProviderKind kind) {
+    QStringList keys{QStringLiteral("Provider")};
+    switch (kind) {
+    case ProviderKind::SQLite:
+        keys << QStringLiteral("Data Source") << QStringLiteral("DataSource")
+             << QStringLiteral("Database");
+        break;
+    case ProviderKind::PostgreSQL:
+        keys << QStringLiteral("Host") << QStringLiteral("Server") << QStringLiteral("Data Source")
+             << QStringLiteral("Port") << QStringLiteral("Database")
+             << QStringLiteral("Initial Catalog") << QStringLiteral("Location")
+             << QStringLiteral("User ID") << QStringLiteral("UID") << QStringLiteral("User")
+             << QStringLiteral("Username");
+        break;
+    case ProviderKind::OdbcBridge:
+        keys << QStringLiteral("DSN") << QStringLiteral("FILEDSN") << QStringLiteral("Driver")
+             << QStringLiteral("SaveFile") << QStringLiteral("UID") << QStringLiteral("User ID")
+             << QStringLiteral("Server") << QStringLiteral("Database") << QStringLiteral("Port");
+        break;
+    case ProviderKind::SqlServer:
+        keys << QStringLiteral("Data Source") << QStringLiteral("Server")
+             << QStringLiteral("Initial Catalog") << QStringLiteral("Database")
+             << QStringLiteral("User ID") << QStringLiteral("UID");
+        break;
+    case ProviderKind::Jet:
+        keys << QStringLiteral("Data Source") << QStringLiteral("DBQ") << QStringLiteral("User ID");
+        break;
+    case ProviderKind::Unknown:
+        break;
+    }
+    return keys;
+}
+
 } // namespace
 
 QString quotedConnectionValue(const QString& value) {
@@ -279,28 +338,35 @@ bool isWellFormedConnectionString(const QString& connectionString) {
 }
 
 QString maskPassword(const QString& connectionString) {
+    const std::vector<Part> parts = splitParts(connectionString);
+    const QStringList known = keysRead(providerKindOf(parts, connectionString));
+    const auto isKnownPair = [&](const Part& p) {
+        return isKeyValuePair(p) &&
+               (isPasswordKey(p.key) || known.contains(p.key, Qt::CaseInsensitive));
+    };
     QStringList out;
     bool changed = false;
-    bool inPassword = false; // segments after a password key, until a key=value pair
-    for (const Part& p : splitParts(connectionString)) {
-        if (inPassword && !isKeyValuePair(p)) {
-            changed = true; // the rest of an unquoted password that held a ";"
+    for (auto p = parts.begin(); p != parts.end(); ++p) {
+        if (!isPasswordKey(p->key)) {
+            out << p->raw;
             continue;
         }
-        inPassword = false;
-        if (isPasswordKey(p.key) && !p.value.isEmpty()) {
-            const qsizetype eq = p.raw.indexOf(u'=');
-            out << p.raw.left(eq + 1) + QStringLiteral("***");
-            changed = true;
-            inPassword = true;
-        } else {
-            out << p.raw;
-        }
+        // An unquoted value may have held ";": everything up to the next key this
+        // provider reads may be its tail ("Sun;day=1"). A quoted value ends at its
+        // quote; only fragments without "=" can follow it.
+        auto next = p + 1;
+        while (next != parts.end() && (p->quoted ? !isKeyValuePair(*next) : !isKnownPair(*next)))
+            ++next;
+        const bool hidesText = !p->value.isEmpty() || next != p + 1;
+        const qsizetype eq = p->raw.indexOf(u'=');
+        out << (hidesText ? p->raw.left(eq + 1) + QStringLiteral("***") : p->raw);
+        changed = changed || hidesText;
+        p = next - 1;
     }
     if (!changed)
         return connectionString;
     QString masked = out.join(u';');
-    if (connectionString.trimmed().endsWith(u';'))
+    if (connectionString.trimmed().endsWith(u';') && !masked.endsWith(u';'))
         masked += u';';
     return masked;
 }
@@ -312,26 +378,23 @@ std::optional<QtConnectionSpec> translateConnectionString(const QString& connect
         reason = &dummy;
     const std::vector<Part> parts = splitParts(connectionString);
     const QString provider = firstValue(parts, {"Provider"});
-    const QString driver = firstValue(parts, {"Driver"});
-    auto providerIs = [&](const char* prefix) {
-        return provider.startsWith(QLatin1String(prefix), Qt::CaseInsensitive);
-    };
-
-    if (providerIs("SQLite")) {
+    switch (providerKindOf(parts, connectionString)) {
+    case ProviderKind::SQLite: {
         bool ok = false;
         QtConnectionSpec spec = sqliteSpec(parts, reason, ok);
         return ok ? std::optional(spec) : std::nullopt;
     }
-    if (providerIs("MSDASQL") ||
-        (provider.isEmpty() && (!driver.isEmpty() || !firstValue(parts, {"DSN"}).isEmpty())))
+    case ProviderKind::OdbcBridge:
         return odbcBridgeSpec(parts);
-    if (providerIs("SQLOLEDB") || providerIs("SQLNCLI") || providerIs("MSOLEDBSQL"))
+    case ProviderKind::SqlServer:
         return sqlServerSpec(parts);
-    if (providerIs("Microsoft.Jet.OLEDB") || providerIs("Microsoft.ACE.OLEDB"))
+    case ProviderKind::Jet:
         return jetSpec(parts);
-    if (provider.contains(u"PostgreSQL", Qt::CaseInsensitive) || providerIs("PGNP") ||
-        (provider.isEmpty() && connectionString.contains(u"PostgreSQL", Qt::CaseInsensitive)))
+    case ProviderKind::PostgreSQL:
         return postgresSpec(parts, provider);
+    case ProviderKind::Unknown:
+        break;
+    }
     *reason = provider.isEmpty() ? QStringLiteral("The connection string names no provider")
                                  : QStringLiteral("Unknown provider: ") + provider;
     return std::nullopt;

@@ -26,7 +26,8 @@ bool hasPassword(const QString& connectionString);
 
 // The text with every password value replaced by "***", for messages and logs; a
 // quoted value is replaced up to its closing quote, an unquoted one up to the next
-// key=value pair (a password holding ";" must not leak its tail).
+// key that the string's provider reads: a password that held ";" must not leak its
+// tail, even one that looks like a pair ("Password=Sun;day=1").
 QString maskPassword(const QString& connectionString);
 
 // True when every segment is a key=value pair; a fragment without "=" may be the tail
