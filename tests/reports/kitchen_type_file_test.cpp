@@ -338,6 +338,42 @@ TEST_P(KitchenTypeFile, RankCountCutsEachKitchenType) {
     }
 }
 
+// Items with the same figure are ranked by name in byte order, as every ranking ranks
+// them, so a rank count that cuts through the tie keeps the same items on every
+// database (which return ties in orders of their own).
+TEST_P(KitchenTypeFile, TiesAreOrderedByItemNameInByteOrder) {
+    for (const char* item : {"apple", "Zebra", "Mango"})
+        executeInStore(QStringLiteral("02"),
+                       QStringLiteral("insert into orderi values ('S02', '2024-03-02', 'C8', 1, 2, "
+                                      "'%1', '', 'K1', 10, 6, 60)")
+                           .arg(QString::fromLatin1(item)));
+    const struct {
+        const char* rank;
+        QStringList items;
+    } cases[] = {
+        {"2", {QStringLiteral("水餃"), QStringLiteral("Mango")}},
+        {"4",
+         {QStringLiteral("水餃"), QStringLiteral("Mango"), QStringLiteral("Zebra"),
+          QStringLiteral("apple")}},
+        {"5",
+         {QStringLiteral("水餃"), QStringLiteral("Mango"), QStringLiteral("Zebra"),
+          QStringLiteral("apple"), QStringLiteral("牛肉麵")}},
+    };
+    for (const auto& c : cases) {
+        ReportRequest r = request();
+        r.txtRankCount = QString::fromLatin1(c.rank);
+        RecordingHost host;
+        host.saveAnswer = install.root() + QStringLiteral("/ties.csv");
+        kitchenTypeRanking(r, host);
+        const QStringList lines = fileLines(host.saveAnswer);
+        QStringList items;
+        for (qsizetype at = 5; at < lines.size() && !lines[at].startsWith(QStringLiteral(",,"));
+             ++at)
+            items << lines[at].section(u',', 2, 2);
+        EXPECT_EQ(items, c.items) << c.rank;
+    }
+}
+
 // A store with more lines than one insert statement carries: every line reaches the
 // work table once, so the kitchen type lists all of them and its totals add up.
 TEST_P(KitchenTypeFile, AStoreWithManyLinesReachesTheFileWhole) {
