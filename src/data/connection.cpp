@@ -7,7 +7,10 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <limits>
 
 namespace zpx {
 
@@ -24,13 +27,18 @@ QString driverOptions(const QtConnectionSpec& spec, int commandTimeout) {
     QString options = spec.options;
     if (spec.driver == u"QSQLITE") {
         // The busy time-out stands in for the command time-out; none means one minute.
-        const int ms = commandTimeout > 0 ? commandTimeout * 1000 : 60000;
+        const int ms = commandTimeout > 0 ? driverMilliseconds(commandTimeout) : 60000;
         options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(ms);
     }
     return options;
 }
 
 } // namespace
+
+int driverMilliseconds(double seconds) {
+    constexpr double kMost = std::numeric_limits<int>::max();
+    return static_cast<int>(std::clamp(std::ceil(seconds * 1000), 0.0, kMost));
+}
 
 DbError DbError::fromSqlError(long number, const QSqlError& error) {
     QString text = error.databaseText().trimmed();
@@ -72,7 +80,8 @@ Connection::Connection(const QString& connectionString, int commandTimeoutSecond
     }
     if (spec->driver == u"QPSQL" && commandTimeoutSeconds > 0) {
         try {
-            execute(QStringLiteral("SET statement_timeout = %1").arg(commandTimeoutSeconds * 1000));
+            execute(QStringLiteral("SET statement_timeout = %1")
+                        .arg(driverMilliseconds(commandTimeoutSeconds)));
         } catch (...) {
             release(); // a constructor that throws runs no destructor
             throw;

@@ -44,6 +44,10 @@ private:
     QSqlDatabase m_db;
 };
 
+// A time-out in milliseconds as the drivers take it (PostgreSQL's statement_timeout,
+// SQLite's busy time-out): a whole number that fits an int, longer ones clamped.
+int driverMilliseconds(double seconds);
+
 // The head-office connection, opened once at start and kept for the whole run.
 inline std::unique_ptr<Connection> gCNT;
 

@@ -160,11 +160,16 @@ std::optional<int> storeReadJobs(const QString& text) {
     return ok && jobs >= 1 && jobs <= kMaxStoreReadJobs ? std::optional(jobs) : std::nullopt;
 }
 
-// A number of seconds above 0, as --timeout and --store-timeout take it.
-std::optional<double> positiveSeconds(const QString& text) {
+// The longest limit --timeout and --store-timeout take: 30 days. A longer one is no
+// limit a scheduled run means (1e10, inf), and the clocks and servers could not keep it.
+constexpr double kMaxLimitSeconds = 30.0 * 24 * 60 * 60;
+
+// A number of seconds above 0 and at most kMaxLimitSeconds, as --timeout and
+// --store-timeout take it.
+std::optional<double> limitSeconds(const QString& text) {
     bool ok = false;
     const double seconds = text.toDouble(&ok);
-    return ok && seconds > 0 ? std::optional(seconds) : std::nullopt;
+    return ok && seconds > 0 && seconds <= kMaxLimitSeconds ? std::optional(seconds) : std::nullopt;
 }
 
 bool connectHeadOffice(const RunSettings& settings, QTextStream& err) {
@@ -178,7 +183,7 @@ bool connectHeadOffice(const RunSettings& settings, QTextStream& err) {
     // covers the connection kinds without one.
     if (settings.timeoutSeconds > 0 && gCNT->database().driverName() == u"QPSQL")
         gCNT->execute(QStringLiteral("SET statement_timeout = %1")
-                          .arg(static_cast<qint64>(settings.timeoutSeconds * 1000)));
+                          .arg(driverMilliseconds(settings.timeoutSeconds)));
     return true;
 }
 
@@ -479,7 +484,8 @@ QString batchUsage() {
         "                            (default: IDPARAM.INI FileEncoding, else CP950)\n"
         "  --timeout SECONDS         give up after this long: PostgreSQL cancels a longer\n"
         "                            statement, and any run still going 3 seconds later\n"
-        "                            ends with exit status 2 (default: no limit)\n"
+        "                            ends with exit status 2 (default: no limit; at\n"
+        "                            most 2592000, 30 days, as --store-timeout)\n"
         "  --store-timeout SECONDS   give up a store's own database after this long (a\n"
         "                            lock, a stalled server): the store is reported as\n"
         "                            one that cannot be read and the run goes on\n"
@@ -577,9 +583,10 @@ int runBatchCommand(const QStringList& args, QTextStream& out, QTextStream& err,
           std::pair{"store-timeout", &settings.storeTimeoutSeconds}}) {
         if (!options.isSet(name))
             continue;
-        const auto given = positiveSeconds(options.value(name));
+        const auto given = limitSeconds(options.value(name));
         if (!given) {
-            err << "--" << name << " must be a number of seconds above 0" << Qt::endl;
+            err << "--" << name << " must be a number of seconds above 0 and at most "
+                << kMaxLimitSeconds << " (30 days)" << Qt::endl;
             return kExitUsage;
         }
         *seconds = *given;
