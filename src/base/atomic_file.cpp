@@ -106,6 +106,17 @@ private:
     int m_openError = 0;
 };
 
+// The new file keeps no more of the replaced file's permission bits than the umask
+// gave it (0 or the system's error number). Only the caller's own file counts: bits
+// that another user set (0666 on a file planted in a shared folder) are not taken over.
+int narrowToReplaced(int fd, mode_t replacedMode) {
+    struct stat created {};
+    if (::fstat(fd, &created) != 0)
+        return errno;
+    const mode_t mode = created.st_mode & replacedMode & 0777;
+    return mode == (created.st_mode & 0777) || ::fchmod(fd, mode) == 0 ? 0 : errno;
+}
+
 } // namespace
 
 FileSync setFileSync(FileSync sync) {
@@ -121,18 +132,22 @@ FileWriteResult replaceFile(const QString& path, const QByteArray& bytes, FileAc
     const bool exists = ::stat(targetName.constData(), &before) == 0;
     if (exists && S_ISDIR(before.st_mode))
         return failed(Failure::CannotOpen, systemReason(EISDIR));
+    // A device, FIFO or socket is never replaced by a file (root asked for /dev/null
+    // would otherwise replace the system's own).
+    if (exists && !S_ISREG(before.st_mode))
+        return failed(Failure::CannotOpen, QStringLiteral("not a regular file"));
     // A file its owner made read-only is not replaced behind their back.
     if (exists && ::faccessat(AT_FDCWD, targetName.constData(), W_OK, AT_EACCESS) != 0)
         return failed(Failure::CannotOpen, systemReason(errno));
 
-    // Before a byte is written, so the content is never readable by others: an
-    // existing file's permission bits, else what the umask leaves of 0666.
+    // Set before a byte is written, so the content is never readable by others.
     const bool ownerOnly = access == FileAccess::OwnerOnly;
-    FileBeside file(target.path, ownerOnly || exists ? S_IRUSR | S_IWUSR : 0666);
+    FileBeside file(target.path, ownerOnly ? S_IRUSR | S_IWUSR : 0666);
     if (!file.isOpen())
         return failed(Failure::CannotOpen, systemReason(file.openError()));
-    if (!ownerOnly && exists && ::fchmod(file.fd(), before.st_mode & 0777) != 0)
-        return failed(Failure::CannotOpen, systemReason(errno));
+    if (!ownerOnly && exists && before.st_uid == ::geteuid())
+        if (const int error = narrowToReplaced(file.fd(), before.st_mode); error != 0)
+            return failed(Failure::CannotOpen, systemReason(error));
 
     // Every step is checked before the rename: a short write (full disk, file-size
     // limit), the sync to the disk and the close.

@@ -5,8 +5,9 @@
 
 namespace zpx {
 
-// Who may read a written file: as the target had it (new files: everyone the umask
-// allows), or its owner alone (files that hold scrambled passwords).
+// Who may read a written file: what the umask allows, narrowed to what the replaced
+// file allowed when it was the caller's own; or its owner alone (files that hold
+// scrambled passwords).
 enum class FileAccess { AsBefore, OwnerOnly };
 
 // How replacing a file ended. Nothing of the target changes unless it succeeded.

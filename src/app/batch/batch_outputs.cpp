@@ -33,6 +33,9 @@ QString pathProblem(const QString& option, const QString& path) {
     const QFileInfo target(path);
     if (target.isDir())
         return QStringLiteral("%1 %2: is a folder").arg(option, path);
+    if (target.exists() && !target.isFile())
+        return QStringLiteral("%1 %2: is not a regular file (a device, a FIFO or a socket)")
+            .arg(option, path);
     const QFileInfo folder(target.absolutePath());
     if (!folder.isDir())
         return QStringLiteral("%1 %2: folder %3 does not exist")

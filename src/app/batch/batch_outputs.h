@@ -28,7 +28,8 @@ struct BatchOutputs {
     }
 
     // Why one of the files cannot be written ("" when all can): a folder that does
-    // not exist or may not be written, a target that is a folder, a symbolic link
+    // not exist or may not be written, a target that is a folder or no regular file
+    // (a device such as /dev/null, a FIFO: never replaced by a file), a symbolic link
     // the kernel's protected_symlinks rule would not follow. Checked before any
     // query runs, so a scheduled run does not spend an hour to fail at the end.
     QString problem() const;
