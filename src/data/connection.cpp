@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -17,6 +18,31 @@ namespace zpx {
 namespace {
 
 constexpr int kRetries = 3;
+constexpr double kRetryPauseSeconds = 1;
+
+// The end of a bounded connecting (retries included); unbounded without a limit.
+class ConnectDeadline {
+public:
+    explicit ConnectDeadline(int limitSeconds)
+        : m_bounded(limitSeconds > 0)
+        , m_end(Clock::now() + std::chrono::seconds(std::max(0, limitSeconds))) {}
+
+    double secondsLeft() const {
+        return m_bounded ? std::chrono::duration<double>(m_end - Clock::now()).count()
+                         : std::numeric_limits<double>::infinity();
+    }
+    // What one attempt may wait for the server: the usual time-out, or what is left.
+    int attemptTimeoutSeconds() const {
+        const double left = std::ceil(secondsLeft());
+        return left >= kConnectTimeoutSeconds ? kConnectTimeoutSeconds
+                                              : std::max(1, static_cast<int>(left));
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    bool m_bounded;
+    Clock::time_point m_end;
+};
 
 QString nextConnectionName() {
     static std::atomic<int> counter{0};
@@ -49,11 +75,12 @@ DbError DbError::fromSqlError(long number, const QSqlError& error) {
     return DbError(number, description, code);
 }
 
-Connection::Connection(const QString& connectionString, int commandTimeoutSeconds)
+Connection::Connection(const QString& connectionString, int commandTimeoutSeconds,
+                       int connectTimeoutSeconds)
     : m_connectionString(connectionString)
     , m_name(nextConnectionName()) {
     QString reason;
-    const auto spec = translateConnectionString(connectionString, &reason);
+    const auto spec = translateConnectionString(connectionString, &reason, connectTimeoutSeconds);
     if (!spec)
         throw DbError(DbError::kOpenFailed, reason);
     if (!QSqlDatabase::isDriverAvailable(spec->driver))
@@ -130,15 +157,20 @@ void Connection::rollback() {
 }
 
 bool ConnectADO(const QString& connectionString, std::unique_ptr<Connection>& connection,
-                int commandTimeoutSeconds) {
+                int commandTimeoutSeconds, int connectLimitSeconds) {
+    const ConnectDeadline deadline(connectLimitSeconds);
     FailureInfo last;
     for (int attempt = 0; attempt <= kRetries; ++attempt) {
         if (attempt > 0) {
+            // The pause and at least a second of trying must fit in what is left.
+            if (deadline.secondsLeft() <= kRetryPauseSeconds + 1)
+                break;
             WriteLog(QStringLiteral("Retry count = ") + QString::number(attempt));
-            Wait(1);
+            Wait(kRetryPauseSeconds);
         }
         try {
-            connection = std::make_unique<Connection>(connectionString, commandTimeoutSeconds);
+            connection = std::make_unique<Connection>(connectionString, commandTimeoutSeconds,
+                                                      deadline.attemptTimeoutSeconds());
             return true;
         } catch (const Failure& f) {
             last = {f.number(), f.description()};

@@ -9,8 +9,6 @@ namespace zpx {
 
 namespace {
 
-constexpr int kConnectTimeoutSeconds = 9;
-
 struct Part {
     QString key;         // trimmed
     QString value;       // trimmed and unquoted: the value itself
@@ -138,7 +136,8 @@ QtConnectionSpec sqliteSpec(const std::vector<Part>& parts, QString* reason, boo
     return spec;
 }
 
-QtConnectionSpec postgresSpec(const std::vector<Part>& parts, const QString& provider) {
+QtConnectionSpec postgresSpec(const std::vector<Part>& parts, const QString& provider,
+                              int connectTimeoutSeconds) {
     QtConnectionSpec spec;
     spec.driver = QStringLiteral("QPSQL");
     spec.providerName = provider.isEmpty() ? QStringLiteral("PostgreSQL") : provider;
@@ -153,18 +152,18 @@ QtConnectionSpec postgresSpec(const std::vector<Part>& parts, const QString& pro
     // which would otherwise leave a statement waiting for ever.
     spec.options = QStringLiteral("connect_timeout=%1;keepalives=1;keepalives_idle=30;"
                                   "keepalives_interval=10;keepalives_count=3")
-                       .arg(kConnectTimeoutSeconds);
+                       .arg(connectTimeoutSeconds);
     return spec;
 }
 
-QString odbcTimeouts() {
+QString odbcTimeouts(int connectTimeoutSeconds) {
     return QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1")
-        .arg(kConnectTimeoutSeconds);
+        .arg(connectTimeoutSeconds);
 }
 
 // MSDASQL: the ODBC part of the string is handed to the driver manager as it is,
 // with ADO's user and password keys renamed to ODBC's.
-QtConnectionSpec odbcBridgeSpec(const std::vector<Part>& parts) {
+QtConnectionSpec odbcBridgeSpec(const std::vector<Part>& parts, int connectTimeoutSeconds) {
     QtConnectionSpec spec;
     spec.driver = QStringLiteral("QODBC");
     spec.providerName = QStringLiteral("MSDASQL.1");
@@ -183,11 +182,11 @@ QtConnectionSpec odbcBridgeSpec(const std::vector<Part>& parts) {
         odbc << key + u'=' + (asWritten.startsWith(u'{') ? asWritten : odbcValue(p.value));
     }
     spec.databaseName = odbc.join(u';');
-    spec.options = odbcTimeouts();
+    spec.options = odbcTimeouts(connectTimeoutSeconds);
     return spec;
 }
 
-QtConnectionSpec sqlServerSpec(const std::vector<Part>& parts) {
+QtConnectionSpec sqlServerSpec(const std::vector<Part>& parts, int connectTimeoutSeconds) {
     QtConnectionSpec spec;
     spec.driver = QStringLiteral("QODBC");
     spec.providerName = QStringLiteral("SQLOLEDB.1");
@@ -208,17 +207,17 @@ QtConnectionSpec sqlServerSpec(const std::vector<Part>& parts) {
     odbc << QStringLiteral("UID=") + odbcValue(firstValue(parts, {"User ID", "UID"}));
     odbc << QStringLiteral("PWD=") + odbcValue(firstValue(parts, {"Password", "PWD"}));
     spec.databaseName = odbc.join(u';');
-    spec.options = odbcTimeouts();
+    spec.options = odbcTimeouts(connectTimeoutSeconds);
     return spec;
 }
 
-QtConnectionSpec jetSpec(const std::vector<Part>& parts) {
+QtConnectionSpec jetSpec(const std::vector<Part>& parts, int connectTimeoutSeconds) {
     QtConnectionSpec spec;
     spec.driver = QStringLiteral("QODBC");
     spec.providerName = QStringLiteral("Microsoft.Jet.OLEDB.4.0");
     spec.databaseName = QStringLiteral("DRIVER={MDBTools};DBQ=") +
                         odbcValue(firstValue(parts, {"Data Source", "DBQ"}));
-    spec.options = odbcTimeouts();
+    spec.options = odbcTimeouts(connectTimeoutSeconds);
     return spec;
 }
 
@@ -372,7 +371,8 @@ QString maskPassword(const QString& connectionString) {
 }
 
 std::optional<QtConnectionSpec> translateConnectionString(const QString& connectionString,
-                                                          QString* reason) {
+                                                          QString* reason,
+                                                          int connectTimeoutSeconds) {
     QString dummy;
     if (!reason)
         reason = &dummy;
@@ -385,13 +385,13 @@ std::optional<QtConnectionSpec> translateConnectionString(const QString& connect
         return ok ? std::optional(spec) : std::nullopt;
     }
     case ProviderKind::OdbcBridge:
-        return odbcBridgeSpec(parts);
+        return odbcBridgeSpec(parts, connectTimeoutSeconds);
     case ProviderKind::SqlServer:
-        return sqlServerSpec(parts);
+        return sqlServerSpec(parts, connectTimeoutSeconds);
     case ProviderKind::Jet:
-        return jetSpec(parts);
+        return jetSpec(parts, connectTimeoutSeconds);
     case ProviderKind::PostgreSQL:
-        return postgresSpec(parts, provider);
+        return postgresSpec(parts, provider, connectTimeoutSeconds);
     case ProviderKind::Unknown:
         break;
     }

@@ -45,9 +45,15 @@ struct QtConnectionSpec {
     QString providerName; // what the original client would report as its provider
 };
 
+// How long opening a connection may wait for the server, unless a caller bounds it
+// tighter.
+inline constexpr int kConnectTimeoutSeconds = 9;
+
 // Translates; nullopt with a readable reason when the provider is unknown or the
-// string lacks what the provider needs.
-std::optional<QtConnectionSpec> translateConnectionString(const QString& connectionString,
-                                                          QString* reason);
+// string lacks what the provider needs. The server connections wait at most
+// `connectTimeoutSeconds` to be opened.
+std::optional<QtConnectionSpec>
+translateConnectionString(const QString& connectionString, QString* reason,
+                          int connectTimeoutSeconds = kConnectTimeoutSeconds);
 
 } // namespace zpx

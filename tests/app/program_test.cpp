@@ -6,6 +6,7 @@
 #include "base/text_encoding.h"
 #include "batch_command.h"
 #include "data/connection.h"
+#include "data/connection_string.h"
 #include "startup/single_instance.h"
 #include "test_support.h"
 
@@ -465,6 +466,46 @@ TEST_F(Program, TimeoutCancelsAStalledPostgresStore) {
         QStringLiteral("select count(*) as n from pg_stat_activity where state = 'active' and "
                        "query like '%orderi%' and pid <> pg_backend_pid()"));
     EXPECT_EQ(waiting.number(QStringLiteral("n")), 0) << "the store's query was left waiting";
+}
+
+// --store-timeout bounds a store's connecting too, retries included: a store server
+// that accepts and never answers is named and the other stores are printed, well
+// inside --timeout (four connect attempts of 9 s each ended the whole run).
+TEST_F(Program, StoreTimeoutBoundsAStoreServerThatNeverAnswers) {
+    ZPX_REQUIRE_POSTGRES();
+    const test::TempPgDatabase store;
+    ASSERT_TRUE(store.ok());
+    ASSERT_TRUE(test::openHeadOffice(store.connectionString()));
+    test::loadSqlFixture(QStringLiteral("store_orders_01.sql"));
+    gCNT.reset();
+    const test::SilentServer silent;
+    const QString port = connectionStringValue(store.connectionString(), QStringLiteral("Port"));
+    const QString head =
+        test::createSqliteDatabase(install.datDir() + QStringLiteral("/summary.db"));
+    ASSERT_TRUE(test::openHeadOffice(head));
+    test::loadSqlFixture(QStringLiteral("store_summary.sql"));
+    // A store's company number is the port of its database server: S02's never answers.
+    headOffice().execute(
+        QStringLiteral("insert into id_apsys values ('QJ', ") +
+        QuotStr(QString(store.connectionString())
+                    .replace(QStringLiteral("Port=") + port, QStringLiteral("Port=[DBNAME]"))) +
+        QStringLiteral(", '')"));
+    headOffice().execute(QStringLiteral("update Store set CompNo = ") + QuotStr(port) +
+                         QStringLiteral(" where StoreID = 'S01'"));
+    headOffice().execute(
+        QStringLiteral("update Store set CompNo = '%1' where StoreID = 'S02'").arg(silent.port()));
+    gCNT.reset();
+    const Outcome r =
+        run({QStringLiteral("report"), QStringLiteral("store-summary"), QStringLiteral("--connect"),
+             head, QStringLiteral("--from"), QStringLiteral("2024/03/01"), QStringLiteral("--to"),
+             QStringLiteral("2024/03/02"), QStringLiteral("--stores"), QStringLiteral("S01,S02"),
+             QStringLiteral("--categories"), QStringLiteral("1"), QStringLiteral("--csv"),
+             QStringLiteral("s.csv"), QStringLiteral("--store-timeout"), QStringLiteral("3"),
+             QStringLiteral("--timeout"), QStringLiteral("20")});
+    EXPECT_EQ(r.exitCode, kExitOk) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("S02: 連接S02資料庫失敗"))) << r.err.toStdString();
+    EXPECT_TRUE(fromCp950(readFile(reports + QStringLiteral("/s.csv")))
+                    .contains(QStringLiteral("牛肉麵,3,750,3,450")));
 }
 
 // A second start while a copy runs ends silently, takes the hand-over it was given out

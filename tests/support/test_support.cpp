@@ -12,9 +12,14 @@
 #include <QThread>
 #include <QUuid>
 #include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -171,6 +176,27 @@ QString plantLink(const QString& folder, unsigned mode, const QString& linkName,
                       ::symlink(QFile::encodeName(target).constData(), linkPath.constData()) == 0 &&
                       ::lchown(linkPath.constData(), owner, owner) == 0;
     return made ? link : QString();
+}
+
+SilentServer::SilentServer() {
+    m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    // The kernel completes every connection in the backlog; nothing is ever read.
+    if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::listen(m_fd, 128) != 0 ||
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        ADD_FAILURE() << "no silent server: " << std::strerror(errno);
+        return;
+    }
+    m_port = ntohs(address.sin_port);
+}
+
+SilentServer::~SilentServer() {
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
 
 QString postgresAdminConnectionString() {

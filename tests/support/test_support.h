@@ -132,6 +132,21 @@ QString plantLink(const QString& folder, unsigned mode, const QString& linkName,
 QString postgresAdminConnectionString();
 bool ciRequiresServers();
 
+// A TCP listener on 127.0.0.1 that lets clients connect and never says a word: a
+// database server that accepts and then stalls.
+class SilentServer {
+public:
+    SilentServer();
+    ~SilentServer();
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+    int port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+};
+
 // A fresh, empty PostgreSQL database for one test, dropped when destroyed.
 class TempPgDatabase {
 public:
