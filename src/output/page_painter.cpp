@@ -35,7 +35,9 @@ struct ItemPainter {
     void operator()(const TextItem& item) const {
         painter.setFont(surfaceFont(item.font));
         painter.setPen(Qt::black);
-        const int flags = static_cast<int>(qtAlign(item.align) | Qt::AlignTop) | Qt::TextDontClip;
+        // Each line is one line of the layout: whatever it holds, it is drawn as one.
+        const int flags = static_cast<int>(qtAlign(item.align) | Qt::AlignTop) | Qt::TextDontClip |
+                          Qt::TextSingleLine;
         double y = item.rect.top();
         for (const QString& line : item.lines) {
             painter.drawText(QRectF(item.rect.left(), y, item.rect.width(), item.lineHeight), flags,
