@@ -1,3 +1,4 @@
+#include "base/atomic_file.h"
 #include "base/globals.h"
 #include "base/logs.h"
 #include "base/sql_literals.h"
@@ -11,15 +12,21 @@
 #include "reports/report_catalogue.h"
 #include "test_support.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <thread>
+#include <utility>
 
 namespace zpx {
 namespace {
@@ -335,6 +342,71 @@ TEST(BatchLimits, LongLimitsAreClampedToWhatPostgresTakes) {
     EXPECT_FALSE(err.contains(QStringLiteral("資料庫失敗"))) << err.toStdString();
     EXPECT_TRUE(fromCp950(test::readFile(csv)).contains(QStringLiteral("合計,13,810,5,610")))
         << err.toStdString();
+}
+
+// The four outputs of one run, each holding what an earlier run left there.
+struct OutputSet {
+    explicit OutputSet(const QString& folder) {
+        for (const char* name : {"rank.pdf", "rank.csv", "rank.html", "rank.xlsx"}) {
+            const QString path = folder + u'/' + QString::fromLatin1(name);
+            test::writeFile(path, "earlier " + QByteArray(name));
+            files << path;
+        }
+    }
+    QStringList args() const {
+        return {QStringLiteral("--pdf"),  files[0], QStringLiteral("--csv"), files[1],
+                QStringLiteral("--html"), files[2], QStringLiteral("--xls"), files[3]};
+    }
+    // Every target as the earlier run left it, and nothing else in their folder.
+    void expectAsTheyWere() const {
+        for (const QString& path : files)
+            EXPECT_EQ(test::readFile(path), "earlier " + QFileInfo(path).fileName().toLatin1());
+        EXPECT_EQ(QDir(QFileInfo(files[0]).path())
+                      .entryList({QStringLiteral("*rank*")}, QDir::Files | QDir::Hidden)
+                      .size(),
+                  files.size())
+            << "a temporary file was left beside the targets";
+    }
+    QStringList files;
+};
+
+// A signal that comes while the files are written (here: as the first one is synced
+// to the disk) stops the run with 143 and its record, and every target stays as it
+// was: the files are written beside their targets and renamed only together.
+TEST_F(BatchCommand, ASignalWhileTheFilesAreWrittenLeavesEveryTargetAsItWas) {
+    const OutputSet outputs(install.root());
+    EXPECT_EXIT(
+        {
+            setFileSync([](int fd) {
+                static bool raised = false;
+                if (!std::exchange(raised, true))
+                    ::raise(SIGTERM);
+                return ::fsync(fd);
+            });
+            std::_Exit(run(reportArgs() << outputs.args()));
+        },
+        testing::ExitedWithCode(143), "");
+    outputs.expectAsTheyWere();
+    EXPECT_TRUE(fromCp950(install.readErrLog()).contains(QStringLiteral("ZPX0417_Interrupted")));
+}
+
+// The time limit passing while the files are written (a disk that never finishes its
+// sync) ends the run with 2 and its record; no temporary file is left and every
+// target stays as it was.
+TEST_F(BatchCommand, TimeLimitWhileTheFilesAreWrittenLeavesNoTemporaryFile) {
+    const OutputSet outputs(install.root());
+    EXPECT_EXIT(
+        {
+            setFileSync([](int) {
+                std::this_thread::sleep_for(std::chrono::hours(1));
+                return 0;
+            });
+            std::_Exit(run(reportArgs() << QStringLiteral("--timeout") << QStringLiteral("1")
+                                        << outputs.args()));
+        },
+        testing::ExitedWithCode(kExitFailure), "longer than --timeout 1 seconds");
+    outputs.expectAsTheyWere();
+    EXPECT_TRUE(fromCp950(install.readErrLog()).contains(QStringLiteral("ZPX0417_Timeout")));
 }
 
 // --from and --to are taken as the date boxes take them: the same table of typed

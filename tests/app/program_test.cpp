@@ -402,6 +402,28 @@ TEST_F(Program, StopSignalsEndARunWithoutWritingAnything) {
     }
 }
 
+// A signal while the program is still connecting (to a server that accepts and never
+// answers, which may take four attempts of 9 s) ends it as a signal while it runs does:
+// the shell's status for that signal and the stop recorded, not death by the signal.
+TEST_F(Program, StopSignalWhileConnectingEndsWithItsStatus) {
+    const test::SilentServer silent;
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.setWorkingDirectory(reports);
+    process.start(program,
+                  ranking(QStringLiteral("Provider=PostgreSQL;Host=127.0.0.1;Port=%1;Database=hq;"
+                                         "User ID=zpx;Password=x")
+                              .arg(silent.port()))
+                      << QStringLiteral("--csv") << QStringLiteral("r.csv"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return silent.connections() > 0; }, 20000));
+    ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), SIGTERM), 0);
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 143) << process.readAllStandardError().toStdString();
+    EXPECT_TRUE(errLog().contains(QStringLiteral("ZPX0417_Interrupted")));
+    EXPECT_TRUE(QDir(reports).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
 // A run that used the store connection ends as cleanly as any other: the connection
 // goes before the toolkit that owns its driver.
 TEST_F(Program, StoreSummaryEndsCleanlyAfterUsingAStoreDatabase) {

@@ -184,7 +184,7 @@ SilentServer::SilentServer() {
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    // The kernel completes every connection in the backlog; nothing is ever read.
+    // Connections are taken and held; nothing is ever read or written.
     if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
         ::listen(m_fd, 128) != 0 ||
         ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
@@ -192,11 +192,31 @@ SilentServer::SilentServer() {
         return;
     }
     m_port = ntohs(address.sin_port);
+    m_acceptor = std::thread([this] { acceptLoop(); });
+}
+
+void SilentServer::acceptLoop() {
+    for (;;) {
+        const int client = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0) {
+            if (errno == EINTR)
+                continue;
+            return; // shut down
+        }
+        m_accepted.push_back(client);
+        ++m_connections;
+    }
 }
 
 SilentServer::~SilentServer() {
-    if (m_fd >= 0)
-        ::close(m_fd);
+    if (m_fd < 0)
+        return;
+    ::shutdown(m_fd, SHUT_RDWR); // wakes the accept
+    if (m_acceptor.joinable())
+        m_acceptor.join();
+    for (const int client : m_accepted)
+        ::close(client);
+    ::close(m_fd);
 }
 
 QString postgresAdminConnectionString() {

@@ -5,10 +5,12 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <memory>
 #include <ostream>
+#include <thread>
 #include <vector>
 
 // Readable QString values in test failure messages.
@@ -132,7 +134,7 @@ QString plantLink(const QString& folder, unsigned mode, const QString& linkName,
 QString postgresAdminConnectionString();
 bool ciRequiresServers();
 
-// A TCP listener on 127.0.0.1 that lets clients connect and never says a word: a
+// A TCP listener on 127.0.0.1 that takes connections and never says a word: a
 // database server that accepts and then stalls.
 class SilentServer {
 public:
@@ -141,10 +143,17 @@ public:
     SilentServer(const SilentServer&) = delete;
     SilentServer& operator=(const SilentServer&) = delete;
     int port() const { return m_port; }
+    // How many connections it has taken so far.
+    int connections() const { return m_connections.load(); }
 
 private:
+    void acceptLoop();
+
     int m_fd = -1;
     int m_port = 0;
+    std::atomic<int> m_connections{0};
+    std::vector<int> m_accepted; // held open, unanswered, until the server goes
+    std::thread m_acceptor;
 };
 
 // A fresh, empty PostgreSQL database for one test, dropped when destroyed.

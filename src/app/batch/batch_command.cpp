@@ -27,6 +27,7 @@
 #include "reports/kit/stores_side_by_side.h"
 #include "reports/kitchen_type_ranking.h"
 #include "reports/report_catalogue.h"
+#include "run_end.h"
 #include "run_limit.h"
 #include "startup/init_globals.h"
 #include "stop_signals.h"
@@ -312,19 +313,23 @@ QString unusableOption(const ReportEntry& report, const ReportRequest& request,
     return {};
 }
 
-// A run stopped by SIGINT or SIGTERM: it wrote nothing; the reason goes to standard
-// error and the error log, and the status is the shell's for that signal.
-int stoppedBySignal(int signal, QTextStream& err) {
-    const QString reason =
-        QStringLiteral("the run was stopped by %1 and wrote nothing")
-            .arg(signal == SIGTERM ? QStringLiteral("SIGTERM") : QStringLiteral("SIGINT"));
-    err << reason << Qt::endl;
-    LogErrMsg(QStringLiteral("ZPX0417_Interrupted"), FailureInfo{ErrNo::UserInterrupt, reason});
-    return kExitSignalBase + (signal == 0 ? SIGINT : signal);
+// How the run's own thread ends it. A signal caught before the run's files were in
+// place (every status but 0) makes it 128 + that signal, with the reason on standard
+// error and in the error log. A watcher that claimed the end first ends the process.
+int endOfRun(int status, const StopSignals& stops, QTextStream& err) {
+    if (!claimRunEnd())
+        awaitProcessEnd();
+    const int signal = stops.caught();
+    if (signal == 0 || status == kExitOk)
+        return status;
+    err << stopReason(signal) << Qt::endl;
+    LogErrMsg(QStringLiteral("ZPX0417_Interrupted"),
+              FailureInfo{ErrNo::UserInterrupt, stopReason(signal)});
+    return kExitSignalBase + signal;
 }
 
 int runReport(const QString& name, const Options& options, const RunSettings& settings,
-              QTextStream& err) {
+              StopSignals& stops, QTextStream& err) {
     const ReportEntry* report = reportNamed(name);
     if (!report || !report->run) {
         err << (report ? QStringLiteral("report %1 is not available in this version").arg(name)
@@ -388,17 +393,27 @@ int runReport(const QString& name, const Options& options, const RunSettings& se
             host.searchText = options.value("search");
         {
             const StatementInterrupt statement(gCNT->database());
-            const StopSignals stops(host.cancelToken(), [&statement] { statement.interrupt(); });
+            const StopSignals::RunAttachment attached(stops, host.cancelToken(),
+                                                      [&statement] { statement.interrupt(); });
             report->run(request, host);
-            if (host.cancelToken().requested())
-                return stoppedBySignal(stops.caught(), err);
         }
+        // A file the report wrote itself (the WVD kitchen-type file) is in place.
+        if (host.cancelToken().requested() && !host.fileWritten)
+            return kExitStopped;
         if (hooks.failureReported)
             return kExitFailure;
         const ReportPreview* shown = host.shownPreview();
         if (!shown)
             return host.fileWritten ? kExitOk : kExitStopped;
-        return settings.outputs.write(*shown, err) ? kExitOk : kExitFailure;
+        switch (settings.outputs.write(*shown, err, stops.stopRequested())) {
+        case BatchOutputs::Written::All:
+            return kExitOk;
+        case BatchOutputs::Written::Stopped:
+            return kExitStopped;
+        case BatchOutputs::Written::Failed:
+            break;
+        }
+        return kExitFailure;
     } catch (const ProgramExit&) {
         return kExitFailure;
     }
@@ -587,7 +602,7 @@ int runBatchCommand(const QStringList& args, QTextStream& out, QTextStream& err,
         const auto given = limitSeconds(options.value(name));
         if (!given) {
             err << "--" << name << " must be a number of seconds above 0 and at most "
-                << kMaxLimitSeconds << " (30 days)" << Qt::endl;
+                << static_cast<qint64>(kMaxLimitSeconds) << " (30 days)" << Qt::endl;
             return kExitUsage;
         }
         *seconds = *given;
@@ -610,8 +625,13 @@ int runBatchCommand(const QStringList& args, QTextStream& out, QTextStream& err,
     // Connections (the message catalogue's among them) go before the application
     // object that owns their drivers, on every way out.
     const ProgramConnectionsScope connections;
-    return positional[0] == u"report" ? runReport(positional[1], options, settings, err)
-                                      : runList(positional[1], options, settings, out, err);
+    // From before connecting to the end: a signal at any moment ends the run in order.
+    resetRunEnd();
+    StopSignals stops(kStatementCancelGraceSeconds);
+    const int status = positional[0] == u"report"
+                           ? runReport(positional[1], options, settings, stops, err)
+                           : runList(positional[1], options, settings, out, err);
+    return endOfRun(status, stops, err);
 }
 
 // cron starts programs without a session: give Qt the runtime folder it would make

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/run_cancel.h"
+
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
@@ -34,9 +36,16 @@ struct BatchOutputs {
     // query runs, so a scheduled run does not spend an hour to fail at the end.
     QString problem() const;
 
-    // Writes what the preview holds. A failed file is reported on `err` and recorded
-    // in the error log under the log name the preview's own button uses; false then.
-    bool write(const ReportPreview& preview, QTextStream& err) const;
+    enum class Written {
+        All,     // every file is new
+        Failed,  // one could not be made or written: reported; every target as it was
+        Stopped, // `stop` was requested before the files were renamed: none was
+    };
+    // Writes what the preview holds: every file complete beside its target first,
+    // then all renamed over their targets together, so the targets are either all new
+    // or all as they were. A failed file is reported on `err` and recorded in the
+    // error log under the log name the preview's own button uses.
+    Written write(const ReportPreview& preview, QTextStream& err, const CancelToken& stop) const;
 };
 
 } // namespace zpx
