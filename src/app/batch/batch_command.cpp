@@ -345,7 +345,10 @@ int runReport(const QString& name, const Options& options, const RunSettings& se
         if (!dates)
             return kExitStopped;
         const RunLimit limit(settings.timeoutSeconds, kStatementCancelGraceSeconds);
-        if (!connectHeadOffice(settings, err))
+        // A signal before connecting or while connecting: no need to go on.
+        if (stops.caught() != 0)
+            return kExitStopped;
+        if (!connectHeadOffice(settings, err) || stops.caught() != 0)
             return kExitFailure;
         InitZPX();
         std::vector<CategoryRow> categories;
@@ -420,7 +423,7 @@ int runReport(const QString& name, const Options& options, const RunSettings& se
 }
 
 int runList(const QString& what, const Options& options, const RunSettings& settings,
-            QTextStream& out, QTextStream& err) {
+            const StopSignals& stops, QTextStream& out, QTextStream& err) {
     if (what != u"stores" && what != u"categories") {
         err << "list what? stores or categories" << Qt::endl;
         return kExitUsage;
@@ -429,7 +432,7 @@ int runList(const QString& what, const Options& options, const RunSettings& sett
     setUiHooks(&hooks);
     const auto restoreHooks = qScopeGuard([] { setUiHooks(nullptr); });
     const RunLimit limit(settings.timeoutSeconds, kStatementCancelGraceSeconds);
-    if (!connectHeadOffice(settings, err))
+    if (stops.caught() != 0 || !connectHeadOffice(settings, err))
         return kExitFailure;
     try {
         if (what == u"categories") {
@@ -630,7 +633,7 @@ int runBatchCommand(const QStringList& args, QTextStream& out, QTextStream& err,
     StopSignals stops(kStatementCancelGraceSeconds);
     const int status = positional[0] == u"report"
                            ? runReport(positional[1], options, settings, stops, err)
-                           : runList(positional[1], options, settings, out, err);
+                           : runList(positional[1], options, settings, stops, out, err);
     return endOfRun(status, stops, err);
 }
 
@@ -647,6 +650,7 @@ static void ensureRuntimeFolder() {
 }
 
 int batchMain(int argc, char** argv) {
+    holdStopSignals(); // before any thread starts: until the run's handlers are in place
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ensureRuntimeFolder();

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <optional>
 #include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace zpx {
@@ -42,7 +43,20 @@ void onStopSignal(int signal) {
     errno = savedErrno;
 }
 
+sigset_t stopSignalSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : kStopSignals)
+        sigaddset(&set, signal);
+    return set;
+}
+
 } // namespace
+
+void holdStopSignals() {
+    const sigset_t set = stopSignalSet();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
 
 QString stopReason(int signal) {
     return QStringLiteral("the run was stopped by %1 and wrote nothing")
@@ -64,9 +78,14 @@ StopSignals::StopSignals(double graceSeconds)
     action.sa_flags = SA_RESTART;
     for (std::size_t i = 0; i < kStopSignals.size(); ++i)
         sigaction(kStopSignals[i], &action, &previousActions[i]);
+    // A signal held back until now is handled here.
+    const sigset_t set = stopSignalSet();
+    pthread_sigmask(SIG_UNBLOCK, &set, &m_previousMask);
 }
 
 StopSignals::~StopSignals() {
+    // Held back again first (where they were), so none comes between the two steps.
+    pthread_sigmask(SIG_SETMASK, &m_previousMask, nullptr);
     for (std::size_t i = 0; i < kStopSignals.size(); ++i)
         sigaction(kStopSignals[i], &previousActions[i], nullptr);
     commandToken = nullptr;

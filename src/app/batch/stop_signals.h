@@ -3,6 +3,7 @@
 #include "base/run_cancel.h"
 
 #include <QString>
+#include <csignal>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -51,10 +52,17 @@ private:
 
     CancelToken m_stop;
     double m_graceSeconds;
+    sigset_t m_previousMask{};
     std::mutex m_mutex; // guards m_interruptStatement
     std::function<void()> m_interruptStatement;
     std::thread m_watcher;
 };
+
+// Holds SIGINT and SIGTERM back in the calling thread and the threads it starts later,
+// until a StopSignals is in place and again after it: a process that runs one batch
+// command calls it first, before it starts any thread, so that a signal at start-up or
+// while the process ends after the run waits instead of killing it half-way.
+void holdStopSignals();
 
 // What a stopped run says on standard error and records: "the run was stopped by
 // SIGTERM and wrote nothing".
