@@ -38,9 +38,11 @@
 #include <QGuiApplication>
 #include <QScopeGuard>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zpx {
@@ -637,23 +639,59 @@ int runBatchCommand(const QStringList& args, QTextStream& out, QTextStream& err,
     return endOfRun(status, stops, err);
 }
 
-// cron starts programs without a session: give Qt the runtime folder it would make
-// itself, so that standard error carries only the report's own lines.
-static void ensureRuntimeFolder() {
-    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
-        return;
-    const QString folder = QDir::tempPath() + QStringLiteral("/runtime-") +
-                           QString::number(static_cast<qulonglong>(getuid()));
-    QDir().mkpath(folder);
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder));
+namespace {
+
+// True when `folder` is a folder of the caller's alone, made now or before.
+bool isOwnPrivateFolder(const QByteArray& folder) {
+    if (::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat info {};
+    if (::lstat(folder.constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+        info.st_uid != ::geteuid())
+        return false;
+    return (info.st_mode & 07777) == 0700 || ::chmod(folder.constData(), 0700) == 0;
 }
+
+// cron starts programs without a session (no XDG_RUNTIME_DIR): give Qt a runtime
+// folder of the caller's own, so that standard error carries only the report's own
+// lines. That is <temp>/runtime-<uid>, as Qt would make it, when it is the caller's
+// alone; when another user made that name first in the shared temporary folder, a
+// private folder made for this run, removed again after it.
+class RuntimeFolder {
+public:
+    RuntimeFolder() {
+        if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+            return;
+        QByteArray folder = QFile::encodeName(QDir::tempPath() + QStringLiteral("/runtime-") +
+                                              QString::number(::geteuid()));
+        if (!isOwnPrivateFolder(folder)) {
+            folder = QFile::encodeName(QDir::tempPath() + QStringLiteral("/zpx-runtime-XXXXXX"));
+            if (::mkdtemp(folder.data()) == nullptr)
+                return;
+            m_made = QFile::decodeName(folder);
+        }
+        qputenv("XDG_RUNTIME_DIR", folder);
+    }
+    ~RuntimeFolder() {
+        if (m_made.isEmpty())
+            return;
+        qunsetenv("XDG_RUNTIME_DIR");
+        QDir(m_made).removeRecursively();
+    }
+    RuntimeFolder(const RuntimeFolder&) = delete;
+    RuntimeFolder& operator=(const RuntimeFolder&) = delete;
+
+private:
+    QString m_made; // the private folder of this run, removed at its end
+};
+
+} // namespace
 
 int batchMain(int argc, char** argv) {
     holdStopSignals(); // before any thread starts: until the run's handlers are in place
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    ensureRuntimeFolder();
+    const RuntimeFolder runtimeFolder; // outlives the application that may use it
     QGuiApplication app(argc, argv);
     // Paths on the command line are the caller's: keep the folder before the program
     // moves to its own.
