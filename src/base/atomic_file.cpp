@@ -126,13 +126,13 @@ public:
         return error == 0 ? QString() : systemReason(error);
     }
     // Renames the closed file over its target; the caller holds the lock of
-    // temporaries(). "" when it went well.
+    // temporaries(), and makes the rename durable (syncFolder) once it let go of it.
+    // "" when it went well.
     QString renameOverTarget() {
         if (::rename(m_name.constData(), QFile::encodeName(m_target).constData()) != 0)
             return systemReason(errno);
         temporaries().forget(m_name);
         m_name.clear();
-        syncFolder(folderOf(m_target));
         return {};
     }
 
@@ -211,9 +211,12 @@ FileWriteResult replaceFile(const QString& path, const QByteArray& bytes, FileAc
     std::unique_ptr<FileBeside> file;
     if (FileWriteResult written = writeBeside(path, bytes, access, file); !written.ok())
         return written;
-    const std::lock_guard lock(temporaries().mutex);
-    if (const QString reason = file->renameOverTarget(); !reason.isEmpty())
-        return failed(Failure::CannotWrite, reason);
+    {
+        const std::lock_guard lock(temporaries().mutex);
+        if (const QString reason = file->renameOverTarget(); !reason.isEmpty())
+            return failed(Failure::CannotWrite, reason);
+    }
+    syncFolder(folderOf(file->target()));
     return {};
 }
 
@@ -230,12 +233,17 @@ FileWriteResult StagedFiles::stage(const QString& path, const QByteArray& bytes,
 }
 
 FileWriteResult StagedFiles::commit(const CancelToken* stop) {
-    const std::lock_guard lock(temporaries().mutex);
-    if (stop && stop->requested())
-        return failed(Failure::Stopped, QStringLiteral("stopped before the files were renamed"));
+    {
+        const std::lock_guard lock(temporaries().mutex);
+        if (stop && stop->requested())
+            return failed(Failure::Stopped,
+                          QStringLiteral("stopped before the files were renamed"));
+        for (const std::unique_ptr<FileBeside>& file : m_files)
+            if (const QString reason = file->renameOverTarget(); !reason.isEmpty())
+                return failed(Failure::CannotWrite, file->target() + QStringLiteral(": ") + reason);
+    }
     for (const std::unique_ptr<FileBeside>& file : m_files)
-        if (const QString reason = file->renameOverTarget(); !reason.isEmpty())
-            return failed(Failure::CannotWrite, file->target() + QStringLiteral(": ") + reason);
+        syncFolder(folderOf(file->target()));
     return {};
 }
 
