@@ -113,6 +113,27 @@ protected:
     QString errLog() const {
         return fromCp950(readFile(install.logDir() + QStringLiteral("/ZPX0417.ERR")));
     }
+    // The head office of the store summary in DAT/summary.db, its store system the
+    // connection string `storeSystem` ([DBNAME]: a store's company number).
+    QString summaryHeadOffice(const QString& storeSystem) const {
+        const QString head =
+            test::createSqliteDatabase(install.datDir() + QStringLiteral("/summary.db"));
+        EXPECT_TRUE(test::openHeadOffice(head));
+        test::loadSqlFixture(QStringLiteral("store_summary.sql"));
+        headOffice().execute(QStringLiteral("insert into id_apsys values ('QJ', ") +
+                             QuotStr(storeSystem) + QStringLiteral(", '')"));
+        return head;
+    }
+    // The store summary of `stores` over the fixture's dates into s.csv.
+    static QStringList storeSummary(const QString& head, const QString& stores) {
+        return {QStringLiteral("report"),       QStringLiteral("store-summary"),
+                QStringLiteral("--connect"),    head,
+                QStringLiteral("--from"),       QStringLiteral("2024/03/01"),
+                QStringLiteral("--to"),         QStringLiteral("2024/03/02"),
+                QStringLiteral("--stores"),     stores,
+                QStringLiteral("--categories"), QStringLiteral("1"),
+                QStringLiteral("--csv"),        QStringLiteral("s.csv")};
+    }
 
     test::TempInstall install;
     QString program;
@@ -427,23 +448,13 @@ TEST_F(Program, StopSignalWhileConnectingEndsWithItsStatus) {
 // A run that used the store connection ends as cleanly as any other: the connection
 // goes before the toolkit that owns its driver.
 TEST_F(Program, StoreSummaryEndsCleanlyAfterUsingAStoreDatabase) {
-    const QString head =
-        test::createSqliteDatabase(install.datDir() + QStringLiteral("/summary.db"));
     ASSERT_TRUE(test::openHeadOffice(
         test::createSqliteDatabase(install.datDir() + QStringLiteral("/store_01.db"))));
     test::loadSqlFixture(QStringLiteral("store_orders_01.sql"));
-    ASSERT_TRUE(test::openHeadOffice(head));
-    test::loadSqlFixture(QStringLiteral("store_summary.sql"));
-    headOffice().execute(QStringLiteral("insert into id_apsys values ('QJ', 'Provider=SQLite;Data "
-                                        "Source=") +
-                         install.datDir() + QStringLiteral("/store_[DBNAME].db', '')"));
+    const QString head = summaryHeadOffice(QStringLiteral("Provider=SQLite;Data Source=") +
+                                           install.datDir() + QStringLiteral("/store_[DBNAME].db"));
     gCNT.reset();
-    const Outcome r =
-        run({QStringLiteral("report"), QStringLiteral("store-summary"), QStringLiteral("--connect"),
-             head, QStringLiteral("--from"), QStringLiteral("2024/03/01"), QStringLiteral("--to"),
-             QStringLiteral("2024/03/02"), QStringLiteral("--stores"), QStringLiteral("S01"),
-             QStringLiteral("--categories"), QStringLiteral("1"), QStringLiteral("--csv"),
-             QStringLiteral("s.csv")});
+    const Outcome r = run(storeSummary(head, QStringLiteral("S01")));
     EXPECT_EQ(r.exitStatus, QProcess::NormalExit);
     EXPECT_EQ(r.exitCode, kExitOk) << r.err.toStdString();
     EXPECT_TRUE(fromCp950(readFile(reports + QStringLiteral("/s.csv")))
@@ -460,12 +471,7 @@ TEST_F(Program, TimeoutCancelsAStalledPostgresStore) {
     ASSERT_TRUE(test::openHeadOffice(store.connectionString()));
     test::loadSqlFixture(QStringLiteral("store_orders_01.sql"));
     gCNT.reset();
-    const QString head =
-        test::createSqliteDatabase(install.datDir() + QStringLiteral("/summary.db"));
-    ASSERT_TRUE(test::openHeadOffice(head));
-    test::loadSqlFixture(QStringLiteral("store_summary.sql"));
-    headOffice().execute(QStringLiteral("insert into id_apsys values ('QJ', ") +
-                         QuotStr(store.connectionString()) + QStringLiteral(", '')"));
+    const QString head = summaryHeadOffice(store.connectionString());
     gCNT.reset();
     Connection holder(store.connectionString(), 0);
     holder.execute(QStringLiteral("SET idle_in_transaction_session_timeout = '40s'"));
@@ -473,12 +479,8 @@ TEST_F(Program, TimeoutCancelsAStalledPostgresStore) {
     holder.execute(QStringLiteral("LOCK TABLE orderi IN ACCESS EXCLUSIVE MODE"));
     QElapsedTimer timer;
     timer.start();
-    const Outcome r =
-        run({QStringLiteral("report"), QStringLiteral("store-summary"), QStringLiteral("--connect"),
-             head, QStringLiteral("--from"), QStringLiteral("2024/03/01"), QStringLiteral("--to"),
-             QStringLiteral("2024/03/02"), QStringLiteral("--stores"), QStringLiteral("S01"),
-             QStringLiteral("--categories"), QStringLiteral("1"), QStringLiteral("--csv"),
-             QStringLiteral("s.csv"), QStringLiteral("--timeout"), QStringLiteral("2")});
+    const Outcome r = run(storeSummary(head, QStringLiteral("S01"))
+                          << QStringLiteral("--timeout") << QStringLiteral("2"));
     EXPECT_LT(timer.elapsed(), 30000);
     EXPECT_EQ(r.exitCode, kExitOk) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("S01: "))) << r.err.toStdString();
@@ -502,28 +504,18 @@ TEST_F(Program, StoreTimeoutBoundsAStoreServerThatNeverAnswers) {
     gCNT.reset();
     const test::SilentServer silent;
     const QString port = connectionStringValue(store.connectionString(), QStringLiteral("Port"));
-    const QString head =
-        test::createSqliteDatabase(install.datDir() + QStringLiteral("/summary.db"));
-    ASSERT_TRUE(test::openHeadOffice(head));
-    test::loadSqlFixture(QStringLiteral("store_summary.sql"));
     // A store's company number is the port of its database server: S02's never answers.
-    headOffice().execute(
-        QStringLiteral("insert into id_apsys values ('QJ', ") +
-        QuotStr(QString(store.connectionString())
-                    .replace(QStringLiteral("Port=") + port, QStringLiteral("Port=[DBNAME]"))) +
-        QStringLiteral(", '')"));
+    const QString head = summaryHeadOffice(
+        QString(store.connectionString())
+            .replace(QStringLiteral("Port=") + port, QStringLiteral("Port=[DBNAME]")));
     headOffice().execute(QStringLiteral("update Store set CompNo = ") + QuotStr(port) +
                          QStringLiteral(" where StoreID = 'S01'"));
     headOffice().execute(
         QStringLiteral("update Store set CompNo = '%1' where StoreID = 'S02'").arg(silent.port()));
     gCNT.reset();
-    const Outcome r =
-        run({QStringLiteral("report"), QStringLiteral("store-summary"), QStringLiteral("--connect"),
-             head, QStringLiteral("--from"), QStringLiteral("2024/03/01"), QStringLiteral("--to"),
-             QStringLiteral("2024/03/02"), QStringLiteral("--stores"), QStringLiteral("S01,S02"),
-             QStringLiteral("--categories"), QStringLiteral("1"), QStringLiteral("--csv"),
-             QStringLiteral("s.csv"), QStringLiteral("--store-timeout"), QStringLiteral("3"),
-             QStringLiteral("--timeout"), QStringLiteral("20")});
+    const Outcome r = run(storeSummary(head, QStringLiteral("S01,S02"))
+                          << QStringLiteral("--store-timeout") << QStringLiteral("3")
+                          << QStringLiteral("--timeout") << QStringLiteral("20"));
     EXPECT_EQ(r.exitCode, kExitOk) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("S02: 連接S02資料庫失敗"))) << r.err.toStdString();
     EXPECT_TRUE(fromCp950(readFile(reports + QStringLiteral("/s.csv")))

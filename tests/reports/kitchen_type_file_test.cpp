@@ -74,6 +74,14 @@ protected:
                    ? fromCp950(file.readAll()).split(QStringLiteral("\r\n"))
                    : QStringList{};
     }
+    // The item names of the file's first kitchen type, in rank order.
+    static QStringList firstKitchenTypeItems(const QStringList& lines) {
+        QStringList items;
+        for (qsizetype at = 5; at < lines.size() && !lines[at].startsWith(QStringLiteral(",,"));
+             ++at)
+            items << lines[at].section(u',', 2, 2);
+        return items;
+    }
     static QString titles() {
         return QStringLiteral("排行,品號,品項,銷售數量,銷售金額,試吃數量,試吃金額,試吃%,"
                               "員工數量,員工金額,員工%,招待數量,招待金額,招待%");
@@ -361,16 +369,12 @@ TEST_P(KitchenTypeFile, TiesAreOrderedByItemNameInByteOrder) {
     };
     for (const auto& c : cases) {
         ReportRequest r = request();
+        r.fgStore.removeAll(QStringLiteral("S03")); // its missing database costs the retries
         r.txtRankCount = QString::fromLatin1(c.rank);
         RecordingHost host;
         host.saveAnswer = install.root() + QStringLiteral("/ties.csv");
         kitchenTypeRanking(r, host);
-        const QStringList lines = fileLines(host.saveAnswer);
-        QStringList items;
-        for (qsizetype at = 5; at < lines.size() && !lines[at].startsWith(QStringLiteral(",,"));
-             ++at)
-            items << lines[at].section(u',', 2, 2);
-        EXPECT_EQ(items, c.items) << c.rank;
+        EXPECT_EQ(firstKitchenTypeItems(fileLines(host.saveAnswer)), c.items) << c.rank;
     }
 }
 
