@@ -1,6 +1,9 @@
 #include "file_checks.h"
 
+#include <QDir>
 #include <QFile>
+#include <QStringList>
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
@@ -18,15 +21,6 @@ constexpr int kMaxLinks = 40;
 
 QString systemReason(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// The folder part of `path` as written, without resolving "..": the folder the
-// kernel looks the last component up in.
-QString folderOf(const QString& path) {
-    const qsizetype slash = path.lastIndexOf(u'/');
-    if (slash < 0)
-        return QStringLiteral(".");
-    return slash == 0 ? QStringLiteral("/") : path.left(slash);
 }
 
 // The kernel's may_follow_link(): allowed unless the folder is sticky and writable
@@ -49,26 +43,49 @@ std::optional<QString> linkTarget(const QString& link) {
 } // namespace
 
 OutputTarget resolveOutputTarget(const QString& path) {
-    QString current = path;
-    for (int links = 0; links < kMaxLinks; ++links) {
+    // The path is walked a component at a time, as the kernel walks it, with each
+    // link's target spliced in; `walked` holds no link, so ".." simply steps back.
+    QStringList rest = path.split(u'/', Qt::SkipEmptyParts);
+    QString walked = path.startsWith(u'/') ? QString() : QDir::currentPath();
+    int links = 0;
+    bool beyondExisting = false; // past a missing component there is no link to judge
+    while (!rest.isEmpty()) {
+        const QString part = rest.takeFirst();
+        if (part == u".")
+            continue;
+        if (part == u"..") {
+            walked.truncate(std::max<qsizetype>(0, walked.lastIndexOf(u'/')));
+            continue;
+        }
+        const QString current = walked + u'/' + part;
         struct stat link {};
-        if (::lstat(QFile::encodeName(current).constData(), &link) != 0 || !S_ISLNK(link.st_mode))
-            return {current, {}};
-        const QString folderPath = folderOf(current);
+        if (!beyondExisting && ::lstat(QFile::encodeName(current).constData(), &link) != 0)
+            beyondExisting = true;
+        if (beyondExisting || !S_ISLNK(link.st_mode)) {
+            walked = current;
+            continue;
+        }
+        if (++links > kMaxLinks)
+            return {path, systemReason(ELOOP)};
+        const QString folderPath = walked.isEmpty() ? QStringLiteral("/") : walked;
         struct stat folder {};
         if (::stat(QFile::encodeName(folderPath).constData(), &folder) != 0)
-            return {current, systemReason(errno)};
+            return {path, systemReason(errno)};
         if (!mayFollow(link, folder))
-            return {current,
-                    QStringLiteral("the symbolic link %1 belongs to another user in a sticky "
-                                   "folder everyone may write; it is not followed")
-                        .arg(current)};
+            return {path, QStringLiteral("the symbolic link %1 belongs to another user in a sticky "
+                                         "folder everyone may write; it is not followed")
+                              .arg(current)};
         const std::optional<QString> target = linkTarget(current);
         if (!target)
-            return {current, systemReason(errno == 0 ? ENAMETOOLONG : errno)};
-        current = target->startsWith(u'/') ? *target : folderPath + u'/' + *target;
+            return {path, systemReason(errno == 0 ? ENAMETOOLONG : errno)};
+        if (target->startsWith(u'/'))
+            walked.clear();
+        rest = target->split(u'/', Qt::SkipEmptyParts) + rest;
     }
-    return {current, systemReason(ELOOP)};
+    // Without links the path stays as it was given.
+    if (links == 0)
+        return {path, {}};
+    return {walked.isEmpty() ? QStringLiteral("/") : walked, {}};
 }
 
 int UniqueFd::reset() {

@@ -35,11 +35,12 @@ private:
     int m_fd;
 };
 
-// The file a write to `path` lands in. Symbolic links at the final component are
-// followed as the kernel's protected_symlinks rule follows them: a link in a folder
-// that is both sticky and writable by everyone (such as /tmp) is followed only when
-// the caller (effective uid) or the folder's owner owns it. Elsewhere, and for the
-// folders on the way, links are followed as usual.
+// The file a write to `path` lands in. Every symbolic link on the way, the final
+// component and the folders before it, is followed as the kernel's protected_symlinks
+// rule follows a final one: a link in a folder that is both sticky and writable by
+// everyone (such as /tmp) is followed only when the caller (effective uid) or the
+// folder's owner owns it, whatever the kernel's own setting. Elsewhere links are
+// followed as usual.
 struct OutputTarget {
     QString path;    // the file to replace: `path` itself when it is no link
     QString refusal; // why a link may not be followed; "" when the write may go ahead

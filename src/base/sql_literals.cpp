@@ -1,6 +1,7 @@
 #include "sql_literals.h"
 
 #include "dates.h"
+#include "failure.h"
 #include "globals.h"
 #include "logs.h"
 #include "numbers.h"
@@ -19,14 +20,33 @@ QString trimBlanks(const QString& s) {
     return s.mid(b, e - b);
 }
 
-QString QuotStr(const QString& value) {
-    QString inner = trimBlanks(value);
+namespace {
+
+// The text between apostrophes, apostrophes doubled. A NUL cannot stand inside the
+// quotes: the database clients end a statement's text at it. SQLite, which keeps such
+// texts, gets it spliced in as char(0); other kinds refuse the statement instead.
+QString textLiteral(const QString& text) {
+    QString inner = text;
     inner.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + inner + u'\'';
+    if (!inner.contains(QChar(u'\0')))
+        return u'\'' + inner + u'\'';
+    if (gDBType != QLatin1String("SQLITE"))
+        throw Failure(ErrNo::InvalidCall,
+                      QStringLiteral("a text holds the character NUL, which this database cannot "
+                                     "take in a statement"));
+    return QStringLiteral("('") +
+           inner.split(QChar(u'\0')).join(QStringLiteral("' || char(0) || '")) +
+           QStringLiteral("')");
+}
+
+} // namespace
+
+QString QuotStr(const QString& value) {
+    return textLiteral(trimBlanks(value));
 }
 
 QString exactTextLiteral(const QString& value) {
-    return u'\'' + QString(value).replace(u'\'', QStringLiteral("''")) + u'\'';
+    return textLiteral(value);
 }
 
 QString QuotStr(double value) {

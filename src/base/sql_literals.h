@@ -11,6 +11,8 @@ namespace zpx {
 // Leading and trailing blanks (spaces only) removed, as QuotStr removes them.
 QString trimBlanks(const QString& value);
 // Trimmed of leading and trailing blanks, apostrophes doubled, wrapped in apostrophes.
+// A NUL character is spliced in as ('a' || char(0) || 'b') on SQLite; other database
+// kinds cannot take it in a statement, and it throws Failure there.
 QString QuotStr(const QString& value);
 QString QuotStr(double value);
 // Apostrophes doubled, wrapped in apostrophes, blanks kept: for a value read from the

@@ -7,13 +7,42 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cmath>
+#include <limits>
 
 namespace zpx {
 
 namespace {
 
 constexpr int kRetries = 3;
+constexpr double kRetryPauseSeconds = 1;
+
+// The end of a bounded connecting (retries included); unbounded without a limit.
+class ConnectDeadline {
+public:
+    explicit ConnectDeadline(int limitSeconds)
+        : m_bounded(limitSeconds > 0)
+        , m_end(Clock::now() + std::chrono::seconds(std::max(0, limitSeconds))) {}
+
+    double secondsLeft() const {
+        return m_bounded ? std::chrono::duration<double>(m_end - Clock::now()).count()
+                         : std::numeric_limits<double>::infinity();
+    }
+    // What one attempt may wait for the server: the usual time-out, or what is left.
+    int attemptTimeoutSeconds() const {
+        const double left = std::ceil(secondsLeft());
+        return left >= kConnectTimeoutSeconds ? kConnectTimeoutSeconds
+                                              : std::max(1, static_cast<int>(left));
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    bool m_bounded;
+    Clock::time_point m_end;
+};
 
 QString nextConnectionName() {
     static std::atomic<int> counter{0};
@@ -24,13 +53,18 @@ QString driverOptions(const QtConnectionSpec& spec, int commandTimeout) {
     QString options = spec.options;
     if (spec.driver == u"QSQLITE") {
         // The busy time-out stands in for the command time-out; none means one minute.
-        const int ms = commandTimeout > 0 ? commandTimeout * 1000 : 60000;
+        const int ms = commandTimeout > 0 ? driverMilliseconds(commandTimeout) : 60000;
         options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(ms);
     }
     return options;
 }
 
 } // namespace
+
+int driverMilliseconds(double seconds) {
+    constexpr double kMost = std::numeric_limits<int>::max();
+    return static_cast<int>(std::clamp(std::ceil(seconds * 1000), 0.0, kMost));
+}
 
 DbError DbError::fromSqlError(long number, const QSqlError& error) {
     QString text = error.databaseText().trimmed();
@@ -41,11 +75,12 @@ DbError DbError::fromSqlError(long number, const QSqlError& error) {
     return DbError(number, description, code);
 }
 
-Connection::Connection(const QString& connectionString, int commandTimeoutSeconds)
+Connection::Connection(const QString& connectionString, int commandTimeoutSeconds,
+                       int connectTimeoutSeconds)
     : m_connectionString(connectionString)
     , m_name(nextConnectionName()) {
     QString reason;
-    const auto spec = translateConnectionString(connectionString, &reason);
+    const auto spec = translateConnectionString(connectionString, &reason, connectTimeoutSeconds);
     if (!spec)
         throw DbError(DbError::kOpenFailed, reason);
     if (!QSqlDatabase::isDriverAvailable(spec->driver))
@@ -72,7 +107,8 @@ Connection::Connection(const QString& connectionString, int commandTimeoutSecond
     }
     if (spec->driver == u"QPSQL" && commandTimeoutSeconds > 0) {
         try {
-            execute(QStringLiteral("SET statement_timeout = %1").arg(commandTimeoutSeconds * 1000));
+            execute(QStringLiteral("SET statement_timeout = %1")
+                        .arg(driverMilliseconds(commandTimeoutSeconds)));
         } catch (...) {
             release(); // a constructor that throws runs no destructor
             throw;
@@ -121,15 +157,20 @@ void Connection::rollback() {
 }
 
 bool ConnectADO(const QString& connectionString, std::unique_ptr<Connection>& connection,
-                int commandTimeoutSeconds) {
+                int commandTimeoutSeconds, int connectLimitSeconds) {
+    const ConnectDeadline deadline(connectLimitSeconds);
     FailureInfo last;
     for (int attempt = 0; attempt <= kRetries; ++attempt) {
         if (attempt > 0) {
+            // The pause and at least a second of trying must fit in what is left.
+            if (deadline.secondsLeft() <= kRetryPauseSeconds + 1)
+                break;
             WriteLog(QStringLiteral("Retry count = ") + QString::number(attempt));
-            Wait(1);
+            Wait(kRetryPauseSeconds);
         }
         try {
-            connection = std::make_unique<Connection>(connectionString, commandTimeoutSeconds);
+            connection = std::make_unique<Connection>(connectionString, commandTimeoutSeconds,
+                                                      deadline.attemptTimeoutSeconds());
             return true;
         } catch (const Failure& f) {
             last = {f.number(), f.description()};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "connection_string.h"
 #include "recordset.h"
 
 #include <QSqlDatabase>
@@ -12,8 +13,10 @@ namespace zpx {
 // Qt SQL connection and removes it when destroyed; recordsets must not outlive it.
 class Connection {
 public:
-    // Opens at once; throws DbError (number DbError::kOpenFailed) when it cannot.
-    Connection(const QString& connectionString, int commandTimeoutSeconds);
+    // Opens at once, waiting at most `connectTimeoutSeconds` for a server; throws
+    // DbError (number DbError::kOpenFailed) when it cannot.
+    Connection(const QString& connectionString, int commandTimeoutSeconds,
+               int connectTimeoutSeconds = kConnectTimeoutSeconds);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -44,14 +47,21 @@ private:
     QSqlDatabase m_db;
 };
 
+// A time-out in milliseconds as the drivers take it (PostgreSQL's statement_timeout,
+// SQLite's busy time-out): a whole number that fits an int, longer ones clamped.
+int driverMilliseconds(double seconds);
+
 // The head-office connection, opened once at start and kept for the whole run.
 inline std::unique_ptr<Connection> gCNT;
 
 // Opens a new connection: up to four attempts one second apart, each failed attempt
 // but the last leaving "Retry count = N" in the trace log, the last failure an
 // error record "ConnectADO:" + the connection string (password masked).
+// `connectLimitSeconds` > 0 bounds the whole of it, retries included: an attempt
+// waits at most what is left of the limit (PostgreSQL's client takes at least two
+// seconds), and none starts once too little is left.
 bool ConnectADO(const QString& connectionString, std::unique_ptr<Connection>& connection,
-                int commandTimeoutSeconds = 0);
+                int commandTimeoutSeconds = 0, int connectLimitSeconds = 0);
 
 // The connection to use for head-office statements; throws when none is open.
 Connection& headOffice();

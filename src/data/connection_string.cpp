@@ -9,8 +9,6 @@ namespace zpx {
 
 namespace {
 
-constexpr int kConnectTimeoutSeconds = 9;
-
 struct Part {
     QString key;         // trimmed
     QString value;       // trimmed and unquoted: the value itself
@@ -138,7 +136,8 @@ QtConnectionSpec sqliteSpec(const std::vector<Part>& parts, QString* reason, boo
     return spec;
 }
 
-QtConnectionSpec postgresSpec(const std::vector<Part>& parts, const QString& provider) {
+QtConnectionSpec postgresSpec(const std::vector<Part>& parts, const QString& provider,
+                              int connectTimeoutSeconds) {
     QtConnectionSpec spec;
     spec.driver = QStringLiteral("QPSQL");
     spec.providerName = provider.isEmpty() ? QStringLiteral("PostgreSQL") : provider;
@@ -153,18 +152,18 @@ QtConnectionSpec postgresSpec(const std::vector<Part>& parts, const QString& pro
     // which would otherwise leave a statement waiting for ever.
     spec.options = QStringLiteral("connect_timeout=%1;keepalives=1;keepalives_idle=30;"
                                   "keepalives_interval=10;keepalives_count=3")
-                       .arg(kConnectTimeoutSeconds);
+                       .arg(connectTimeoutSeconds);
     return spec;
 }
 
-QString odbcTimeouts() {
+QString odbcTimeouts(int connectTimeoutSeconds) {
     return QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1")
-        .arg(kConnectTimeoutSeconds);
+        .arg(connectTimeoutSeconds);
 }
 
 // MSDASQL: the ODBC part of the string is handed to the driver manager as it is,
 // with ADO's user and password keys renamed to ODBC's.
-QtConnectionSpec odbcBridgeSpec(const std::vector<Part>& parts) {
+QtConnectionSpec odbcBridgeSpec(const std::vector<Part>& parts, int connectTimeoutSeconds) {
     QtConnectionSpec spec;
     spec.driver = QStringLiteral("QODBC");
     spec.providerName = QStringLiteral("MSDASQL.1");
@@ -183,11 +182,11 @@ QtConnectionSpec odbcBridgeSpec(const std::vector<Part>& parts) {
         odbc << key + u'=' + (asWritten.startsWith(u'{') ? asWritten : odbcValue(p.value));
     }
     spec.databaseName = odbc.join(u';');
-    spec.options = odbcTimeouts();
+    spec.options = odbcTimeouts(connectTimeoutSeconds);
     return spec;
 }
 
-QtConnectionSpec sqlServerSpec(const std::vector<Part>& parts) {
+QtConnectionSpec sqlServerSpec(const std::vector<Part>& parts, int connectTimeoutSeconds) {
     QtConnectionSpec spec;
     spec.driver = QStringLiteral("QODBC");
     spec.providerName = QStringLiteral("SQLOLEDB.1");
@@ -208,18 +207,77 @@ QtConnectionSpec sqlServerSpec(const std::vector<Part>& parts) {
     odbc << QStringLiteral("UID=") + odbcValue(firstValue(parts, {"User ID", "UID"}));
     odbc << QStringLiteral("PWD=") + odbcValue(firstValue(parts, {"Password", "PWD"}));
     spec.databaseName = odbc.join(u';');
-    spec.options = odbcTimeouts();
+    spec.options = odbcTimeouts(connectTimeoutSeconds);
     return spec;
 }
 
-QtConnectionSpec jetSpec(const std::vector<Part>& parts) {
+QtConnectionSpec jetSpec(const std::vector<Part>& parts, int connectTimeoutSeconds) {
     QtConnectionSpec spec;
     spec.driver = QStringLiteral("QODBC");
     spec.providerName = QStringLiteral("Microsoft.Jet.OLEDB.4.0");
     spec.databaseName = QStringLiteral("DRIVER={MDBTools};DBQ=") +
                         odbcValue(firstValue(parts, {"Data Source", "DBQ"}));
-    spec.options = odbcTimeouts();
+    spec.options = odbcTimeouts(connectTimeoutSeconds);
     return spec;
+}
+
+enum class ProviderKind { SQLite, OdbcBridge, SqlServer, Jet, PostgreSQL, Unknown };
+
+// Which provider a string names, as the translation decides it.
+ProviderKind providerKindOf(const std::vector<Part>& parts, const QString& connectionString) {
+    const QString provider = firstValue(parts, {"Provider"});
+    const auto providerIs = [&](const char* prefix) {
+        return provider.startsWith(QLatin1String(prefix), Qt::CaseInsensitive);
+    };
+    if (providerIs("SQLite"))
+        return ProviderKind::SQLite;
+    if (providerIs("MSDASQL") || (provider.isEmpty() && (!firstValue(parts, {"Driver"}).isEmpty() ||
+                                                         !firstValue(parts, {"DSN"}).isEmpty())))
+        return ProviderKind::OdbcBridge;
+    if (providerIs("SQLOLEDB") || providerIs("SQLNCLI") || providerIs("MSOLEDBSQL"))
+        return ProviderKind::SqlServer;
+    if (providerIs("Microsoft.Jet.OLEDB") || providerIs("Microsoft.ACE.OLEDB"))
+        return ProviderKind::Jet;
+    if (provider.contains(u"PostgreSQL", Qt::CaseInsensitive) || providerIs("PGNP") ||
+        (provider.isEmpty() && connectionString.contains(u"PostgreSQL", Qt::CaseInsensitive)))
+        return ProviderKind::PostgreSQL;
+    return ProviderKind::Unknown;
+}
+
+// The keys besides the password keys that the program reads for a provider (the ODBC
+// bridge: the keys every ODBC driver manager knows). An unquoted password runs up to
+// the next of them: any other text after it may be part of the password.
+QStringList keysRead(ProviderKind kind) {
+    QStringList keys{QStringLiteral("Provider")};
+    switch (kind) {
+    case ProviderKind::SQLite:
+        keys << QStringLiteral("Data Source") << QStringLiteral("DataSource")
+             << QStringLiteral("Database");
+        break;
+    case ProviderKind::PostgreSQL:
+        keys << QStringLiteral("Host") << QStringLiteral("Server") << QStringLiteral("Data Source")
+             << QStringLiteral("Port") << QStringLiteral("Database")
+             << QStringLiteral("Initial Catalog") << QStringLiteral("Location")
+             << QStringLiteral("User ID") << QStringLiteral("UID") << QStringLiteral("User")
+             << QStringLiteral("Username");
+        break;
+    case ProviderKind::OdbcBridge:
+        keys << QStringLiteral("DSN") << QStringLiteral("FILEDSN") << QStringLiteral("Driver")
+             << QStringLiteral("SaveFile") << QStringLiteral("UID") << QStringLiteral("User ID")
+             << QStringLiteral("Server") << QStringLiteral("Database") << QStringLiteral("Port");
+        break;
+    case ProviderKind::SqlServer:
+        keys << QStringLiteral("Data Source") << QStringLiteral("Server")
+             << QStringLiteral("Initial Catalog") << QStringLiteral("Database")
+             << QStringLiteral("User ID") << QStringLiteral("UID");
+        break;
+    case ProviderKind::Jet:
+        keys << QStringLiteral("Data Source") << QStringLiteral("DBQ") << QStringLiteral("User ID");
+        break;
+    case ProviderKind::Unknown:
+        break;
+    }
+    return keys;
 }
 
 } // namespace
@@ -279,59 +337,64 @@ bool isWellFormedConnectionString(const QString& connectionString) {
 }
 
 QString maskPassword(const QString& connectionString) {
+    const std::vector<Part> parts = splitParts(connectionString);
+    const QStringList known = keysRead(providerKindOf(parts, connectionString));
+    const auto isKnownPair = [&](const Part& p) {
+        return isKeyValuePair(p) &&
+               (isPasswordKey(p.key) || known.contains(p.key, Qt::CaseInsensitive));
+    };
     QStringList out;
     bool changed = false;
-    bool inPassword = false; // segments after a password key, until a key=value pair
-    for (const Part& p : splitParts(connectionString)) {
-        if (inPassword && !isKeyValuePair(p)) {
-            changed = true; // the rest of an unquoted password that held a ";"
+    for (auto p = parts.begin(); p != parts.end(); ++p) {
+        if (!isPasswordKey(p->key)) {
+            out << p->raw;
             continue;
         }
-        inPassword = false;
-        if (isPasswordKey(p.key) && !p.value.isEmpty()) {
-            const qsizetype eq = p.raw.indexOf(u'=');
-            out << p.raw.left(eq + 1) + QStringLiteral("***");
-            changed = true;
-            inPassword = true;
-        } else {
-            out << p.raw;
-        }
+        // An unquoted value may have held ";": everything up to the next key this
+        // provider reads may be its tail ("Sun;day=1"). A quoted value ends at its
+        // quote; only fragments without "=" can follow it.
+        auto next = p + 1;
+        while (next != parts.end() && (p->quoted ? !isKeyValuePair(*next) : !isKnownPair(*next)))
+            ++next;
+        const bool hidesText = !p->value.isEmpty() || next != p + 1;
+        const qsizetype eq = p->raw.indexOf(u'=');
+        out << (hidesText ? p->raw.left(eq + 1) + QStringLiteral("***") : p->raw);
+        changed = changed || hidesText;
+        p = next - 1;
     }
     if (!changed)
         return connectionString;
     QString masked = out.join(u';');
-    if (connectionString.trimmed().endsWith(u';'))
+    if (connectionString.trimmed().endsWith(u';') && !masked.endsWith(u';'))
         masked += u';';
     return masked;
 }
 
 std::optional<QtConnectionSpec> translateConnectionString(const QString& connectionString,
-                                                          QString* reason) {
+                                                          QString* reason,
+                                                          int connectTimeoutSeconds) {
     QString dummy;
     if (!reason)
         reason = &dummy;
     const std::vector<Part> parts = splitParts(connectionString);
     const QString provider = firstValue(parts, {"Provider"});
-    const QString driver = firstValue(parts, {"Driver"});
-    auto providerIs = [&](const char* prefix) {
-        return provider.startsWith(QLatin1String(prefix), Qt::CaseInsensitive);
-    };
-
-    if (providerIs("SQLite")) {
+    switch (providerKindOf(parts, connectionString)) {
+    case ProviderKind::SQLite: {
         bool ok = false;
         QtConnectionSpec spec = sqliteSpec(parts, reason, ok);
         return ok ? std::optional(spec) : std::nullopt;
     }
-    if (providerIs("MSDASQL") ||
-        (provider.isEmpty() && (!driver.isEmpty() || !firstValue(parts, {"DSN"}).isEmpty())))
-        return odbcBridgeSpec(parts);
-    if (providerIs("SQLOLEDB") || providerIs("SQLNCLI") || providerIs("MSOLEDBSQL"))
-        return sqlServerSpec(parts);
-    if (providerIs("Microsoft.Jet.OLEDB") || providerIs("Microsoft.ACE.OLEDB"))
-        return jetSpec(parts);
-    if (provider.contains(u"PostgreSQL", Qt::CaseInsensitive) || providerIs("PGNP") ||
-        (provider.isEmpty() && connectionString.contains(u"PostgreSQL", Qt::CaseInsensitive)))
-        return postgresSpec(parts, provider);
+    case ProviderKind::OdbcBridge:
+        return odbcBridgeSpec(parts, connectTimeoutSeconds);
+    case ProviderKind::SqlServer:
+        return sqlServerSpec(parts, connectTimeoutSeconds);
+    case ProviderKind::Jet:
+        return jetSpec(parts, connectTimeoutSeconds);
+    case ProviderKind::PostgreSQL:
+        return postgresSpec(parts, provider, connectTimeoutSeconds);
+    case ProviderKind::Unknown:
+        break;
+    }
     *reason = provider.isEmpty() ? QStringLiteral("The connection string names no provider")
                                  : QStringLiteral("Unknown provider: ") + provider;
     return std::nullopt;

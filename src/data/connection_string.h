@@ -26,7 +26,8 @@ bool hasPassword(const QString& connectionString);
 
 // The text with every password value replaced by "***", for messages and logs; a
 // quoted value is replaced up to its closing quote, an unquoted one up to the next
-// key=value pair (a password holding ";" must not leak its tail).
+// key that the string's provider reads: a password that held ";" must not leak its
+// tail, even one that looks like a pair ("Password=Sun;day=1").
 QString maskPassword(const QString& connectionString);
 
 // True when every segment is a key=value pair; a fragment without "=" may be the tail
@@ -44,9 +45,15 @@ struct QtConnectionSpec {
     QString providerName; // what the original client would report as its provider
 };
 
+// How long opening a connection may wait for the server, unless a caller bounds it
+// tighter.
+inline constexpr int kConnectTimeoutSeconds = 9;
+
 // Translates; nullopt with a readable reason when the provider is unknown or the
-// string lacks what the provider needs.
-std::optional<QtConnectionSpec> translateConnectionString(const QString& connectionString,
-                                                          QString* reason);
+// string lacks what the provider needs. The server connections wait at most
+// `connectTimeoutSeconds` to be opened.
+std::optional<QtConnectionSpec>
+translateConnectionString(const QString& connectionString, QString* reason,
+                          int connectTimeoutSeconds = kConnectTimeoutSeconds);
 
 } // namespace zpx

@@ -70,7 +70,10 @@ bool openStoreDB(const QString& storeID, const QString& connectionString,
                  std::unique_ptr<Connection>& connection, QString& reason,
                  int commandTimeoutSeconds) {
     try {
-        if (ConnectADO(connectionString, connection, commandTimeoutSeconds)) {
+        // The store's limit bounds its connecting too, retries included: a server
+        // that accepts and never answers costs the limit, not four connect time-outs.
+        if (ConnectADO(connectionString, connection, commandTimeoutSeconds,
+                       commandTimeoutSeconds)) {
             reason.clear();
             return true;
         }

@@ -17,7 +17,8 @@ namespace zpx {
 // menu database's string with "=ZPX" replaced). False with the reason ("該分店未建檔",
 // "未定義分店系統別", "連接…資料庫失敗") when it cannot; other failures are recorded
 // quietly under "fdZPX_ConnetStoreDB". `commandTimeoutSeconds` bounds each statement on
-// it as ConnectADO's does (0: the connection kind's default).
+// it as ConnectADO's does, and the connecting itself, retries included (0: the
+// connection kind's defaults).
 bool ConnetStoreDB(Connection& headOffice, const QString& storeID, QString& reason,
                    std::unique_ptr<Connection>& store, const QString& companyNo = QString(),
                    int commandTimeoutSeconds = 0);

@@ -22,15 +22,25 @@ double widest(const TextMeasurer& measurer, const FontSpec& font, const BarChart
     return width;
 }
 
-// A label cut to the width with "…" where it is longer; a chart row has one line.
+// A label cut to the width with "…" where it is longer; a chart row has one line. The
+// longest start that fits is found by halving, so a long name costs a few
+// measurements, not one per character.
 QString elided(const TextMeasurer& measurer, const FontSpec& font, const QString& text,
                double width) {
     if (measurer.width(font, text) <= width)
         return text;
-    QString cut = text;
-    while (!cut.isEmpty() && measurer.width(font, cut + u'…') > width)
-        cut.chop(1);
-    return cut + u'…';
+    qsizetype fits = 0; // this many characters and "…" fit (none: "…" alone)
+    qsizetype tooMany = text.size();
+    while (tooMany - fits > 1) {
+        const qsizetype middle = fits + (tooMany - fits) / 2;
+        if (measurer.width(font, text.left(middle) + u'…') <= width)
+            fits = middle;
+        else
+            tooMany = middle;
+    }
+    if (fits > 0 && text[fits - 1].isHighSurrogate())
+        --fits; // never half a character
+    return text.left(fits) + u'…';
 }
 
 } // namespace

@@ -29,12 +29,23 @@ QString csvText(const LineGrid& grid) {
     return text;
 }
 
+CsvFile csvFile(const LineGrid& grid, FileEncoding encoding) {
+    CsvFile file;
+    file.bytes = encodeExportText(csvText(grid), encoding, &file.fellBackToUtf8);
+    return file;
+}
+
+void logCsvFellBackToUtf8(const QString& path) {
+    WriteLog(QStringLiteral("CSV 檔含 CP950 無法表示的字元, 改以 UTF-8 寫出: ") + path);
+}
+
 CsvExportResult exportCsv(const LineGrid& grid, const QString& path, FileEncoding encoding) {
+    const CsvFile file = csvFile(grid, encoding);
     CsvExportResult result;
-    const QByteArray bytes = encodeExportText(csvText(grid), encoding, &result.fellBackToUtf8);
-    result.ok = writeFileAtomically(path, bytes, &result.error);
+    result.fellBackToUtf8 = file.fellBackToUtf8;
+    result.ok = writeFileAtomically(path, file.bytes, &result.error);
     if (result.ok && result.fellBackToUtf8)
-        WriteLog(QStringLiteral("CSV 檔含 CP950 無法表示的字元, 改以 UTF-8 寫出: ") + path);
+        logCsvFellBackToUtf8(path);
     return result;
 }
 

@@ -14,6 +14,16 @@ QString csvText(const LineGrid& grid);
 // One field by the same rule.
 QString csvField(const QString& cell);
 
+// The bytes of the exported file: the grid's text in `encoding`, or in UTF-8 with a
+// byte-order mark when CP950 cannot hold it.
+struct CsvFile {
+    QByteArray bytes;
+    bool fellBackToUtf8 = false;
+};
+CsvFile csvFile(const LineGrid& grid, FileEncoding encoding);
+// The trace line that says a written CSV file fell back to UTF-8.
+void logCsvFellBackToUtf8(const QString& path);
+
 struct CsvExportResult {
     bool ok = false;
     bool fellBackToUtf8 = false; // the text needed characters CP950 does not hold

@@ -303,10 +303,13 @@ QString htmlText(const HtmlDocument& document, const HtmlPageFrame& frame) {
     return Writer(document, frame).page();
 }
 
+QByteArray htmlFile(const ReportPreview& preview) {
+    return htmlText(preview.htmlDocument, htmlPageFrame(preview)).toUtf8();
+}
+
 HtmlExportResult exportHtml(const ReportPreview& preview, const QString& path) {
     HtmlExportResult result;
-    const QByteArray bytes = htmlText(preview.htmlDocument, htmlPageFrame(preview)).toUtf8();
-    result.ok = writeFileAtomically(path, bytes, &result.error);
+    result.ok = writeFileAtomically(path, htmlFile(preview), &result.error);
     return result;
 }
 

@@ -34,6 +34,9 @@ struct HtmlExportResult {
     QString error;
 };
 
+// The bytes of the preview's page as a file.
+QByteArray htmlFile(const ReportPreview& preview);
+
 // Writes the preview's page through a temporary file renamed over the target, so a
 // failed export leaves an existing file as it was.
 HtmlExportResult exportHtml(const ReportPreview& preview, const QString& path);

@@ -35,7 +35,9 @@ struct ItemPainter {
     void operator()(const TextItem& item) const {
         painter.setFont(surfaceFont(item.font));
         painter.setPen(Qt::black);
-        const int flags = static_cast<int>(qtAlign(item.align) | Qt::AlignTop) | Qt::TextDontClip;
+        // Each line is one line of the layout: whatever it holds, it is drawn as one.
+        const int flags = static_cast<int>(qtAlign(item.align) | Qt::AlignTop) | Qt::TextDontClip |
+                          Qt::TextSingleLine;
         double y = item.rect.top();
         for (const QString& line : item.lines) {
             painter.drawText(QRectF(item.rect.left(), y, item.rect.width(), item.lineHeight), flags,
@@ -69,14 +71,13 @@ void paintPage(QPainter& painter, const Page& page) {
     painter.restore();
 }
 
-bool writePdf(const PageSurface& surface, const QString& path, QString* error, int from, int to) {
-    const auto fail = [&](const QString& reason) {
+std::optional<QByteArray> pdfDocument(const PageSurface& surface, QString* error, int from,
+                                      int to) {
+    const auto fail = [&](const QString& reason) -> std::optional<QByteArray> {
         if (error)
             *error = reason;
-        return false;
+        return std::nullopt;
     };
-    // The document is made in memory and written like every other file: complete in a
-    // temporary file beside the target, every write checked, then renamed over it.
     QByteArray document;
     {
         QBuffer buffer(&document);
@@ -99,7 +100,14 @@ bool writePdf(const PageSurface& surface, const QString& path, QString* error, i
         }
         painter.end();
     }
-    return writeFileAtomically(path, document, error);
+    return document;
+}
+
+bool writePdf(const PageSurface& surface, const QString& path, QString* error, int from, int to) {
+    // The document is made in memory and written like every other file: complete in a
+    // temporary file beside the target, every write checked, then renamed over it.
+    const std::optional<QByteArray> document = pdfDocument(surface, error, from, to);
+    return document && writeFileAtomically(path, *document, error);
 }
 
 } // namespace zpx

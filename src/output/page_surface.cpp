@@ -192,14 +192,32 @@ void PageSurface::Paragraph(const QString& text) {
     const double width = columnWidth();
     const double lineHeight = m_measurer->lineHeight(font);
     QStringList lines = wrapText(*m_measurer, font, text, width);
-    const double height = lines.size() * lineHeight;
-    if (!atColumnTop() && CurrentY + height > bottomLimit() + kEpsilon)
-        nextColumn();
-    const double left = columnLeft(m_column);
-    add(TextItem{QRectF(left, CurrentY, width, height), std::move(lines), font, currentAlign(),
-                 lineHeight});
-    CurrentX = left;
-    CurrentY += height;
+    const auto place = [&](QStringList placed) {
+        const double height = placed.size() * lineHeight;
+        const double left = columnLeft(m_column);
+        add(TextItem{QRectF(left, CurrentY, width, height), std::move(placed), font, currentAlign(),
+                     lineHeight});
+        CurrentX = left;
+        CurrentY += height;
+    };
+    if (lines.size() * lineHeight <= bottomLimit() - MarginTop + kEpsilon) {
+        // A paragraph that fits a column is never split: it moves whole when needed.
+        if (!atColumnTop() && CurrentY + lines.size() * lineHeight > bottomLimit() + kEpsilon)
+            nextColumn();
+        place(std::move(lines));
+        return;
+    }
+    // Longer than a whole column: it fills this one and goes on at the top of the next.
+    while (!lines.isEmpty()) {
+        const auto room =
+            static_cast<qsizetype>((bottomLimit() - CurrentY + kEpsilon) / lineHeight);
+        const qsizetype count = std::min(lines.size(), std::max<qsizetype>(room, atColumnTop()));
+        if (count > 0)
+            place(lines.mid(0, count));
+        lines.remove(0, count);
+        if (!lines.isEmpty())
+            nextColumn();
+    }
 }
 
 void PageSurface::Text(const QString& text) {
@@ -217,6 +235,30 @@ void PageSurface::Text(const QString& text) {
 
 void PageSurface::DrawPicture(const QImage& picture, double x1, double y1, double x2, double y2) {
     add(PictureItem{QRectF(QPointF(x1, y1), QPointF(x2, y2)).normalized(), picture});
+}
+
+// A row taller than `room` (a whole column, less a repeated header) is cut to it: each
+// cell keeps the lines that fit, its last one ending with "…". Otherwise the row would
+// run over the bottom margin into the page footer; the line grid keeps the whole text.
+void PageSurface::cutRowTo(PlacedRow& row, double room, const std::vector<TableColumn>& columns,
+                           const FontSpec& font) const {
+    if (row.height <= room + kEpsilon)
+        return;
+    const double lineHeight = m_measurer->lineHeight(font);
+    const auto kept =
+        std::max<qsizetype>(1, static_cast<qsizetype>((room - 2 * kCellPadY) / lineHeight));
+    for (size_t i = 0; i < row.texts.size(); ++i) {
+        CellText& text = row.texts[i];
+        if (text.lines.size() <= kept)
+            continue;
+        text.lines.resize(kept);
+        QString& last = text.lines.back();
+        const double width = columns[i].width - text.insetLeft - text.insetRight;
+        while (!last.isEmpty() && m_measurer->width(text.font, last + u'…') > width)
+            last.chop(last.size() > 1 && last.back().isLowSurrogate() ? 2 : 1);
+        last += u'…';
+    }
+    row.height = kept * lineHeight + 2 * kCellPadY;
 }
 
 PageSurface::PlacedRow PageSurface::measureRow(const QStringList& cells,
@@ -292,9 +334,16 @@ void PageSurface::AddTable(const QString& format, const QString& header, const Q
         c.width *= fit.scale;
 
     // Rows are measured with every column, so a row has one height in all slices.
+    const double columnHeight = bottomLimit() - MarginTop;
     std::vector<PlacedRow> headerRows;
-    for (const QStringList& cells : splitTableRows(header, columnSep, rowSep))
+    double headerHeight = 0;
+    for (const QStringList& cells : splitTableRows(header, columnSep, rowSep)) {
         headerRows.push_back(measureRow(cells, columns, font));
+        cutRowTo(headerRows.back(), columnHeight, columns, font);
+        headerHeight += headerRows.back().height;
+    }
+    // What a body row may take: a column, less the header repeated above it.
+    const double bodyRoom = columnHeight - (headerOnEveryPage ? headerHeight : 0);
 
     const auto left = [&](size_t slice) {
         return placeInside(columnLeft(m_column), columnWidth(),
@@ -331,7 +380,8 @@ void PageSurface::AddTable(const QString& format, const QString& header, const Q
         }
     }
     for (const QStringList& cells : splitTableRows(body, columnSep, rowSep)) {
-        const PlacedRow row = measureRow(cells, columns, font);
+        PlacedRow row = measureRow(cells, columns, font);
+        cutRowTo(row, bodyRoom, columns, font);
         placeRow(row);
         // A repeated header is printed only where a row opens a page or column, so
         // it never appears between two rows.

@@ -129,6 +129,8 @@ private:
     Page& sliceTargetPage(size_t slice);
     PlacedRow measureRow(const QStringList& cells, const std::vector<TableColumn>& columns,
                          const FontSpec& font) const;
+    void cutRowTo(PlacedRow& row, double room, const std::vector<TableColumn>& columns,
+                  const FontSpec& font) const;
     // Draws the cells of `slice` (column indices) of a row measured with every column.
     void drawRow(Page& page, double top, const PlacedRow& row,
                  const std::vector<TableColumn>& columns, const std::vector<int>& slice,

@@ -83,7 +83,9 @@ std::shared_ptr<const TextMeasurer> fontMeasurer() {
 
 QStringList wrapText(const TextMeasurer& measurer, const FontSpec& font, const QString& text,
                      double width) {
-    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\n|\r"));
+    // Unicode's line and paragraph separators break a line as CR LF does; a painter
+    // breaks there too, so the layout must count those lines.
+    static const QRegularExpression lineEnd(QStringLiteral(R"(\r\n|[\n\r\x{2028}\x{2029}])"));
     QStringList out;
     for (const QString& line : text.split(lineEnd))
         wrapOneLine(measurer, font, line, width, out);

@@ -27,7 +27,8 @@ QFont surfaceFont(const FontSpec& spec);
 // Real font metrics (needs a QGuiApplication). Metrics are cached per font.
 std::shared_ptr<const TextMeasurer> fontMeasurer();
 
-// Breaks text into lines no wider than `width`: CR LF, LF and CR end a line; longer
+// Breaks text into lines no wider than `width`: CR LF, LF, CR and the Unicode line
+// and paragraph separators (U+2028, U+2029) end a line; longer
 // lines break at the last space that fits, else between characters (CJK text has no
 // spaces). Every line holds at least one character; an empty text is one empty line.
 QStringList wrapText(const TextMeasurer& measurer, const FontSpec& font, const QString& text,

@@ -113,8 +113,8 @@ QString withWorkbookSuffix(const QString& path) {
     return path + QStringLiteral(".xls");
 }
 
-WorkbookExportResult exportWorkbook(const LineGrid& grid, const QString& path,
-                                    const QString& templatePath) {
+std::variant<QByteArray, WorkbookExportResult>
+workbookFile(const LineGrid& grid, const QString& path, const QString& templatePath) {
     const bool xlsx = isXlsxName(path);
     if (const QString problem = limitProblem(grid, xlsx); !problem.isEmpty())
         return refused(problem);
@@ -132,8 +132,17 @@ WorkbookExportResult exportWorkbook(const LineGrid& grid, const QString& path,
         bytes = writeOleDocument(nullptr, newWorkbookStream(grid));
     }
     if (bytes.isEmpty())
-        return {Outcome::Failed, error.isEmpty() ? QStringLiteral("無法產生活頁簿") : error};
-    const FileWriteResult written = replaceFile(path, bytes);
+        return WorkbookExportResult{Outcome::Failed,
+                                    error.isEmpty() ? QStringLiteral("無法產生活頁簿") : error};
+    return bytes;
+}
+
+WorkbookExportResult exportWorkbook(const LineGrid& grid, const QString& path,
+                                    const QString& templatePath) {
+    auto file = workbookFile(grid, path, templatePath);
+    if (auto* problem = std::get_if<WorkbookExportResult>(&file))
+        return *problem;
+    const FileWriteResult written = replaceFile(path, std::get<QByteArray>(file));
     if (written.failure == FileWriteResult::Failure::CannotOpen)
         return {Outcome::CannotOpen, written.reason};
     if (!written.ok())

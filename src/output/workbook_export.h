@@ -3,6 +3,7 @@
 #include "output/line_grid.h"
 
 #include <QString>
+#include <variant>
 
 // The spreadsheet export of the line grid ("存檔XLS", batch --xls): an Excel 97
 // workbook, new or appended to the template "Report.xls" of the program folder, or an
@@ -25,6 +26,12 @@ QString templateWorkbookPath();
 
 // The name with ".xls" added unless it already ends in ".xls" or ".xlsx".
 QString withWorkbookSuffix(const QString& path);
+
+// The bytes of the workbook exportWorkbook() writes to `path`, or why there are none
+// (Refused or Failed).
+std::variant<QByteArray, WorkbookExportResult>
+workbookFile(const LineGrid& grid, const QString& path,
+             const QString& templatePath = templateWorkbookPath());
 
 // Writes the grid to `path` through a temporary file renamed over the target, so a
 // refused or failed export leaves an existing file as it was. The template is used

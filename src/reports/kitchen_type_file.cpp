@@ -15,6 +15,7 @@
 #include "params/report_request.h"
 #include "reports/kit/report_frame.h"
 #include "reports/kit/report_host.h"
+#include "reports/kit/report_statements.h"
 #include "reports/kit/stores_side_by_side.h"
 
 #include <QScopeGuard>
@@ -352,11 +353,10 @@ QStringList kitchenTypeLines(ReportHost& host, const ReportRun& run, const QStri
     QString description;
     host.codeDescription(QStringLiteral("KPTYPE"), kitchenType, description);
     QStringList out{QStringLiteral("送廚別:") + csvField(description), titles};
-    struct Item {
-        QString code, name;
-        double qty, amt;
-    };
-    std::vector<Item> items;
+    // Ranked as every ranking is: ties by item name in byte order, whatever order the
+    // database returned them in. The work table's item code is always empty, so the
+    // name is the row's key.
+    std::vector<RankedRow> rows;
     for (Recordset rs = host.query(
              QStringLiteral("Select itemCode , ItemName , Sum(amt) as sumAmt ,sum(qty) as SumQty "
                             "from ") +
@@ -365,15 +365,18 @@ QStringList kitchenTypeLines(ReportHost& host, const ReportRun& run, const QStri
              QStringLiteral(" group by itemcode , itemname ") +
              (run.byQty() ? QStringLiteral(" order by sum(qty) desc ")
                           : QStringLiteral(" order by sum(amt) desc ")));
-         !rs.atEnd() && static_cast<double>(items.size()) < run.params.pvRank; rs.moveNext())
-        items.push_back({rs.text(QStringLiteral("itemCode")), rs.text(QStringLiteral("ItemName")),
-                         rs.number(QStringLiteral("SumQty")), rs.number(QStringLiteral("sumAmt"))});
+         !rs.atEnd(); rs.moveNext())
+        rows.push_back({rs.text(QStringLiteral("ItemName")), rs.number(QStringLiteral("SumQty")),
+                        rs.number(QStringLiteral("sumAmt"))});
+    const std::vector<RankedRow> items =
+        rankedInProgram(std::move(rows), run.byQty(), run.params.pvRank);
+    const QString itemCode; // always empty in the work table
     std::vector<double> totalQty(kinds.size() + 1, 0);
     std::vector<double> totalAmt(kinds.size() + 1, 0);
     int rank = 0;
-    for (const Item& item : items) {
-        QString line = QString::number(++rank) + u',' + csvField(item.code) + u',' +
-                       csvField(item.name) + u',' + currency(item.qty) + u',' + currency(item.amt);
+    for (const RankedRow& item : items) {
+        QString line = QString::number(++rank) + u',' + csvField(itemCode) + u',' +
+                       csvField(item.key) + u',' + currency(item.qty) + u',' + currency(item.amt);
         totalQty[0] += item.qty;
         totalAmt[0] += item.amt;
         for (size_t i = 0; i < kinds.size(); ++i) {
@@ -381,8 +384,8 @@ QStringList kitchenTypeLines(ReportHost& host, const ReportRun& run, const QStri
                 host.query(QStringLiteral("Select Sum(amt) as sumAmt ,sum(qty) as SumQty from ") +
                            table + QStringLiteral(" where kptype = ") + QuotStr(kitchenType) +
                            QStringLiteral("   and delmark =  ") + QuotStr(kinds[i].code) +
-                           QStringLiteral("   and ItemName = ") + QuotStr(item.name) +
-                           QStringLiteral("   and ItemCode =  ") + QuotStr(item.code));
+                           QStringLiteral("   and ItemName = ") + QuotStr(item.key) +
+                           QStringLiteral("   and ItemCode =  ") + QuotStr(itemCode));
             const double qty = rs.atEnd() ? 0 : rs.number(QStringLiteral("SumQty"));
             const double amt = rs.atEnd() ? 0 : rs.number(QStringLiteral("sumAmt"));
             line += u',' + currency(qty) + u',' + currency(amt) + u',' + ratio(qty, item.qty);

@@ -42,6 +42,7 @@ void InitGlobal(const QString& fileName) {
         if (gAmtFmt.isEmpty())
             gAmtFmt = QStringLiteral("#,##0");
         gFileEncoding = parseFileEncoding(read("FileEncoding")).value_or(FileEncoding::CP950);
+        gLogEncoding = gFileEncoding;
         gDateQuot = QStringLiteral("'");
     } catch (...) {
         ShowErrMsg(QStringLiteral("InitGlobal"));

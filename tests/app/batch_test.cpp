@@ -1,4 +1,7 @@
+#include "base/atomic_file.h"
 #include "base/globals.h"
+#include "base/logs.h"
+#include "base/sql_literals.h"
 #include "base/text_encoding.h"
 #include "batch_command.h"
 #include "data/connection.h"
@@ -9,15 +12,21 @@
 #include "reports/report_catalogue.h"
 #include "test_support.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <thread>
+#include <utility>
 
 namespace zpx {
 namespace {
@@ -249,6 +258,155 @@ TEST_F(BatchCommand, RefusesWhatTheReportCannotHonour) {
         EXPECT_FALSE(err.contains(QStringLiteral("開始列印"))) << c.report;
         EXPECT_FALSE(QFile::exists(pdf)) << c.report;
     }
+}
+
+// --encoding is the report files' encoding; the shared logs keep the one IDPARAM.INI
+// gives them, so a record written by a UTF-8 run sits in a CP950 log readably.
+TEST_F(BatchCommand, EncodingOfTheReportFilesLeavesTheLogsAsTheyAre) {
+    const QString csv = install.root() + QStringLiteral("/rank.csv");
+    ASSERT_EQ(run(reportArgs() << QStringLiteral("--encoding") << QStringLiteral("UTF-8")
+                               << QStringLiteral("--csv") << csv),
+              kExitOk)
+        << err.toStdString();
+    EXPECT_TRUE(test::readFile(csv).startsWith("\xEF\xBB\xBF")) << "the report file is UTF-8";
+    LogErrMsg(QStringLiteral("ZPX0417_Before"), FailureInfo{ErrNo::Internal, QStringLiteral("前")});
+    QStringList unreachable = reportArgs();
+    unreachable[unreachable.indexOf(QStringLiteral("--connect")) + 1] =
+        QStringLiteral("Provider=SQLite;Data Source=") + install.root() +
+        QStringLiteral("/missing.db");
+    ASSERT_EQ(run(unreachable << QStringLiteral("--encoding") << QStringLiteral("UTF-8")),
+              kExitFailure)
+        << err.toStdString();
+    const std::optional<QString> log = decodeCp950(install.readErrLog());
+    ASSERT_TRUE(log) << "the error log mixes encodings";
+    EXPECT_TRUE(log->contains(QStringLiteral("處理程序: (ConnectADO:"))) << log->toStdString();
+    EXPECT_TRUE(log->contains(QStringLiteral("處理程序: (ZPX0417_Before)")));
+}
+
+// A limit must be a number of seconds a run can mean: infinity, NaN and limits of
+// centuries are refused before any query (they ended runs at once); the longest
+// accepted is clamped where a driver takes less (an int of milliseconds).
+TEST_F(BatchCommand, TimeLimitsAreSensibleNumbersOfSeconds) {
+    const QString csv = install.root() + QStringLiteral("/rank.csv");
+    for (const char* option : {"--timeout", "--store-timeout"}) {
+        for (const char* wrong : {"inf", "-inf", "nan", "1e308", "1e10", "2592001", "0", "soon"}) {
+            EXPECT_EQ(run(reportArgs() << QString::fromLatin1(option) << QString::fromLatin1(wrong)
+                                       << QStringLiteral("--csv") << csv),
+                      kExitUsage)
+                << option << ' ' << wrong;
+            EXPECT_TRUE(lastErrLine().contains(QStringLiteral("must be a number of seconds")))
+                << err.toStdString();
+            EXPECT_FALSE(QFile::exists(csv));
+        }
+    }
+    EXPECT_EQ(run(reportArgs() << QStringLiteral("--timeout") << QStringLiteral("2592000")
+                               << QStringLiteral("--store-timeout") << QStringLiteral("2147484")
+                               << QStringLiteral("--csv") << csv),
+              kExitOk)
+        << err.toStdString();
+}
+
+// The same limits on PostgreSQL: the head office's statement_timeout and each store's
+// take at most an int of milliseconds, and a longer limit is clamped, never refused
+// by the server (which made every store "連接…資料庫失敗").
+TEST(BatchLimits, LongLimitsAreClampedToWhatPostgresTakes) {
+    ZPX_REQUIRE_POSTGRES();
+    test::TempInstall install;
+    const test::TempPgDatabase pg;
+    ASSERT_TRUE(pg.ok());
+    ASSERT_TRUE(test::openHeadOffice(pg.connectionString()));
+    test::loadSqlFixture(QStringLiteral("store_summary.sql"));
+    test::loadSqlFixture(QStringLiteral("store_orders_01.sql"));
+    headOffice().execute(QStringLiteral("insert into id_apsys values ('QJ', ") +
+                         QuotStr(pg.connectionString()) + QStringLiteral(", '')"));
+    gCNT.reset();
+    const QString csv = install.root() + QStringLiteral("/summary.csv");
+    QString out;
+    QString err;
+    QTextStream o(&out);
+    QTextStream e(&err);
+    EXPECT_EQ(runBatchCommand({QStringLiteral("report"), QStringLiteral("store-summary"),
+                               QStringLiteral("--connect"), pg.connectionString(),
+                               QStringLiteral("--from"), QStringLiteral("2024/03/01"),
+                               QStringLiteral("--to"), QStringLiteral("2024/03/02"),
+                               QStringLiteral("--stores"), QStringLiteral("S01"),
+                               QStringLiteral("--categories"), QStringLiteral("1,2"),
+                               QStringLiteral("--timeout"), QStringLiteral("2592000"),
+                               QStringLiteral("--store-timeout"), QStringLiteral("2147484"),
+                               QStringLiteral("--csv"), csv},
+                              o, e),
+              kExitOk)
+        << err.toStdString();
+    gCNT.reset();
+    gDBType.clear();
+    EXPECT_FALSE(err.contains(QStringLiteral("資料庫失敗"))) << err.toStdString();
+    EXPECT_TRUE(fromCp950(test::readFile(csv)).contains(QStringLiteral("合計,13,810,5,610")))
+        << err.toStdString();
+}
+
+// The four outputs of one run, each holding what an earlier run left there.
+struct OutputSet {
+    explicit OutputSet(const QString& folder) {
+        for (const char* name : {"rank.pdf", "rank.csv", "rank.html", "rank.xlsx"}) {
+            const QString path = folder + u'/' + QString::fromLatin1(name);
+            test::writeFile(path, "earlier " + QByteArray(name));
+            files << path;
+        }
+    }
+    QStringList args() const {
+        return {QStringLiteral("--pdf"),  files[0], QStringLiteral("--csv"), files[1],
+                QStringLiteral("--html"), files[2], QStringLiteral("--xls"), files[3]};
+    }
+    // Every target as the earlier run left it, and nothing else in their folder.
+    void expectAsTheyWere() const {
+        for (const QString& path : files)
+            EXPECT_EQ(test::readFile(path), "earlier " + QFileInfo(path).fileName().toLatin1());
+        EXPECT_EQ(QDir(QFileInfo(files[0]).path())
+                      .entryList({QStringLiteral("*rank*")}, QDir::Files | QDir::Hidden)
+                      .size(),
+                  files.size())
+            << "a temporary file was left beside the targets";
+    }
+    QStringList files;
+};
+
+// A signal that comes while the files are written (here: as the first one is synced
+// to the disk) stops the run with 143 and its record, and every target stays as it
+// was: the files are written beside their targets and renamed only together.
+TEST_F(BatchCommand, ASignalWhileTheFilesAreWrittenLeavesEveryTargetAsItWas) {
+    const OutputSet outputs(install.root());
+    EXPECT_EXIT(
+        {
+            setFileSync([](int fd) {
+                static bool raised = false;
+                if (!std::exchange(raised, true))
+                    ::raise(SIGTERM);
+                return ::fsync(fd);
+            });
+            std::_Exit(run(reportArgs() << outputs.args()));
+        },
+        testing::ExitedWithCode(143), "");
+    outputs.expectAsTheyWere();
+    EXPECT_TRUE(fromCp950(install.readErrLog()).contains(QStringLiteral("ZPX0417_Interrupted")));
+}
+
+// The time limit passing while the files are written (a disk that never finishes its
+// sync) ends the run with 2 and its record; no temporary file is left and every
+// target stays as it was.
+TEST_F(BatchCommand, TimeLimitWhileTheFilesAreWrittenLeavesNoTemporaryFile) {
+    const OutputSet outputs(install.root());
+    EXPECT_EXIT(
+        {
+            setFileSync([](int) {
+                std::this_thread::sleep_for(std::chrono::hours(1));
+                return 0;
+            });
+            std::_Exit(run(reportArgs() << QStringLiteral("--timeout") << QStringLiteral("1")
+                                        << outputs.args()));
+        },
+        testing::ExitedWithCode(kExitFailure), "longer than --timeout 1 seconds");
+    outputs.expectAsTheyWere();
+    EXPECT_TRUE(fromCp950(install.readErrLog()).contains(QStringLiteral("ZPX0417_Timeout")));
 }
 
 // --from and --to are taken as the date boxes take them: the same table of typed

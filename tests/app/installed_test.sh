@@ -95,6 +95,120 @@ for entry in "${reports[@]}"; do
   expect "$name: unknown option" 64 "" -- "${base[@]}" --from "$first" --bogus
 done
 
+# check DESCRIPTION CONDITION-STATUS: counts a pass, or fails with the description.
+check() {
+  if [ "$2" -eq 0 ]; then passes=$((passes + 1)); else fail "$1"; fi
+}
+request=(report sales-ranking --connect "$good" --stores "$stores" --all-categories
+  --from "$first" --to "$last")
+err_log="$prefix/LOG/ZPX0417.ERR"
+
+# A SIGTERM at any moment of a run (starting, connecting, running, writing, done)
+# ends it with 143 and a record, or it had finished (0); no temporary file is left,
+# and the four outputs are either all new or all as they were. A signal that comes
+# before the program's main() has run ends it before it began: nothing written,
+# nothing said.
+sweep="$work/sweep"
+mkdir -p "$sweep"
+outputs=(r.pdf r.csv r.html r.xlsx)
+# Run in a subshell, which the program replaces: the signal goes to the program itself
+# (no `timeout` in between, which would end before its child); ctest's own time-out
+# guards against a hang.
+sweep_run() {
+  cd "$work" && exec "$program" "${request[@]}" --pdf "$sweep/r.pdf" --csv "$sweep/r.csv" \
+    --html "$sweep/r.html" --xls "$sweep/r.xlsx" >"$work/out" 2>"$work/err"
+}
+# The moments are spread over one whole run as long as it takes on this machine now.
+started=$(date +%s%N)
+(sweep_run)
+took=$((($(date +%s%N) - started) / 1000000))
+for ((step = 1; step <= 16; step++)); do
+  delay=$(awk -v ms="$took" -v k="$step" 'BEGIN { printf "%.3f", ms * k / 15000 }')
+  for f in "${outputs[@]}"; do printf 'earlier' >"$sweep/$f"; done
+  printf 'earlier' >"$work/earlier"
+  records=$(grep -c ZPX0417_Interrupted "$err_log" 2>/dev/null)
+  sweep_run &
+  pid=$!
+  sleep "$delay"
+  kill -TERM "$pid" 2>/dev/null
+  wait "$pid"
+  status=$?
+  renewed=0
+  for f in "${outputs[@]}"; do cmp -s "$work/earlier" "$sweep/$f" || renewed=$((renewed + 1)); done
+  left=$(find "$sweep" -name '.*' -type f | wc -l)
+  recorded=$(($(grep -c ZPX0417_Interrupted "$err_log" 2>/dev/null) - records))
+  what="SIGTERM after ${delay}s"
+  if [ "$status" -ne 0 ] && [ "$status" -ne 143 ]; then
+    fail "$what: status $status"
+    sed 's/^/    /' "$work/err" | tail -n 3 >&2
+  elif [ "$left" -ne 0 ]; then
+    fail "$what: $left temporary file(s) left beside the outputs"
+  elif [ "$status" -eq 143 ] && [ "$renewed" -eq 0 ] && [ "$recorded" -eq 0 ] &&
+    [ ! -s "$work/err" ]; then
+    passes=$((passes + 1)) # before it began
+  elif [ "$status" -eq 143 ] && { [ "$renewed" -ne 0 ] || [ "$recorded" -ne 1 ]; }; then
+    fail "$what: stopped, yet $renewed of 4 outputs new and $recorded records"
+  elif [ "$status" -eq 0 ] && [ "$renewed" -ne 4 ]; then
+    fail "$what: finished, yet only $renewed of 4 outputs new"
+  else
+    passes=$((passes + 1))
+  fi
+done
+
+# An output that exists and is no regular file (a FIFO, a device node, a link to
+# one) is refused before any query and stays what it was.
+mkfifo "$work/fifo"
+expect "a FIFO as output" 64 "--csv $work/fifo: is not a regular file" -- "${request[@]}" \
+  --csv "$work/fifo"
+[ -p "$work/fifo" ]
+check "the FIFO stays a FIFO" $?
+if mknod "$work/nulldev" c 1 3 2>/dev/null; then
+  ln -s nulldev "$work/to-nulldev"
+  for target in nulldev to-nulldev; do
+    expect "a device node as output ($target)" 64 "--pdf $work/$target: is not a regular file" \
+      -- "${request[@]}" --pdf "$target"
+  done
+  [ -c "$work/nulldev" ]
+  check "the device node stays a device node" $?
+fi
+
+# A password whose unquoted tail looks like a pair shows no byte of itself, on
+# standard error or in the error log.
+expect "a password tail" 2 "" -- report sales-ranking --stores "$stores" --all-categories \
+  --from "$first" --to "$last" \
+  --connect "Provider=PostgreSQL;Host=127.0.0.1;Port=1;Database=hq;User ID=pw2;Password=Sun;day=1"
+! grep -q -e 'day=1' -e 'Sun' "$work/err" "$err_log"
+check "a password tail shows nowhere" $?
+
+# Limits that are no sensible number of seconds are refused before any query.
+for limit in inf 1e308 1e10 nan; do
+  expect "--timeout $limit" 64 "--timeout must be a number of seconds" -- "${request[@]}" \
+    --timeout "$limit"
+done
+
+# --encoding UTF-8 is the report files' encoding: the error log stays CP950 whole.
+expect "an unreachable database with --encoding UTF-8" 2 "" -- report sales-ranking \
+  --connect "$unreachable" --stores "$stores" --all-categories --from "$first" --to "$last" \
+  --encoding UTF-8
+iconv -f CP950 -t UTF-8 "$err_log" >/dev/null 2>&1
+check "ZPX0417.ERR is CP950 throughout after a UTF-8 run" $?
+
+# A cron run (no XDG_RUNTIME_DIR) where another user made runtime-<uid> in the shared
+# temporary folder first: no warning on standard error, and nothing left behind.
+if [ "$(id -u)" -eq 0 ]; then
+  shared="$work/shared-tmp"
+  mkdir -m 1777 "$shared"
+  mkdir -m 700 "$shared/runtime-0"
+  chown nobody "$shared/runtime-0"
+  (cd "$work" && env -u XDG_RUNTIME_DIR TMPDIR="$shared" timeout 120 "$program" \
+    "${request[@]}" --csv "$work/cron.csv" >"$work/out" 2>"$work/err")
+  status=$?
+  [ "$status" -eq 0 ] && ! grep -q QStandardPaths "$work/err" &&
+    [ -z "$(find "$shared" -mindepth 1 -maxdepth 1 ! -name runtime-0)" ]
+  clean=$?
+  check "a runtime folder squatted by another user (status $status): $(ls -A "$shared")" "$clean"
+fi
+
 # The morning report writes every format asked for, the two workbook kinds among them.
 reports_dir="$work/morning"
 cat >"$work/daily.conf" <<CONF

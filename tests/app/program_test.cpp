@@ -6,6 +6,7 @@
 #include "base/text_encoding.h"
 #include "batch_command.h"
 #include "data/connection.h"
+#include "data/connection_string.h"
 #include "startup/single_instance.h"
 #include "test_support.h"
 
@@ -111,6 +112,27 @@ protected:
     QString connection() const { return QStringLiteral("Provider=SQLite;Data Source=") + db; }
     QString errLog() const {
         return fromCp950(readFile(install.logDir() + QStringLiteral("/ZPX0417.ERR")));
+    }
+    // The head office of the store summary in DAT/summary.db, its store system the
+    // connection string `storeSystem` ([DBNAME]: a store's company number).
+    QString summaryHeadOffice(const QString& storeSystem) const {
+        const QString head =
+            test::createSqliteDatabase(install.datDir() + QStringLiteral("/summary.db"));
+        EXPECT_TRUE(test::openHeadOffice(head));
+        test::loadSqlFixture(QStringLiteral("store_summary.sql"));
+        headOffice().execute(QStringLiteral("insert into id_apsys values ('QJ', ") +
+                             QuotStr(storeSystem) + QStringLiteral(", '')"));
+        return head;
+    }
+    // The store summary of `stores` over the fixture's dates into s.csv.
+    static QStringList storeSummary(const QString& head, const QString& stores) {
+        return {QStringLiteral("report"),       QStringLiteral("store-summary"),
+                QStringLiteral("--connect"),    head,
+                QStringLiteral("--from"),       QStringLiteral("2024/03/01"),
+                QStringLiteral("--to"),         QStringLiteral("2024/03/02"),
+                QStringLiteral("--stores"),     stores,
+                QStringLiteral("--categories"), QStringLiteral("1"),
+                QStringLiteral("--csv"),        QStringLiteral("s.csv")};
     }
 
     test::TempInstall install;
@@ -401,26 +423,38 @@ TEST_F(Program, StopSignalsEndARunWithoutWritingAnything) {
     }
 }
 
+// A signal while the program is still connecting (to a server that accepts and never
+// answers, which may take four attempts of 9 s) ends it as a signal while it runs does:
+// the shell's status for that signal and the stop recorded, not death by the signal.
+TEST_F(Program, StopSignalWhileConnectingEndsWithItsStatus) {
+    const test::SilentServer silent;
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.setWorkingDirectory(reports);
+    process.start(program,
+                  ranking(QStringLiteral("Provider=PostgreSQL;Host=127.0.0.1;Port=%1;Database=hq;"
+                                         "User ID=zpx;Password=x")
+                              .arg(silent.port()))
+                      << QStringLiteral("--csv") << QStringLiteral("r.csv"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return silent.connections() > 0; }, 20000));
+    ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), SIGTERM), 0);
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 143) << process.readAllStandardError().toStdString();
+    EXPECT_TRUE(errLog().contains(QStringLiteral("ZPX0417_Interrupted")));
+    EXPECT_TRUE(QDir(reports).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
 // A run that used the store connection ends as cleanly as any other: the connection
 // goes before the toolkit that owns its driver.
 TEST_F(Program, StoreSummaryEndsCleanlyAfterUsingAStoreDatabase) {
-    const QString head =
-        test::createSqliteDatabase(install.datDir() + QStringLiteral("/summary.db"));
     ASSERT_TRUE(test::openHeadOffice(
         test::createSqliteDatabase(install.datDir() + QStringLiteral("/store_01.db"))));
     test::loadSqlFixture(QStringLiteral("store_orders_01.sql"));
-    ASSERT_TRUE(test::openHeadOffice(head));
-    test::loadSqlFixture(QStringLiteral("store_summary.sql"));
-    headOffice().execute(QStringLiteral("insert into id_apsys values ('QJ', 'Provider=SQLite;Data "
-                                        "Source=") +
-                         install.datDir() + QStringLiteral("/store_[DBNAME].db', '')"));
+    const QString head = summaryHeadOffice(QStringLiteral("Provider=SQLite;Data Source=") +
+                                           install.datDir() + QStringLiteral("/store_[DBNAME].db"));
     gCNT.reset();
-    const Outcome r =
-        run({QStringLiteral("report"), QStringLiteral("store-summary"), QStringLiteral("--connect"),
-             head, QStringLiteral("--from"), QStringLiteral("2024/03/01"), QStringLiteral("--to"),
-             QStringLiteral("2024/03/02"), QStringLiteral("--stores"), QStringLiteral("S01"),
-             QStringLiteral("--categories"), QStringLiteral("1"), QStringLiteral("--csv"),
-             QStringLiteral("s.csv")});
+    const Outcome r = run(storeSummary(head, QStringLiteral("S01")));
     EXPECT_EQ(r.exitStatus, QProcess::NormalExit);
     EXPECT_EQ(r.exitCode, kExitOk) << r.err.toStdString();
     EXPECT_TRUE(fromCp950(readFile(reports + QStringLiteral("/s.csv")))
@@ -437,12 +471,7 @@ TEST_F(Program, TimeoutCancelsAStalledPostgresStore) {
     ASSERT_TRUE(test::openHeadOffice(store.connectionString()));
     test::loadSqlFixture(QStringLiteral("store_orders_01.sql"));
     gCNT.reset();
-    const QString head =
-        test::createSqliteDatabase(install.datDir() + QStringLiteral("/summary.db"));
-    ASSERT_TRUE(test::openHeadOffice(head));
-    test::loadSqlFixture(QStringLiteral("store_summary.sql"));
-    headOffice().execute(QStringLiteral("insert into id_apsys values ('QJ', ") +
-                         QuotStr(store.connectionString()) + QStringLiteral(", '')"));
+    const QString head = summaryHeadOffice(store.connectionString());
     gCNT.reset();
     Connection holder(store.connectionString(), 0);
     holder.execute(QStringLiteral("SET idle_in_transaction_session_timeout = '40s'"));
@@ -450,12 +479,8 @@ TEST_F(Program, TimeoutCancelsAStalledPostgresStore) {
     holder.execute(QStringLiteral("LOCK TABLE orderi IN ACCESS EXCLUSIVE MODE"));
     QElapsedTimer timer;
     timer.start();
-    const Outcome r =
-        run({QStringLiteral("report"), QStringLiteral("store-summary"), QStringLiteral("--connect"),
-             head, QStringLiteral("--from"), QStringLiteral("2024/03/01"), QStringLiteral("--to"),
-             QStringLiteral("2024/03/02"), QStringLiteral("--stores"), QStringLiteral("S01"),
-             QStringLiteral("--categories"), QStringLiteral("1"), QStringLiteral("--csv"),
-             QStringLiteral("s.csv"), QStringLiteral("--timeout"), QStringLiteral("2")});
+    const Outcome r = run(storeSummary(head, QStringLiteral("S01"))
+                          << QStringLiteral("--timeout") << QStringLiteral("2"));
     EXPECT_LT(timer.elapsed(), 30000);
     EXPECT_EQ(r.exitCode, kExitOk) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("S01: "))) << r.err.toStdString();
@@ -465,6 +490,36 @@ TEST_F(Program, TimeoutCancelsAStalledPostgresStore) {
         QStringLiteral("select count(*) as n from pg_stat_activity where state = 'active' and "
                        "query like '%orderi%' and pid <> pg_backend_pid()"));
     EXPECT_EQ(waiting.number(QStringLiteral("n")), 0) << "the store's query was left waiting";
+}
+
+// --store-timeout bounds a store's connecting too, retries included: a store server
+// that accepts and never answers is named and the other stores are printed, well
+// inside --timeout (four connect attempts of 9 s each ended the whole run).
+TEST_F(Program, StoreTimeoutBoundsAStoreServerThatNeverAnswers) {
+    ZPX_REQUIRE_POSTGRES();
+    const test::TempPgDatabase store;
+    ASSERT_TRUE(store.ok());
+    ASSERT_TRUE(test::openHeadOffice(store.connectionString()));
+    test::loadSqlFixture(QStringLiteral("store_orders_01.sql"));
+    gCNT.reset();
+    const test::SilentServer silent;
+    const QString port = connectionStringValue(store.connectionString(), QStringLiteral("Port"));
+    // A store's company number is the port of its database server: S02's never answers.
+    const QString head = summaryHeadOffice(
+        QString(store.connectionString())
+            .replace(QStringLiteral("Port=") + port, QStringLiteral("Port=[DBNAME]")));
+    headOffice().execute(QStringLiteral("update Store set CompNo = ") + QuotStr(port) +
+                         QStringLiteral(" where StoreID = 'S01'"));
+    headOffice().execute(
+        QStringLiteral("update Store set CompNo = '%1' where StoreID = 'S02'").arg(silent.port()));
+    gCNT.reset();
+    const Outcome r = run(storeSummary(head, QStringLiteral("S01,S02"))
+                          << QStringLiteral("--store-timeout") << QStringLiteral("3")
+                          << QStringLiteral("--timeout") << QStringLiteral("20"));
+    EXPECT_EQ(r.exitCode, kExitOk) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("S02: 連接S02資料庫失敗"))) << r.err.toStdString();
+    EXPECT_TRUE(fromCp950(readFile(reports + QStringLiteral("/s.csv")))
+                    .contains(QStringLiteral("牛肉麵,3,750,3,450")));
 }
 
 // A second start while a copy runs ends silently, takes the hand-over it was given out

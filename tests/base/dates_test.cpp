@@ -1,4 +1,5 @@
 #include "base/dates.h"
+#include "base/failure.h"
 #include "base/globals.h"
 #include "base/sql_literals.h"
 #include "date_entry_cases.h"
@@ -179,6 +180,21 @@ TEST(QuotStr, TrimsDoublesApostrophesAndWraps) {
     EXPECT_EQ(QuotStr(2.5), QStringLiteral("'2.5'"));
     EXPECT_EQ(quotedList({QStringLiteral("S01"), QStringLiteral("S'06")}),
               QStringLiteral("'S01','S''06'"));
+}
+
+// A statement's text ends at a NUL in every database client, so a NUL inside quotes
+// would cut the statement: SQLite gets it as char(0), other kinds refuse it.
+TEST_F(DateGlobals, NulInATextIsSplicedInOnSqliteAndRefusedElsewhere) {
+    const QString name = QStringLiteral(" O'") + QChar(0) + QStringLiteral("x") + QChar(0);
+    gDBType = QStringLiteral("SQLITE");
+    EXPECT_EQ(QuotStr(name), QStringLiteral("('O''' || char(0) || 'x' || char(0) || '')"));
+    EXPECT_EQ(exactTextLiteral(name),
+              QStringLiteral("(' O''' || char(0) || 'x' || char(0) || '')"));
+    for (const char* kind : {"PG_SQL", "MS_SQL", "ORACLE", "ACCESS"}) {
+        gDBType = QString::fromLatin1(kind);
+        EXPECT_THROW(QuotStr(name), Failure) << kind;
+        EXPECT_EQ(QuotStr(QStringLiteral("O'x")), QStringLiteral("'O''x'")) << kind;
+    }
 }
 
 } // namespace

@@ -99,9 +99,9 @@ TEST(TraceLog, LineFormatEncodingAndAppend) {
     EXPECT_TRUE(form.match(QString::fromLatin1(lines[0])).hasMatch()) << lines[0].constData();
     EXPECT_TRUE(lines[1].endsWith(cp950(" => 分店 OK\r")));
 
-    gFileEncoding = FileEncoding::UTF8;
+    gLogEncoding = FileEncoding::UTF8;
     WriteLog(QStringLiteral("分店"));
-    gFileEncoding = FileEncoding::CP950;
+    gLogEncoding = FileEncoding::CP950;
     EXPECT_TRUE(install.readTraceLog().endsWith(QStringLiteral(" => 分店\r\n").toUtf8()));
 }
 

@@ -97,6 +97,24 @@ TEST(ConnectADO, PostgresServerThatAcceptsOnlyTheThirdAttempt) {
     EXPECT_EQ(countOf(trace, QStringLiteral("Retry count")), 2);
 }
 
+// A bounded connecting (a store's --store-timeout) ends within its limit, retries
+// included, when the server accepts and never answers: not four connect time-outs.
+TEST(ConnectADO, LimitBoundsConnectingToAServerThatNeverAnswers) {
+    TempInstall install;
+    const test::SilentServer silent;
+    const QString cnt =
+        QStringLiteral("Provider=PostgreSQL;Host=127.0.0.1;Port=%1;Database=hq;User ID=zpx;"
+                       "Password=x")
+            .arg(silent.port());
+    std::unique_ptr<Connection> connection;
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(ConnectADO(cnt, connection, 3, 3));
+    EXPECT_LT(timer.elapsed(), 12000) << "the limit of 3 s, not 4 x 9 s";
+    EXPECT_FALSE(connection);
+    EXPECT_TRUE(fromCp950(install.readErrLog()).contains(QStringLiteral("(ConnectADO:")));
+}
+
 // The main menu's hand-over: application id, connection string and scrambled password.
 void handOver(const QString& cnt, const QString& password) {
     SaveSetting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("APID"),

@@ -26,6 +26,38 @@ TEST(ConnectionString, PasswordsAreMaskedWhereverTheyAppear) {
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(maskPassword(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+
+    // An unquoted password's tail may look like a pair ("Sun;day=1"): everything up to
+    // the next key the provider itself reads is masked, for every provider.
+    const std::pair<const char*, const char*> tails[] = {
+        {"Provider=PostgreSQL;Host=h;User ID=pw2;Password=Sun;day=1",
+         "Provider=PostgreSQL;Host=h;User ID=pw2;Password=***"},
+        {"Provider=PostgreSQL;User ID=pw2; Password = Sun;day=1;Database=d;",
+         "Provider=PostgreSQL;User ID=pw2; Password =***;Database=d;"},
+        {"Provider=SQLOLEDB;Data Source=hq;PWD=Sun;day=1;Initial Catalog=x",
+         "Provider=SQLOLEDB;Data Source=hq;PWD=***;Initial Catalog=x"},
+        {"Provider=MSDASQL;DSN=hq;PWD=Sun;day=1;UID=a", "Provider=MSDASQL;DSN=hq;PWD=***;UID=a"},
+        {"Driver={PostgreSQL Unicode};Server=h;Pwd=Sun;day=1;Database=d",
+         "Driver={PostgreSQL Unicode};Server=h;Pwd=***;Database=d"},
+        {"Provider=SQLite;Data Source=a.db;Password=Sun;day=1",
+         "Provider=SQLite;Data Source=a.db;Password=***"},
+        {"Provider=Microsoft.Jet.OLEDB.4.0;Jet OLEDB:Database Password=Sun;day=1;Data Source=a.mdb",
+         "Provider=Microsoft.Jet.OLEDB.4.0;Jet OLEDB:Database Password=***;Data Source=a.mdb"},
+        {"Password=Sun;day=1;Provider=PostgreSQL;Host=h",
+         "Password=***;Provider=PostgreSQL;Host=h"},
+        {"Provider=Unknown;Password=Sun;day=1;Host=h", "Provider=Unknown;Password=***"},
+        {"Provider=PostgreSQL;Password=;day=1;Host=h", "Provider=PostgreSQL;Password=***;Host=h"},
+        // A quoted value ends at its quote: what follows is shown as it is.
+        {"Provider=PostgreSQL;Password=\"Sun;day=1\";Application=x",
+         "Provider=PostgreSQL;Password=***;Application=x"},
+    };
+    for (const auto& [in, out] : tails) {
+        const QString masked = maskPassword(QString::fromUtf8(in));
+        EXPECT_EQ(masked, QString::fromUtf8(out)) << in;
+        EXPECT_FALSE(masked.contains(QStringLiteral("Sun")) ||
+                     masked.contains(QStringLiteral("day")))
+            << in;
+    }
     EXPECT_TRUE(isWellFormedConnectionString(
         QStringLiteral("Provider=SQLite;Data Source=a.db;Password=\"x;y\";")));
     EXPECT_FALSE(isWellFormedConnectionString(QStringLiteral("Provider=SQLite;Password=a;b")));

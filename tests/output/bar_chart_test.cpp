@@ -92,5 +92,33 @@ TEST_F(BarCharts, AChartIsNeverSplitAcrossPages) {
     }
 }
 
+// A label longer than its column is cut with "…" to the longest start that fits, found
+// with a handful of measurements however long the name (one character at a time, a
+// 10,000-character name took a minute).
+TEST_F(BarCharts, LongLabelsAreCutWithAFewMeasurements) {
+    class CountingMeasurer : public test::FixedMeasurer {
+    public:
+        double width(const FontSpec& font, const QString& text) const override {
+            ++calls;
+            return FixedMeasurer::width(font, text);
+        }
+        mutable int calls = 0;
+    };
+    const auto measurer = std::make_shared<CountingMeasurer>();
+    BarChart chart = chartOf({{40, std::nullopt}, {10, std::nullopt}});
+    chart.rows[0].label = QString(10000, QChar(u'名'));
+    const QRectF area(1440, 2000, 9000, 1000);
+    const std::vector<DisplayItem> items =
+        layBarChart(chart, *measurer, {QStringLiteral("細明體"), 10, false}, area, 300);
+    EXPECT_LT(measurer->calls, 100);
+    const auto* label = std::get_if<TextItem>(&items.front());
+    ASSERT_NE(label, nullptr);
+    const QString shown = label->lines.join(QString());
+    EXPECT_TRUE(shown.endsWith(u'…')) << shown.size();
+    EXPECT_LE(measurer->width(label->font, shown), label->rect.width());
+    EXPECT_GT(measurer->width(label->font, shown + u'名'), label->rect.width())
+        << "the longest start that fits";
+}
+
 } // namespace
 } // namespace zpx

@@ -175,6 +175,51 @@ TEST_F(RankingLayout, CellWithLineBreaksGrowsItsRow) {
     EXPECT_DOUBLE_EQ(vsp.CurrentY - before, 240 * std::ceil(60 * 200 / vsp.columnWidth()));
 }
 
+// Unicode's line and paragraph separators end a line as CR LF does, so the row grows
+// for them (drawn as one line, the text overprinted the next row).
+TEST_F(RankingLayout, LineAndParagraphSeparatorsGrowTheRowAsLineBreaksDo) {
+    vsp.StartDoc();
+    const double top = vsp.CurrentY;
+    vsp.AddTable(QStringLiteral("<2000#<2000;"), QString(),
+                 QStringLiteral("甲") + QChar(0x2028) + QStringLiteral("乙") + QChar(0x2029) +
+                     QStringLiteral("丙#單行;"));
+    EXPECT_DOUBLE_EQ(vsp.CurrentY - top, 3 * 240 + 60);
+    const auto texts = allTexts(vsp);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].text, QStringLiteral("甲\n乙\n丙"));
+}
+
+// A name too long for a whole page is cut to what the page holds, ending with "…" (the
+// exports keep it whole); a paragraph longer than a page goes on on the next one.
+// Nothing runs over the bottom margin into the page footer.
+TEST_F(RankingLayout, TextsLongerThanAPageStayInsideTheMargins) {
+    const QString name(10000, QChar(u'字'));
+    vsp.StartDoc();
+    vsp.AddTable(kFormat, kTitles, QStringLiteral("1#") + name + QStringLiteral("#5;"), kYellow,
+                 std::nullopt, true);
+    vsp.Paragraph(name);
+    vsp.AddTable(kFormat, kTitles, QStringLiteral("2#水餃#1;"), kYellow, std::nullopt, true);
+    vsp.EndDoc();
+    for (int p = 1; p <= vsp.PageCount(); ++p) {
+        for (const QRectF& r : drawnBounds(vsp.page(p))) {
+            EXPECT_GE(r.top(), vsp.MarginTop - 0.5) << "page " << p;
+            EXPECT_LE(r.bottom(), vsp.PageHeight() - vsp.MarginBottom + 0.5) << "page " << p;
+        }
+    }
+    QString paragraph;
+    bool cut = false;
+    bool nextRow = false;
+    for (const PlacedText& t : allTexts(vsp)) {
+        if (t.rect.width() > 2500) // the paragraph spans the column
+            paragraph += QString(t.text).remove(u'\n');
+        cut = cut || (t.text.startsWith(u'字') && t.text.endsWith(u'…'));
+        nextRow = nextRow || t.text == QStringLiteral("水餃");
+    }
+    EXPECT_TRUE(cut);
+    EXPECT_EQ(paragraph, name) << "the paragraph is printed whole";
+    EXPECT_TRUE(nextRow);
+}
+
 TEST_F(RankingLayout, NewPageAndStartDoc) {
     vsp.StartDoc();
     vsp.Paragraph(QStringLiteral("第一店"));

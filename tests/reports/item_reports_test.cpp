@@ -316,6 +316,30 @@ TEST_P(ItemReports, NamesWithSeparatorsStayInOneCell) {
     }
 }
 
+// A NUL inside a name, which an SQLite head office keeps, reaches every statement that
+// names the item intact: the reports run and list the name whole.
+TEST_P(ItemReports, NulInsideANameIsCarriedThroughTheStatements) {
+    if (isPostgres())
+        GTEST_SKIP() << "PostgreSQL texts cannot hold NUL";
+    const QString name = QStringLiteral("X") + QChar(0) + QStringLiteral("NUL茶");
+    const QString literal = QStringLiteral("'X' || char(0) || 'NUL茶'");
+    headOffice().execute(
+        QStringLiteral("insert into MenuItem values (10, 9, %1, 10, 0, 0)").arg(literal));
+    headOffice().execute(QStringLiteral("insert into ordersum values ('A01', '2024-03-01', 10, "
+                                        "%1, '', 'K3', 10, '1', '', 1, 10)")
+                             .arg(literal));
+    for (const ReportFn run : {itemStatistics, twoColumnStatistics}) {
+        RecordingHost host;
+        run(baseRequest(), host);
+        ASSERT_EQ(host.itemPreviews.size(), 1u)
+            << (ui.boxes.empty() ? std::string() : ui.boxes[0].text.toStdString());
+        const auto& rows = host.itemPreviews[0]->fgList.rows();
+        EXPECT_TRUE(std::any_of(rows.begin(), rows.end(),
+                                [&](const QStringList& cells) { return cells[0] == name; }));
+    }
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
 TEST_P(ItemReports, ItemQuerySearchTextCannotChangeTheStatement) {
     RecordingHost host;
     host.inputAnswer = QStringLiteral("x' or '1'='1");

@@ -74,6 +74,14 @@ protected:
                    ? fromCp950(file.readAll()).split(QStringLiteral("\r\n"))
                    : QStringList{};
     }
+    // The item names of the file's first kitchen type, in rank order.
+    static QStringList firstKitchenTypeItems(const QStringList& lines) {
+        QStringList items;
+        for (qsizetype at = 5; at < lines.size() && !lines[at].startsWith(QStringLiteral(",,"));
+             ++at)
+            items << lines[at].section(u',', 2, 2);
+        return items;
+    }
     static QString titles() {
         return QStringLiteral("排行,品號,品項,銷售數量,銷售金額,試吃數量,試吃金額,試吃%,"
                               "員工數量,員工金額,員工%,招待數量,招待金額,招待%");
@@ -340,6 +348,38 @@ TEST_P(KitchenTypeFile, RankCountCutsEachKitchenType) {
                                QStringLiteral("1,,訂單提貨,1,0,0,0,0%,0,0,0%,0,0,0%"),
                                QStringLiteral(",,合計,1,0,0,0,0%,0,0,0%,0,0,0%"), QString()}))
             << c.rank;
+    }
+}
+
+// Items with the same figure are ranked by name in byte order, as every ranking ranks
+// them, so a rank count that cuts through the tie keeps the same items on every
+// database (which return ties in orders of their own).
+TEST_P(KitchenTypeFile, TiesAreOrderedByItemNameInByteOrder) {
+    for (const char* item : {"apple", "Zebra", "Mango"})
+        executeInStore(QStringLiteral("02"),
+                       QStringLiteral("insert into orderi values ('S02', '2024-03-02', 'C8', 1, 2, "
+                                      "'%1', '', 'K1', 10, 6, 60)")
+                           .arg(QString::fromLatin1(item)));
+    const struct {
+        const char* rank;
+        QStringList items;
+    } cases[] = {
+        {"2", {QStringLiteral("水餃"), QStringLiteral("Mango")}},
+        {"4",
+         {QStringLiteral("水餃"), QStringLiteral("Mango"), QStringLiteral("Zebra"),
+          QStringLiteral("apple")}},
+        {"5",
+         {QStringLiteral("水餃"), QStringLiteral("Mango"), QStringLiteral("Zebra"),
+          QStringLiteral("apple"), QStringLiteral("牛肉麵")}},
+    };
+    for (const auto& c : cases) {
+        ReportRequest r = request();
+        r.fgStore.removeAll(QStringLiteral("S03")); // its missing database costs the retries
+        r.txtRankCount = QString::fromLatin1(c.rank);
+        RecordingHost host;
+        host.saveAnswer = install.root() + QStringLiteral("/ties.csv");
+        kitchenTypeRanking(r, host);
+        EXPECT_EQ(firstKitchenTypeItems(fileLines(host.saveAnswer)), c.items) << c.rank;
     }
 }
 

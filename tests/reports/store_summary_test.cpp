@@ -196,6 +196,26 @@ TEST_P(StoreSummary, UnreadableStoreIsReportedLikeAnUnreachableOne) {
     }
 }
 
+// A NUL inside an item name, which SQLite databases keep, reaches the production
+// report's statement intact: the store's block lists the item with its figures.
+TEST_P(StoreSummary, NulInsideAnItemNameIsCarriedThroughTheStatements) {
+    if (isPostgres())
+        GTEST_SKIP() << "PostgreSQL texts cannot hold NUL";
+    const QString literal = QStringLiteral("'X' || char(0) || 'NUL麵'");
+    headOffice().execute(QStringLiteral("insert into MenuItem values (1, 3, %1)").arg(literal));
+    executeInStore(QStringLiteral("01"),
+                   QStringLiteral("insert into orderi values ('S01', '2024-03-01', 'C9', 1, 1, "
+                                  "%1, '', 'K1', 100, 1, 100)")
+                       .arg(literal));
+    RecordingHost host;
+    storeSummary(request(), host);
+    ASSERT_EQ(host.preview.shows.size(), 1u) << host.messages.join(u'\n').toStdString();
+    EXPECT_TRUE(
+        host.gridLines().contains(QStringLiteral("X") + QChar(0) + QStringLiteral("NUL麵|1|100")))
+        << host.gridLines().join(u'\n').toStdString();
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
 TEST_P(StoreSummary, TkSiteWritesEveryStoreSideBySide) {
     ReportRequest r = request();
     r.mCustApp = QStringLiteral("TK");

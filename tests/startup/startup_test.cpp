@@ -47,8 +47,10 @@ TEST(InitGlobal, DefaultsPathsAndLogTrimming) {
     EXPECT_EQ(gLogoFile, QStringLiteral("/srv/logo.bmp"));
     EXPECT_EQ(gAmtFmt, QStringLiteral("#,##0"));
     EXPECT_EQ(gFileEncoding, FileEncoding::UTF8);
+    EXPECT_EQ(gLogEncoding, FileEncoding::UTF8);
     EXPECT_FALSE(gLoginWS.isEmpty());
     gFileEncoding = FileEncoding::CP950;
+    gLogEncoding = FileEncoding::CP950;
 }
 
 // An installed program's LOG folder belongs to root; an ordinary user's logs then go

@@ -13,9 +13,14 @@
 #include <QThread>
 #include <QUuid>
 #include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -172,6 +177,47 @@ QString plantLink(const QString& folder, unsigned mode, const QString& linkName,
                       ::symlink(QFile::encodeName(target).constData(), linkPath.constData()) == 0 &&
                       ::lchown(linkPath.constData(), owner, owner) == 0;
     return made ? link : QString();
+}
+
+SilentServer::SilentServer() {
+    m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    // Connections are taken and held; nothing is ever read or written.
+    if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::listen(m_fd, 128) != 0 ||
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        ADD_FAILURE() << "no silent server: " << std::strerror(errno);
+        return;
+    }
+    m_port = ntohs(address.sin_port);
+    m_acceptor = std::thread([this] { acceptLoop(); });
+}
+
+void SilentServer::acceptLoop() {
+    for (;;) {
+        const int client = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0) {
+            if (errno == EINTR)
+                continue;
+            return; // shut down
+        }
+        m_accepted.push_back(client);
+        ++m_connections;
+    }
+}
+
+SilentServer::~SilentServer() {
+    if (m_fd < 0)
+        return;
+    ::shutdown(m_fd, SHUT_RDWR); // wakes the accept
+    if (m_acceptor.joinable())
+        m_acceptor.join();
+    for (const int client : m_accepted)
+        ::close(client);
+    ::close(m_fd);
 }
 
 QString postgresAdminConnectionString() {

@@ -5,10 +5,12 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <memory>
 #include <ostream>
+#include <thread>
 #include <vector>
 
 // Readable QString values in test failure messages.
@@ -131,6 +133,28 @@ QString plantLink(const QString& folder, unsigned mode, const QString& linkName,
 // when there is none. Under CI=true a missing server is a failure, never a skip.
 QString postgresAdminConnectionString();
 bool ciRequiresServers();
+
+// A TCP listener on 127.0.0.1 that takes connections and never says a word: a
+// database server that accepts and then stalls.
+class SilentServer {
+public:
+    SilentServer();
+    ~SilentServer();
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+    int port() const { return m_port; }
+    // How many connections it has taken so far.
+    int connections() const { return m_connections.load(); }
+
+private:
+    void acceptLoop();
+
+    int m_fd = -1;
+    int m_port = 0;
+    std::atomic<int> m_connections{0};
+    std::vector<int> m_accepted; // held open, unanswered, until the server goes
+    std::thread m_acceptor;
+};
 
 // A fresh, empty PostgreSQL database for one test, dropped when destroyed.
 class TempPgDatabase {

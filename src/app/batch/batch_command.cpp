@@ -27,6 +27,7 @@
 #include "reports/kit/stores_side_by_side.h"
 #include "reports/kitchen_type_ranking.h"
 #include "reports/report_catalogue.h"
+#include "run_end.h"
 #include "run_limit.h"
 #include "startup/init_globals.h"
 #include "stop_signals.h"
@@ -37,9 +38,11 @@
 #include <QGuiApplication>
 #include <QScopeGuard>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zpx {
@@ -160,11 +163,16 @@ std::optional<int> storeReadJobs(const QString& text) {
     return ok && jobs >= 1 && jobs <= kMaxStoreReadJobs ? std::optional(jobs) : std::nullopt;
 }
 
-// A number of seconds above 0, as --timeout and --store-timeout take it.
-std::optional<double> positiveSeconds(const QString& text) {
+// The longest limit --timeout and --store-timeout take: 30 days. A longer one is no
+// limit a scheduled run means (1e10, inf), and the clocks and servers could not keep it.
+constexpr double kMaxLimitSeconds = 30.0 * 24 * 60 * 60;
+
+// A number of seconds above 0 and at most kMaxLimitSeconds, as --timeout and
+// --store-timeout take it.
+std::optional<double> limitSeconds(const QString& text) {
     bool ok = false;
     const double seconds = text.toDouble(&ok);
-    return ok && seconds > 0 ? std::optional(seconds) : std::nullopt;
+    return ok && seconds > 0 && seconds <= kMaxLimitSeconds ? std::optional(seconds) : std::nullopt;
 }
 
 bool connectHeadOffice(const RunSettings& settings, QTextStream& err) {
@@ -178,7 +186,7 @@ bool connectHeadOffice(const RunSettings& settings, QTextStream& err) {
     // covers the connection kinds without one.
     if (settings.timeoutSeconds > 0 && gCNT->database().driverName() == u"QPSQL")
         gCNT->execute(QStringLiteral("SET statement_timeout = %1")
-                          .arg(static_cast<qint64>(settings.timeoutSeconds * 1000)));
+                          .arg(driverMilliseconds(settings.timeoutSeconds)));
     return true;
 }
 
@@ -307,19 +315,23 @@ QString unusableOption(const ReportEntry& report, const ReportRequest& request,
     return {};
 }
 
-// A run stopped by SIGINT or SIGTERM: it wrote nothing; the reason goes to standard
-// error and the error log, and the status is the shell's for that signal.
-int stoppedBySignal(int signal, QTextStream& err) {
-    const QString reason =
-        QStringLiteral("the run was stopped by %1 and wrote nothing")
-            .arg(signal == SIGTERM ? QStringLiteral("SIGTERM") : QStringLiteral("SIGINT"));
-    err << reason << Qt::endl;
-    LogErrMsg(QStringLiteral("ZPX0417_Interrupted"), FailureInfo{ErrNo::UserInterrupt, reason});
-    return kExitSignalBase + (signal == 0 ? SIGINT : signal);
+// How the run's own thread ends it. A signal caught before the run's files were in
+// place (every status but 0) makes it 128 + that signal, with the reason on standard
+// error and in the error log. A watcher that claimed the end first ends the process.
+int endOfRun(int status, const StopSignals& stops, QTextStream& err) {
+    if (!claimRunEnd())
+        awaitProcessEnd();
+    const int signal = stops.caught();
+    if (signal == 0 || status == kExitOk)
+        return status;
+    err << stopReason(signal) << Qt::endl;
+    LogErrMsg(QStringLiteral("ZPX0417_Interrupted"),
+              FailureInfo{ErrNo::UserInterrupt, stopReason(signal)});
+    return kExitSignalBase + signal;
 }
 
 int runReport(const QString& name, const Options& options, const RunSettings& settings,
-              QTextStream& err) {
+              StopSignals& stops, QTextStream& err) {
     const ReportEntry* report = reportNamed(name);
     if (!report || !report->run) {
         err << (report ? QStringLiteral("report %1 is not available in this version").arg(name)
@@ -335,7 +347,10 @@ int runReport(const QString& name, const Options& options, const RunSettings& se
         if (!dates)
             return kExitStopped;
         const RunLimit limit(settings.timeoutSeconds, kStatementCancelGraceSeconds);
-        if (!connectHeadOffice(settings, err))
+        // A signal before connecting or while connecting: no need to go on.
+        if (stops.caught() != 0)
+            return kExitStopped;
+        if (!connectHeadOffice(settings, err) || stops.caught() != 0)
             return kExitFailure;
         InitZPX();
         std::vector<CategoryRow> categories;
@@ -383,24 +398,34 @@ int runReport(const QString& name, const Options& options, const RunSettings& se
             host.searchText = options.value("search");
         {
             const StatementInterrupt statement(gCNT->database());
-            const StopSignals stops(host.cancelToken(), [&statement] { statement.interrupt(); });
+            const StopSignals::RunAttachment attached(stops, host.cancelToken(),
+                                                      [&statement] { statement.interrupt(); });
             report->run(request, host);
-            if (host.cancelToken().requested())
-                return stoppedBySignal(stops.caught(), err);
         }
+        // A file the report wrote itself (the WVD kitchen-type file) is in place.
+        if (host.cancelToken().requested() && !host.fileWritten)
+            return kExitStopped;
         if (hooks.failureReported)
             return kExitFailure;
         const ReportPreview* shown = host.shownPreview();
         if (!shown)
             return host.fileWritten ? kExitOk : kExitStopped;
-        return settings.outputs.write(*shown, err) ? kExitOk : kExitFailure;
+        switch (settings.outputs.write(*shown, err, stops.stopRequested())) {
+        case BatchOutputs::Written::All:
+            return kExitOk;
+        case BatchOutputs::Written::Stopped:
+            return kExitStopped;
+        case BatchOutputs::Written::Failed:
+            break;
+        }
+        return kExitFailure;
     } catch (const ProgramExit&) {
         return kExitFailure;
     }
 }
 
 int runList(const QString& what, const Options& options, const RunSettings& settings,
-            QTextStream& out, QTextStream& err) {
+            const StopSignals& stops, QTextStream& out, QTextStream& err) {
     if (what != u"stores" && what != u"categories") {
         err << "list what? stores or categories" << Qt::endl;
         return kExitUsage;
@@ -409,7 +434,7 @@ int runList(const QString& what, const Options& options, const RunSettings& sett
     setUiHooks(&hooks);
     const auto restoreHooks = qScopeGuard([] { setUiHooks(nullptr); });
     const RunLimit limit(settings.timeoutSeconds, kStatementCancelGraceSeconds);
-    if (!connectHeadOffice(settings, err))
+    if (stops.caught() != 0 || !connectHeadOffice(settings, err))
         return kExitFailure;
     try {
         if (what == u"categories") {
@@ -479,11 +504,13 @@ QString batchUsage() {
         "                            (default: IDPARAM.INI FileEncoding, else CP950)\n"
         "  --timeout SECONDS         give up after this long: PostgreSQL cancels a longer\n"
         "                            statement, and any run still going 3 seconds later\n"
-        "                            ends with exit status 2 (default: no limit)\n"
-        "  --store-timeout SECONDS   give up a store's own database after this long (a\n"
-        "                            lock, a stalled server): the store is reported as\n"
-        "                            one that cannot be read and the run goes on\n"
-        "                            (default 60, never more than --timeout)\n"
+        "                            ends with exit status 2 (default: no limit; at\n"
+        "                            most 2592000, 30 days, as --store-timeout)\n"
+        "  --store-timeout SECONDS   give up a store's own database after this long (its\n"
+        "                            connecting, retries included, or a statement held\n"
+        "                            by a lock or a stalled server): the store is\n"
+        "                            reported as one that cannot be read and the run\n"
+        "                            goes on (default 60, never more than --timeout)\n"
         "  --jobs N                  store databases read at once by the reports that\n"
         "                            read many (the store summary, the WVD kitchen-type\n"
         "                            file), each on its own connection; the output is the\n"
@@ -577,9 +604,10 @@ int runBatchCommand(const QStringList& args, QTextStream& out, QTextStream& err,
           std::pair{"store-timeout", &settings.storeTimeoutSeconds}}) {
         if (!options.isSet(name))
             continue;
-        const auto given = positiveSeconds(options.value(name));
+        const auto given = limitSeconds(options.value(name));
         if (!given) {
-            err << "--" << name << " must be a number of seconds above 0" << Qt::endl;
+            err << "--" << name << " must be a number of seconds above 0 and at most "
+                << static_cast<qint64>(kMaxLimitSeconds) << " (30 days)" << Qt::endl;
             return kExitUsage;
         }
         *seconds = *given;
@@ -602,26 +630,68 @@ int runBatchCommand(const QStringList& args, QTextStream& out, QTextStream& err,
     // Connections (the message catalogue's among them) go before the application
     // object that owns their drivers, on every way out.
     const ProgramConnectionsScope connections;
-    return positional[0] == u"report" ? runReport(positional[1], options, settings, err)
-                                      : runList(positional[1], options, settings, out, err);
+    // From before connecting to the end: a signal at any moment ends the run in order.
+    resetRunEnd();
+    StopSignals stops(kStatementCancelGraceSeconds);
+    const int status = positional[0] == u"report"
+                           ? runReport(positional[1], options, settings, stops, err)
+                           : runList(positional[1], options, settings, stops, out, err);
+    return endOfRun(status, stops, err);
 }
 
-// cron starts programs without a session: give Qt the runtime folder it would make
-// itself, so that standard error carries only the report's own lines.
-static void ensureRuntimeFolder() {
-    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
-        return;
-    const QString folder = QDir::tempPath() + QStringLiteral("/runtime-") +
-                           QString::number(static_cast<qulonglong>(getuid()));
-    QDir().mkpath(folder);
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder));
+namespace {
+
+// True when `folder` is a folder of the caller's alone, made now or before.
+bool isOwnPrivateFolder(const QByteArray& folder) {
+    if (::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat info {};
+    if (::lstat(folder.constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+        info.st_uid != ::geteuid())
+        return false;
+    return (info.st_mode & 07777) == 0700 || ::chmod(folder.constData(), 0700) == 0;
 }
+
+// cron starts programs without a session (no XDG_RUNTIME_DIR): give Qt a runtime
+// folder of the caller's own, so that standard error carries only the report's own
+// lines. That is <temp>/runtime-<uid>, as Qt would make it, when it is the caller's
+// alone; when another user made that name first in the shared temporary folder, a
+// private folder made for this run, removed again after it.
+class RuntimeFolder {
+public:
+    RuntimeFolder() {
+        if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+            return;
+        QByteArray folder = QFile::encodeName(QDir::tempPath() + QStringLiteral("/runtime-") +
+                                              QString::number(::geteuid()));
+        if (!isOwnPrivateFolder(folder)) {
+            folder = QFile::encodeName(QDir::tempPath() + QStringLiteral("/zpx-runtime-XXXXXX"));
+            if (::mkdtemp(folder.data()) == nullptr)
+                return;
+            m_made = QFile::decodeName(folder);
+        }
+        qputenv("XDG_RUNTIME_DIR", folder);
+    }
+    ~RuntimeFolder() {
+        if (m_made.isEmpty())
+            return;
+        qunsetenv("XDG_RUNTIME_DIR");
+        QDir(m_made).removeRecursively();
+    }
+    RuntimeFolder(const RuntimeFolder&) = delete;
+    RuntimeFolder& operator=(const RuntimeFolder&) = delete;
+
+private:
+    QString m_made; // the private folder of this run, removed at its end
+};
+
+} // namespace
 
 int batchMain(int argc, char** argv) {
+    holdStopSignals(); // before any thread starts: until the run's handlers are in place
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    ensureRuntimeFolder();
+    const RuntimeFolder runtimeFolder; // outlives the application that may use it
     QGuiApplication app(argc, argv);
     // Paths on the command line are the caller's: keep the folder before the program
     // moves to its own.

@@ -1,5 +1,6 @@
 #include "batch_outputs.h"
 
+#include "base/atomic_file.h"
 #include "base/failure.h"
 #include "base/file_checks.h"
 #include "base/logs.h"
@@ -33,6 +34,9 @@ QString pathProblem(const QString& option, const QString& path) {
     const QFileInfo target(path);
     if (target.isDir())
         return QStringLiteral("%1 %2: is a folder").arg(option, path);
+    if (target.exists() && !target.isFile())
+        return QStringLiteral("%1 %2: is not a regular file (a device, a FIFO or a socket)")
+            .arg(option, path);
     const QFileInfo folder(target.absolutePath());
     if (!folder.isDir())
         return QStringLiteral("%1 %2: folder %3 does not exist")
@@ -99,41 +103,69 @@ QString BatchOutputs::problem() const {
     return {};
 }
 
-bool BatchOutputs::write(const ReportPreview& preview, QTextStream& err) const {
-    bool ok = true;
+BatchOutputs::Written BatchOutputs::write(const ReportPreview& preview, QTextStream& err,
+                                          const CancelToken& stop) const {
     const QString form = preview.formName();
+    StagedFiles files;
+    QStringList written; // "PDF: path" lines, said once all are in place
+    QStringList utf8Csv; // CSV files that fell back to UTF-8
+    // Each file complete beside its target; the first that fails ends the run with
+    // every target as it was.
+    const auto stage = [&](const char* kind, const QString& path, const QString& logName,
+                           const QByteArray& bytes) {
+        const FileWriteResult staged = files.stage(path, bytes);
+        if (!staged.ok())
+            return reportFailure(err, logName, path, staged.reason);
+        written << QString::fromLatin1(kind) + QStringLiteral(": ") + path;
+        return true;
+    };
     if (!pdf.isEmpty()) {
-        QString error;
-        if (timedOutput(err, "PDF", pdf, [&] { return writePdf(preview.vsp, pdf, &error); }))
-            err << "PDF: " << pdf << Qt::endl;
-        else
-            ok = reportFailure(err, QStringLiteral("cmdPrint_Click"), pdf, error);
+        const bool ok = timedOutput(err, "PDF", pdf, [&] {
+            QString error;
+            const std::optional<QByteArray> document = pdfDocument(preview.vsp, &error);
+            return document ? stage("PDF", pdf, QStringLiteral("cmdPrint_Click"), *document)
+                            : reportFailure(err, QStringLiteral("cmdPrint_Click"), pdf, error);
+        });
+        if (!ok)
+            return Written::Failed;
     }
     if (!csv.isEmpty()) {
-        const CsvExportResult result = exportCsv(preview.fgList, csv, gFileEncoding);
-        if (result.ok)
-            err << "CSV: " << csv << Qt::endl;
-        else
-            ok = reportFailure(err, form + QStringLiteral("_cmdSaveDoc_Click"), csv, result.error);
+        const CsvFile file = csvFile(preview.fgList, gFileEncoding);
+        if (!stage("CSV", csv, form + QStringLiteral("_cmdSaveDoc_Click"), file.bytes))
+            return Written::Failed;
+        if (file.fellBackToUtf8)
+            utf8Csv << csv;
     }
-    if (!html.isEmpty()) {
-        const HtmlExportResult result =
-            timedOutput(err, "HTML", html, [&] { return exportHtml(preview, html); });
-        if (result.ok)
-            err << "HTML: " << html << Qt::endl;
-        else
-            ok =
-                reportFailure(err, form + QStringLiteral("_cmdSaveHTML_Click"), html, result.error);
-    }
+    if (!html.isEmpty() && !timedOutput(err, "HTML", html, [&] {
+            return stage("HTML", html, form + QStringLiteral("_cmdSaveHTML_Click"),
+                         htmlFile(preview));
+        }))
+        return Written::Failed;
     for (const QString& xls : workbooks) {
-        const WorkbookExportResult result = exportWorkbook(preview.fgList, xls);
-        if (result.outcome == WorkbookExportResult::Outcome::Written)
-            err << "XLS: " << xls << Qt::endl;
-        else
-            ok =
-                reportFailure(err, form + QStringLiteral("_cmdSaveXLS_Click"), xls, result.message);
+        const QString logName = form + QStringLiteral("_cmdSaveXLS_Click");
+        auto file = workbookFile(preview.fgList, xls);
+        if (const auto* problem = std::get_if<WorkbookExportResult>(&file)) {
+            reportFailure(err, logName, xls, problem->message);
+            return Written::Failed;
+        }
+        if (!stage("XLS", xls, logName, std::get<QByteArray>(file)))
+            return Written::Failed;
     }
-    return ok;
+    // All or nothing: renamed together, unless a signal came first.
+    const FileWriteResult committed = files.commit(&stop);
+    if (committed.failure == FileWriteResult::Failure::Stopped)
+        return Written::Stopped;
+    if (!committed.ok()) {
+        err << committed.reason << Qt::endl;
+        LogErrMsg(QStringLiteral("ZPX0417_WriteOutputs"),
+                  FailureInfo{ErrNo::PathNotFound, committed.reason});
+        return Written::Failed;
+    }
+    for (const QString& line : written)
+        err << line << Qt::endl;
+    for (const QString& path : utf8Csv)
+        logCsvFellBackToUtf8(path);
+    return Written::All;
 }
 
 } // namespace zpx

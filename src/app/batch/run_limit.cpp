@@ -1,11 +1,9 @@
 #include "run_limit.h"
 
 #include "base/failure.h"
-#include "base/logs.h"
+#include "run_end.h"
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 
 namespace zpx {
 
@@ -29,13 +27,13 @@ void RunLimit::watch(double seconds, double graceSeconds) {
     const auto limit = std::chrono::duration<double>(seconds + graceSeconds);
     if (m_finished.wait_for(lock, limit, [this] { return m_done; }))
         return;
-    const QString reason =
-        QStringLiteral("the run took longer than --timeout %1 seconds and was ended").arg(seconds);
-    std::fprintf(stderr, "%s\n", reason.toLocal8Bit().constData());
-    std::fflush(stderr);
-    LogErrMsg(QStringLiteral("ZPX0417_Timeout"), FailureInfo{ErrNo::Internal, reason});
+    // The run is ending by itself (a signal, its own end) when the claim fails.
+    if (!claimRunEnd())
+        return;
     // The main thread may be blocked in the database client: end without unwinding it.
-    std::_Exit(2);
+    endProcess(
+        2, QStringLiteral("ZPX0417_Timeout"), ErrNo::Internal,
+        QStringLiteral("the run took longer than --timeout %1 seconds and was ended").arg(seconds));
 }
 
 } // namespace zpx

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QString>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -10,8 +9,9 @@ namespace zpx {
 // The wall-clock limit of a batch run (--timeout). A stalled server can hold a
 // statement for ever, and not every connection kind has a statement time-out; when
 // the limit passes, the reason goes to standard error and the error log and the
-// process ends with exit status 2. Files are written through temporary files, so an
-// ended run leaves every target as it was.
+// process ends with exit status 2. Files are written through temporary files, which
+// are removed then, and renamed over their targets together, so an ended run leaves
+// every target as it was (or, ended just after the renames, every one new).
 class RunLimit {
 public:
     // seconds <= 0: no limit. The process ends `graceSeconds` after the limit, so that
