@@ -7,11 +7,14 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlResult>
+#include <QVariant>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <sql.h>
 
 namespace zpx {
 
@@ -87,6 +90,7 @@ Connection::Connection(const QString& connectionString, int commandTimeoutSecond
         throw DbError(DbError::kOpenFailed,
                       QStringLiteral("The database driver %1 is not installed").arg(spec->driver));
     m_provider = spec->providerName;
+    m_odbc = spec->driver == u"QODBC";
     m_db = QSqlDatabase::addDatabase(spec->driver, m_name);
     m_db.setDatabaseName(spec->databaseName);
     if (!spec->host.isEmpty())
@@ -127,16 +131,38 @@ void Connection::release() {
     QSqlDatabase::removeDatabase(m_name);
 }
 
+bool Connection::run(QSqlQuery& query, const QString& sql) {
+    if (!m_odbc)
+        return query.exec(sql);
+    // Prepared first, so the statement has its handle before it executes.
+    if (!query.prepare(sql))
+        return false;
+    const QVariant handle = query.result() ? query.result()->handle() : QVariant();
+    {
+        const std::lock_guard lock(m_executingMutex);
+        m_executing = handle.isValid() ? *static_cast<void* const*>(handle.constData()) : nullptr;
+    }
+    const bool ok = query.exec();
+    const std::lock_guard lock(m_executingMutex);
+    m_executing = nullptr;
+    return ok;
+}
+
+bool Connection::cancelOdbcStatement() {
+    const std::lock_guard lock(m_executingMutex);
+    return m_executing && SQL_SUCCEEDED(SQLCancel(static_cast<SQLHSTMT>(m_executing)));
+}
+
 void Connection::execute(const QString& sql) {
     QSqlQuery q(m_db);
-    if (!q.exec(sql))
+    if (!run(q, sql))
         throw DbError::fromSqlError(DbError::kStatementFailed, q.lastError());
 }
 
 Recordset Connection::query(const QString& sql) {
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
-    if (!q.exec(sql))
+    if (!run(q, sql))
         throw DbError::fromSqlError(DbError::kStatementFailed, q.lastError());
     return Recordset(std::move(q));
 }

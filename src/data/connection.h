@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <memory>
+#include <mutex>
 
 namespace zpx {
 
@@ -38,13 +39,25 @@ public:
 
     QSqlDatabase database() const { return m_db; }
 
+    // Asks an ODBC driver to end the statement now executing on this connection
+    // (SQLCancel), from any thread; false when none executes or the connection is no
+    // ODBC one. Other kinds are interrupted through their client library (see
+    // StatementInterrupt).
+    bool cancelOdbcStatement();
+
 private:
     void release();
+    // Prepares and executes `sql` on `query`; an ODBC statement is known by its handle
+    // while it executes, so it can be cancelled.
+    bool run(class QSqlQuery& query, const QString& sql);
 
     QString m_connectionString;
     QString m_provider;
     QString m_name;
     QSqlDatabase m_db;
+    bool m_odbc = false;
+    std::mutex m_executingMutex;
+    void* m_executing = nullptr; // the ODBC statement handle while it executes
 };
 
 // A time-out in milliseconds as the drivers take it (PostgreSQL's statement_timeout,

@@ -1,5 +1,7 @@
 #include "data/statement_interrupt.h"
 
+#include "data/connection.h"
+
 #include <QSqlDriver>
 #include <QVariant>
 #include <array>
@@ -10,7 +12,12 @@ namespace zpx {
 
 // The drivers hand out their client handles under these type names (the PostgreSQL
 // driver names the struct behind PGconn).
-StatementInterrupt::StatementInterrupt(const QSqlDatabase& db) {
+StatementInterrupt::StatementInterrupt(Connection& connection) {
+    const QSqlDatabase db = connection.database();
+    if (db.driverName() == u"QODBC") {
+        m_odbc = &connection;
+        return;
+    }
     const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
     if (!handle.isValid())
         return;
@@ -36,6 +43,8 @@ void StatementInterrupt::interrupt() const {
     }
     if (m_sqlite)
         sqlite3_interrupt(m_sqlite);
+    if (m_odbc)
+        m_odbc->cancelOdbcStatement();
 }
 
 } // namespace zpx

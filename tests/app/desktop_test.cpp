@@ -192,29 +192,40 @@ TEST_P(DesktopRankingFamily, CategoryReportsPauseForTheirStepsNotForEachRow) {
     }
 }
 
-// A long run is stopped with 取消 or Esc: the status line counted its items until then,
-// no preview opens, and the screen is enabled again with the line saying so.
-TEST_P(DesktopRankingFamily, ALongRunStopsWithCancelOrEscapeAndShowsNothing) {
-    if (isPostgres())
-        GTEST_SKIP() << "the generated sales use SQLite's date texts";
-    // The scrap columns ask the production reports once per ranked row; ticking the box
-    // empties the store grid, so it goes first.
-    child<QCheckBox>(*form, "chkPrintODRate").setChecked(true);
-    chooseBothDaysEveryCategoryAndStore();
-    child<QLineEdit>(*form, "txtRankCount").setText(QStringLiteral("9999"));
-    // Twenty thousand items of category 1, each sold once, each ranked row with its production
-    // statement: a run of some seconds.
-    const QString numbers = QStringLiteral(
-        " with recursive n(i) as (select 1 union all select i + 1 from n where i < 20000) ");
-    headOffice().execute(
-        QStringLiteral("insert into MenuItem") + numbers +
-        QStringLiteral("select 1, i + 100, 'Many' || i, 'M' || i, 'K1', 10 from n"));
-    headOffice().execute(QStringLiteral("insert into ordersum") + numbers +
-                         QStringLiteral("select 'S01', '2024-03-01', 1, 'Many' || i, 'M' || i, '', "
-                                        "'K1', 10, '1', '', 1, 10 from n"));
+// The sales a statement would read for hours: a view of a trillion generated rows on
+// SQLite, a view that sleeps for ten minutes on PostgreSQL.
+void makeSalesThatTakeHours(bool postgres) {
+    Connection& db = headOffice();
+    db.execute(QStringLiteral("drop table ordersum"));
+    const QString date =
+        postgres ? QStringLiteral("date '2024-03-01'") : QStringLiteral("'2024-03-01'");
+    // The sleep is a figure of every row, so no planner can leave it out.
+    const QString qty =
+        postgres ? QStringLiteral("(select 1 from pg_sleep(600))") : QStringLiteral("1");
+    const QString columns =
+        QStringLiteral("'S01' as StoreID, ") + date +
+        QStringLiteral(
+            " as OpDate, 1 as TypeNo, 'Item' as ItemName, '' as ItemCode, '' as "
+            "ItemType, 'K1' as KPType, 10 as Price, '1' as PriceType, '' as PriceCap, ") +
+        qty + QStringLiteral(" as Qty, 10 as Amt");
+    db.execute(postgres ? QStringLiteral("create view ordersum as select ") + columns +
+                              QStringLiteral(" from generate_series(1, 3) g")
+                        : QStringLiteral("create view ordersum as with recursive n(i) as (select 1 "
+                                         "union all select i + 1 from n where i < 1000000000000) "
+                                         "select ") +
+                              columns + QStringLiteral(" from n"));
+}
 
+// A report whose statement would run for hours is stopped with 取消 or Esc while the
+// statement runs: the window paints and takes input meanwhile (the button appears and
+// takes the click or the key), the statement is ended on the database, no preview
+// opens, and the screen is enabled again with the line saying so. Were the statement
+// not ended, the run would outlast the test's time limit.
+TEST_P(DesktopRankingFamily, AStatementThatWouldRunForHoursStopsWithCancelOrEscape) {
+    chooseBothDaysEveryCategoryAndStore();
+    makeSalesThatTakeHours(isPostgres());
     for (const bool byEscape : {false, true}) {
-        QString progress;
+        bool pressed = false;
         bool previewShown = false;
         QTimer press;
         QObject::connect(&press, &QTimer::timeout, [&] {
@@ -225,28 +236,25 @@ TEST_P(DesktopRankingFamily, ALongRunStopsWithCancelOrEscapeAndShowsNothing) {
                 return;
             }
             auto* cancel = form->findChild<QPushButton*>(QStringLiteral("cmdCancelRun"));
-            if (!cancel || !cancel->isVisible() || !cancel->isEnabled() || !progress.isEmpty())
+            if (pressed || !cancel || !cancel->isVisible() || !cancel->isEnabled())
                 return;
-            progress = child<QLabel>(*form, "elaMsg").text();
+            pressed = true;
             if (byEscape)
                 QTest::keyClick(form.get(), Qt::Key_Escape);
             else
                 cancel->click();
         });
         press.start(20);
-        child<QPushButton>(*form, "cmdPrintByGroup").click();
+        child<QPushButton>(*form, "cmdPrint").click();
         press.stop();
 
+        EXPECT_TRUE(pressed) << byEscape;
         EXPECT_FALSE(previewShown) << byEscape;
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^統計品項:\\S+  \\d+ / \\d+$"))
-                        .match(progress)
-                        .hasMatch())
-            << progress.toStdString();
         EXPECT_TRUE(form->isEnabled()) << byEscape;
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         EXPECT_EQ(child<QLabel>(*form, "elaMsg").text(), QStringLiteral("已取消"));
         EXPECT_FALSE(form->findChild<QPushButton*>(QStringLiteral("cmdCancelRun"))->isVisible());
-        EXPECT_TRUE(ui.boxes.empty());
+        EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().text.toStdString();
     }
 }
 

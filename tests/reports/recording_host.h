@@ -61,12 +61,18 @@ public:
 
     QStringList gridLines() const { return lineGridTexts(preview.fgList); }
 
-    std::unique_ptr<ReportPreview> freshItemPreview() override {
-        return std::make_unique<RecordingPreview>(PreviewKind::VSPBlank);
+    ReportPreview& freshItemPreview() override {
+        m_fresh.push_back(std::make_unique<RecordingPreview>(PreviewKind::VSPBlank));
+        return *m_fresh.back();
     }
-    void showItemPreview(std::unique_ptr<ReportPreview> shown, int modal) override {
-        shown->Show(modal);
-        itemPreviews.emplace_back(static_cast<RecordingPreview*>(shown.release()));
+    void showItemPreview(ReportPreview& shown, int modal) override {
+        shown.Show(modal);
+        for (auto it = m_fresh.begin(); it != m_fresh.end(); ++it)
+            if (it->get() == &shown) {
+                itemPreviews.push_back(std::move(*it));
+                m_fresh.erase(it);
+                return;
+            }
     }
     // Answers the input box from `inputAnswer` (trimmed, as the box hands it back);
     // no answer is 取消.
@@ -97,6 +103,7 @@ public:
 
 private:
     void setText(const QString& text) override { messages << text; }
+    std::vector<std::unique_ptr<RecordingPreview>> m_fresh; // not shown yet
     void setFloodPercent(int) override {}
 };
 

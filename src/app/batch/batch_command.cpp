@@ -397,7 +397,7 @@ int runReport(const QString& name, const Options& options, const RunSettings& se
         if (options.isSet("search"))
             host.searchText = options.value("search");
         {
-            const StatementInterrupt statement(gCNT->database());
+            const StatementInterrupt statement(*gCNT);
             const StopSignals::RunAttachment attached(stops, host.cancelToken(),
                                                       [&statement] { statement.interrupt(); });
             report->run(request, host);

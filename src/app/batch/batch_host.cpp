@@ -83,9 +83,10 @@ void BatchHost::openWithAssociatedProgram(const QString& path) {
     m_err << "FILE: " << path << Qt::endl;
 }
 
-void BatchHost::showItemPreview(std::unique_ptr<ReportPreview> shown, int modal) {
-    shown->Show(modal);
-    m_itemPreview = std::move(shown);
+void BatchHost::showItemPreview(ReportPreview& shown, int modal) {
+    shown.Show(modal);
+    if (&shown == m_freshItemPreview.get())
+        m_itemPreview = std::move(m_freshItemPreview);
 }
 
 bool BatchHost::showInput(const QString& caption, QString& text) {

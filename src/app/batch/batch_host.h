@@ -45,17 +45,17 @@ public:
 
     QString saveAnswer; // --out, absolute
     bool fileWritten = false;
-    std::unique_ptr<ReportPreview> freshItemPreview() override {
-        auto fresh = std::make_unique<BatchPreview>(PreviewKind::VSPBlank);
-        fresh->recordForHtml(m_recordsHtml);
-        return fresh;
+    ReportPreview& freshItemPreview() override {
+        m_freshItemPreview = std::make_unique<BatchPreview>(PreviewKind::VSPBlank);
+        m_freshItemPreview->recordForHtml(m_recordsHtml);
+        return *m_freshItemPreview;
     }
     // Whether the previews record their pages' structure (--html was given).
     void setRecordsHtml(bool on) {
         m_recordsHtml = on;
         preview.recordForHtml(on);
     }
-    void showItemPreview(std::unique_ptr<ReportPreview> shown, int modal) override;
+    void showItemPreview(ReportPreview& shown, int modal) override;
     // The input box answers with --search, trimmed as the box hands it back; without
     // --search it is cancelled.
     bool showInput(const QString& caption, QString& text) override;
@@ -74,6 +74,7 @@ private:
     QTextStream& m_err;
     bool m_timeStatements = false;
     bool m_recordsHtml = true;
+    std::unique_ptr<ReportPreview> m_freshItemPreview;
     std::unique_ptr<ReportPreview> m_itemPreview;
 };
 

@@ -2,6 +2,7 @@
 
 #include "base/failure.h"
 #include "base/logs.h"
+#include "base/main_thread.h"
 #include "base/program_paths.h"
 #include "output/csv_export.h"
 #include "output/html_writer.h"
@@ -174,11 +175,15 @@ void PreviewWindow::buildShortcuts() {
     bind(QKeySequence(Qt::Key_End), &PreviewWindow::cmdLast_Click);
 }
 
+// A report run on a worker thread fills the document of a hidden window; the window
+// itself, its buttons and its showing are the window thread's.
 void PreviewWindow::exportButtonsChanged(bool visible) {
-    if (m_cmdSaveXLS)
-        m_cmdSaveXLS->setVisible(visible);
-    if (m_cmdSaveDoc)
-        m_cmdSaveDoc->setVisible(visible);
+    postToMainThread([this, visible] {
+        if (m_cmdSaveXLS)
+            m_cmdSaveXLS->setVisible(visible);
+        if (m_cmdSaveDoc)
+            m_cmdSaveDoc->setVisible(visible);
+    });
 }
 
 bool PreviewWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -190,6 +195,10 @@ bool PreviewWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void PreviewWindow::Show(int modal) {
+    if (!onMainThreadNow()) {
+        onMainThread([this, modal] { Show(modal); });
+        return;
+    }
     startAtTopOfFirstPage();
     if (modal == 1) {
         setWindowState(windowState() | Qt::WindowMaximized);

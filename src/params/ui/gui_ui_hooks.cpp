@@ -1,5 +1,6 @@
 #include "params/ui/gui_ui_hooks.h"
 
+#include "base/main_thread.h"
 #include "base/status_line.h"
 #include "params/ui/frm_sure.h"
 
@@ -30,12 +31,19 @@ QMessageBox::Icon boxIcon(MsgIcon icon) {
 
 } // namespace
 
+// A report run on a worker thread asks the window's thread for every window and sound;
+// it waits for an answer where one is asked.
 void GuiUiHooks::beep() {
-    QApplication::beep();
+    postToMainThread([] { QApplication::beep(); });
 }
 
 MsgAnswer GuiUiHooks::messageBox(MsgIcon icon, const QString& text, const QString& title,
                                  MsgButtons buttons) {
+    return onMainThread([&] { return showMessageBox(icon, text, title, buttons); });
+}
+
+MsgAnswer GuiUiHooks::showMessageBox(MsgIcon icon, const QString& text, const QString& title,
+                                     MsgButtons buttons) {
     QMessageBox box(boxIcon(icon), title, text, QMessageBox::NoButton,
                     QApplication::activeWindow());
     switch (buttons) {
@@ -63,16 +71,20 @@ MsgAnswer GuiUiHooks::messageBox(MsgIcon icon, const QString& text, const QStrin
 
 void GuiUiHooks::messageWindow(const QString& text, const QString& title,
                                const QString& okCaption) {
-    frmSure_SHOWMSG(text, title, QStringLiteral("N"), okCaption);
+    onMainThread([&] { frmSure_SHOWMSG(text, title, QStringLiteral("N"), okCaption); });
 }
 
 void GuiUiHooks::resetMousePointer() {
-    while (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
+    postToMainThread([] {
+        while (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+    });
 }
 
+// The window's thread paints by itself while a worker runs a report.
 void GuiUiHooks::processEvents() {
-    QApplication::processEvents();
+    if (onMainThreadNow())
+        QApplication::processEvents();
 }
 
 void GuiUiHooks::pause(int milliseconds) {

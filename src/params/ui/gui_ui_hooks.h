@@ -6,7 +6,8 @@ namespace zpx {
 
 // The desktop program's answers to what the base routines ask of the user interface:
 // message boxes with the program title, the program's own message window, the
-// system beep, painting, ending the program.
+// system beep, painting, ending the program. Callable from any thread: windows and
+// sounds are the window thread's, and a worker waits for its answer.
 class GuiUiHooks : public UiHooks {
 public:
     void beep() override;
@@ -18,6 +19,10 @@ public:
     void processEvents() override;
     void pause(int milliseconds) override;
     [[noreturn]] void exitProgram(int code) override;
+
+private:
+    static MsgAnswer showMessageBox(MsgIcon icon, const QString& text, const QString& title,
+                                    MsgButtons buttons);
 };
 
 } // namespace zpx

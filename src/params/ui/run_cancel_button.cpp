@@ -10,12 +10,13 @@ namespace zpx {
 namespace {
 // A run shorter than this never shows the button, so quick reports do not flicker.
 constexpr qint64 kOfferAfterMs = 300;
-// Taking input more often would cost the run time and gain the user nothing.
-constexpr qint64 kInputEveryMs = 100;
+// How often the window thread looks whether to offer or hide the button.
+constexpr int kCheckEveryMs = 50;
 } // namespace
 
 RunCancelButton::RunCancelButton(QWidget& screen, QWidget& anchor)
     : QWidget(&screen, Qt::Tool | Qt::FramelessWindowHint)
+    , m_screen(screen)
     , m_anchor(anchor) {
     setObjectName(QStringLiteral("fraCancelRun"));
     auto* row = new QHBoxLayout(this);
@@ -24,33 +25,43 @@ RunCancelButton::RunCancelButton(QWidget& screen, QWidget& anchor)
     m_button->setObjectName(QStringLiteral("cmdCancelRun"));
     row->addWidget(m_button);
     connect(m_button, &QPushButton::clicked, this, &RunCancelButton::cancel);
+    m_check.setInterval(kCheckEveryMs);
+    connect(&m_check, &QTimer::timeout, this, &RunCancelButton::offerOrHide);
 }
 
 void RunCancelButton::begin(std::function<void()> cancel) {
-    m_cancel = std::move(cancel);
-    m_running.start();
-    m_sinceInput.invalidate();
-    qApp->installEventFilter(this);
+    if (m_runs.empty())
+        qApp->installEventFilter(this);
+    m_runs.push_back({std::move(cancel), {}});
+    m_runs.back().running.start();
+    hide();
+    m_check.start();
 }
 
 void RunCancelButton::end() {
-    qApp->removeEventFilter(this);
-    m_cancel = nullptr;
+    if (!m_runs.empty())
+        m_runs.pop_back();
     hide();
+    if (m_runs.empty()) {
+        m_check.stop();
+        qApp->removeEventFilter(this);
+    }
 }
 
-void RunCancelButton::takeInput() {
-    if (!m_cancel || (m_sinceInput.isValid() && m_sinceInput.elapsed() < kInputEveryMs))
+// Over the anchor, enabled although the screen is not, while the screen is busy with
+// the run (a report that leaves the screen enabled can be left as it is) and no
+// dialog or preview of the run is up.
+void RunCancelButton::offerOrHide() {
+    if (m_runs.empty())
         return;
-    if (m_running.elapsed() >= kOfferAfterMs)
-        offer();
-    QApplication::processEvents();
-    m_sinceInput.start();
-}
-
-// Over the anchor, enabled although the screen is not (a window may be).
-void RunCancelButton::offer() {
-    if (isVisible() || QApplication::activeModalWidget())
+    const bool wanted = m_runs.back().running.elapsed() >= kOfferAfterMs && !m_screen.isEnabled() &&
+                        !QApplication::activeModalWidget();
+    if (!wanted) {
+        if (isVisible())
+            hide();
+        return;
+    }
+    if (isVisible())
         return;
     setGeometry(QRect(m_anchor.mapToGlobal(QPoint(0, 0)), m_anchor.size()));
     setEnabled(true);
@@ -59,10 +70,10 @@ void RunCancelButton::offer() {
 }
 
 void RunCancelButton::cancel() {
-    if (!m_cancel)
+    if (m_runs.empty() || !m_runs.back().cancel)
         return;
-    m_cancel();
-    m_button->setEnabled(false); // pressed once is enough; the run ends at its next step
+    m_runs.back().cancel();
+    m_button->setEnabled(false); // pressed once is enough; the run stops at once
 }
 
 // A dialog or preview of the run blocks the button: it goes until the run goes on.

@@ -9,17 +9,17 @@ namespace zpx {
 ItemDocument::ItemDocument(ReportHost& host, int gridColumns)
     : m_host(host)
     , m_preview(host.freshItemPreview()) {
-    m_preview->ResetPage(gridColumns);
+    m_preview.ResetPage(gridColumns);
 }
 
 ItemDocument::~ItemDocument() = default;
 
 ReportPreview& ItemDocument::preview() {
-    return *m_preview;
+    return m_preview;
 }
 
 PageSurface& ItemDocument::surface() {
-    return m_preview->vsp;
+    return m_preview.vsp;
 }
 
 void ItemDocument::start() {
@@ -48,22 +48,22 @@ void ItemDocument::style(double fontSize, bool bold, int textAlign) {
 
 void ItemDocument::line(const QString& text) {
     surface().Paragraph(text);
-    m_preview->AddFGLine(protectedCell(text)); // a caption is one cell of the grid
+    m_preview.AddFGLine(protectedCell(text)); // a caption is one cell of the grid
 }
 
 void ItemDocument::section(const QString& title) {
-    m_preview->htmlDocument.section(title);
+    m_preview.htmlDocument.section(title);
 }
 
 void ItemDocument::row(const QString& format, const QString& header, const QString& body,
                        bool headerOnEveryPage) {
     surface().AddTable(format, header, body, std::nullopt, std::nullopt, headerOnEveryPage);
-    m_preview->AddFGLine(body);
+    m_preview.AddFGLine(body);
 }
 
 void ItemDocument::show(int modal) {
     surface().EndDoc();
-    m_host.showItemPreview(std::move(m_preview), modal);
+    m_host.showItemPreview(m_preview, modal);
 }
 
 QString storeNameLine(const QString& storeList) {

@@ -44,7 +44,7 @@ public:
 
 private:
     ReportHost& m_host;
-    std::unique_ptr<ReportPreview> m_preview;
+    ReportPreview& m_preview;
 };
 
 // "店名: " with the store list's apostrophes removed, or "(所有分店)" when it is empty.

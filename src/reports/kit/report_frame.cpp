@@ -30,6 +30,13 @@ void guardedReport(ReportHost& host, const QString& logName, const std::function
         if (guardedDepth > 1)
             throw;
     } catch (...) {
+        // A statement ended on the user's request may fail anywhere, also while its
+        // rows are read: once the run was asked to stop, that is the stop.
+        if (host.cancelToken().requested()) {
+            if (guardedDepth > 1)
+                throw RunCancelled{};
+            return;
+        }
         host.reportFailure(logName, currentFailure());
     }
 }

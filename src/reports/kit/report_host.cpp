@@ -77,8 +77,12 @@ void ReportHost::rollbackTransaction() {
 
 bool ReportHost::connectStore(const QString& storeID, QString& reason) {
     stopIfCancelled();
-    return ConnetStoreDB(headOfficeConnection(), storeID, reason, m_store, QString(),
-                         storeCommandTimeoutSeconds);
+    storeConnectionChanged(nullptr);
+    const bool opened = ConnetStoreDB(headOfficeConnection(), storeID, reason, m_store, QString(),
+                                      storeCommandTimeoutSeconds);
+    if (opened)
+        storeConnectionChanged(m_store.get());
+    return opened;
 }
 
 QString ReportHost::locateStore(const QString& storeID, QString& reason) {
@@ -123,6 +127,7 @@ void ReportHost::writeApplicationLog(const QString& progID, const QString& actio
 void ReportHost::storeReadDone(const QString&, const StoreReadLog&) {}
 
 void ReportHost::closeStore() {
+    storeConnectionChanged(nullptr);
     m_store.reset();
 }
 

@@ -77,13 +77,13 @@ public:
     // Opens a written file with the program the desktop associates with it.
     virtual void openWithAssociatedProgram(const QString& path) = 0;
     // --- item reports -------------------------------------------------------------
-    // A fresh frmVSPBlank for one run of an item report, not shown yet. The run owns
-    // it until it hands it to showItemPreview, so a run that fails drops its
-    // half-built preview unseen.
-    virtual std::unique_ptr<ReportPreview> freshItemPreview() = 0;
+    // A fresh frmVSPBlank for one run of an item report, not shown yet. The host keeps
+    // it: a run that fails leaves its half-built preview unseen, and it goes with the
+    // host (on the desktop, a window goes on the window thread).
+    virtual ReportPreview& freshItemPreview() = 0;
     // Shows a finished item preview, Show(1) modal or Show() modeless, and keeps it
     // for as long as it is open; several may be open at once.
-    virtual void showItemPreview(std::unique_ptr<ReportPreview> preview, int modal) = 0;
+    virtual void showItemPreview(ReportPreview& preview, int modal) = 0;
     // frmInputBox.ShowInput: true when 確定 was pressed, `text` then holding the
     // entry trimmed; false (text unchanged) when cancelled.
     virtual bool showInput(const QString& caption, QString& text) = 0;
@@ -124,8 +124,11 @@ public:
 
 protected:
     // Called before each statement, store connection and yield of a run that may still
-    // go on: the desktop lets its 取消 button be pressed here.
+    // go on.
     virtual void beforeStatement() {}
+    // The run's store connection was opened (or closed: nullptr), so that a host can
+    // end a statement running on it.
+    virtual void storeConnectionChanged(Connection* /*store*/) {}
 
 private:
     // Throws RunCancelled when the run was asked to stop (outside a cleanup).

@@ -44,7 +44,7 @@ public:
         , m_connection(connection)
         , m_stop(stop)
         , m_log(log)
-        , m_interrupt(connection.database()) {
+        , m_interrupt(connection) {
         m_workers.setRunning(m_worker, &m_interrupt);
     }
     ~WorkerDatabase() override { m_workers.setRunning(m_worker, nullptr); }
