@@ -15,8 +15,8 @@ namespace {
 
 // One store's block: its captions, its category tables and its listed totals.
 void printStoreBlock(const ReportRun& run, RankingDocument& doc, qsizetype gridRow,
-                     StoreSales& sales, MenuFacts& menu, const CodeLayout* layout,
-                     const PeriodComparison* comparison) {
+                     StoreSales& sales, MenuFacts& menu, TableCount& tables,
+                     const CodeLayout* layout, const PeriodComparison* comparison) {
     const QString& storeId = run.screen.fgStore[gridRow];
     const QString storeKey = QString::number(gridRow);
     const QString filter =
@@ -29,7 +29,8 @@ void printStoreBlock(const ReportRun& run, RankingDocument& doc, qsizetype gridR
                               .storeKey = storeKey,
                               .storeSales = &sales,
                               .comparison = comparison,
-                              .menu = &menu};
+                              .menu = &menu,
+                              .tables = &tables};
     doc.storeSection(storeId);
     doc.heading(storeId, run.screen);
     printClosingTotals(doc, printCategoryTables(block, doc, layout));
@@ -48,8 +49,10 @@ void printByStore(const ReportRun& run, const CodeLayout* layout) {
         // Each store id as the store grid holds it: an id such as S'06 stays whole.
         StoreSales sales;
         MenuFacts menu;
+        TableCount tables{.done = 0,
+                          .total = run.screen.fgStore.size() * chosenCategoryCount(run.screen)};
         for (qsizetype row = 0; row < run.screen.fgStore.size(); ++row)
-            printStoreBlock(run, doc, row, sales, menu, layout, compared);
+            printStoreBlock(run, doc, row, sales, menu, tables, layout, compared);
         doc.finishAndShow(host);
     });
 }

@@ -20,6 +20,7 @@ void printChainReport(const ReportRun& run, const CodeLayout* layout) {
     showStatusAndYield(host, QStringLiteral("統計日金額"));
     const std::optional<PeriodComparison> comparison = comparedSales(run, layout, false);
     MenuFacts menu;
+    TableCount tables{.done = 0, .total = chosenCategoryCount(run.screen)};
     const CategoryBlock block{.run = run,
                               .filter = filter,
                               .productionStores = storeInList(run.params),
@@ -27,7 +28,8 @@ void printChainReport(const ReportRun& run, const CodeLayout* layout) {
                               .storeKey = QString(),
                               .storeSales = nullptr,
                               .comparison = comparison ? &*comparison : nullptr,
-                              .menu = &menu};
+                              .menu = &menu,
+                              .tables = &tables};
     showStatusAndYield(host, QStringLiteral("開始列印"));
 
     RankingDocument doc(host.sharedPrintPreview());

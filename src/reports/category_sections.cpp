@@ -286,8 +286,8 @@ void printItemCategory(const CategoryBlock& block, RankingDocument& doc, const C
         block, doc, table, category, figures, totals,
         [&](const RankedRow& item, int rank) {
             const QString price = sales.unitPrices.value(item.key);
-            showProgress(host, QStringLiteral("統計品項:") + item.key, rank,
-                         std::ssize(figures.rows));
+            showProgress(host, QStringLiteral("統計品項:") + item.key, block.tables->done,
+                         block.tables->total);
             const ProductionFigures made = scrapOf(block, item.key);
             return RowStart{RowCells()
                                 .number(rank)
@@ -344,7 +344,7 @@ void printCodeCategory(const CategoryBlock& block, RankingDocument& doc, const C
             showProgress(host,
                          QStringLiteral("統計品項:") +
                              (layout.statusNamesCode ? code.key : variants.lastName),
-                         rank, std::ssize(figures.rows));
+                         block.tables->done, block.tables->total);
             const ProductionFigures made = scrapOf(block, variants.lastName);
             return RowStart{RowCells()
                                 .number(rank)
@@ -395,12 +395,18 @@ double StoreSales::turnoverOf(const ReportRun& run, const QString& storeKey) {
     return m_turnover->value(storeKey);
 }
 
+qsizetype chosenCategoryCount(const ReportRequest& screen) {
+    return std::ssize(chosenCategories(screen));
+}
+
 ListedSums printItemCategories(const CategoryBlock& block, RankingDocument& doc) {
     const ColumnList table = categoryColumns(block.run.screen, nullptr, block.comparison);
     const BlockSales sales = salesOf(block, nullptr);
     ListedSums totals;
-    for (const Category& category : chosenCategories(block.run.screen))
+    for (const Category& category : chosenCategories(block.run.screen)) {
+        ++block.tables->done;
         printItemCategory(block, doc, table, category, sales.value(category.number), totals);
+    }
     return totals;
 }
 
@@ -409,9 +415,11 @@ ListedSums printCodeCategories(const CategoryBlock& block, RankingDocument& doc,
     const ColumnList table = categoryColumns(block.run.screen, &layout, block.comparison);
     const BlockSales sales = salesOf(block, &layout);
     ListedSums totals;
-    for (const Category& category : chosenCategories(block.run.screen))
+    for (const Category& category : chosenCategories(block.run.screen)) {
+        ++block.tables->done;
         printCodeCategory(block, doc, table, layout, category, sales.value(category.number),
                           totals);
+    }
     return totals;
 }
 

@@ -56,6 +56,16 @@ private:
     std::optional<QSet<QString>> m_categories; // by category number
 };
 
+// How far a run is through its category tables: every table of every block is counted
+// once, so the status line's "n / N" goes through the whole run without starting again.
+struct TableCount {
+    qsizetype done = 0;
+    qsizetype total = 0;
+};
+
+// The number of chosen categories: the tables of one block.
+qsizetype chosenCategoryCount(const ReportRequest& screen);
+
 // The category tables of the category rankings, for the whole chain or for one
 // store: one ranked table per chosen category, each closed by its totals row.
 
@@ -73,6 +83,8 @@ struct CategoryBlock {
     const PeriodComparison* comparison = nullptr;
     // The run's menu, shared by its blocks.
     MenuFacts* menu = nullptr;
+    // The run's count of tables, shared by its blocks.
+    TableCount* tables = nullptr;
 };
 
 // Items ranked by name, among the category's menu items, with their unit price.

@@ -395,6 +395,27 @@ TEST_P(RankingFamily, CategoryByStoreQuotesEachStoreIdAsTheGridHoldsIt) {
     EXPECT_EQ(host.gridLines()[1], QStringLiteral("店別:S'02"));
 }
 
+// A run counts its tables, not each table's rows: every category table of every store
+// once, so the count goes up through the whole run and ends at its total.
+TEST_P(RankingFamily, ProgressCountsTheTablesOfTheWholeRun) {
+    for (const auto report : {categoryRanking, categoryByStoreRanking, categoryCodeRanking,
+                              categoryByStoreCodeRanking}) {
+        RecordingHost host;
+        report(test::rankingFamilyRequest(), host);
+        ASSERT_FALSE(host.progress.empty());
+        const qsizetype tables =
+            (report == categoryByStoreRanking || report == categoryByStoreCodeRanking ? 2 : 1) * 5;
+        qsizetype last = 0;
+        for (const auto& [done, total] : host.progress) {
+            EXPECT_EQ(total, tables);
+            EXPECT_GE(done, last);
+            last = done;
+        }
+        EXPECT_LE(last, tables);
+        EXPECT_GT(last, tables / 2) << "the count reaches the run's later tables";
+    }
+}
+
 TEST_P(RankingFamily, FailuresAreReportedUnderEachLogNameWithoutPreview) {
     headOffice().execute(QStringLiteral("drop table ordersum"));
     const std::tuple<ReportFn, const char*, const char*> cases[] = {

@@ -101,8 +101,15 @@ public:
     QStringList inputCaptions;
     std::vector<std::unique_ptr<RecordingPreview>> itemPreviews; // in the order shown
 
+    // The "done / total" of every progress line, in order.
+    std::vector<std::pair<qsizetype, qsizetype>> progress;
+
 private:
     void setText(const QString& text) override { messages << text; }
+    void setProgress(const QString& text, qsizetype done, qsizetype total) override {
+        progress.emplace_back(done, total);
+        setText(text);
+    }
     std::vector<std::unique_ptr<RecordingPreview>> m_fresh; // not shown yet
     void setFloodPercent(int) override {}
 };
