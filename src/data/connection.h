@@ -47,6 +47,7 @@ public:
 
 private:
     void release();
+    void turnOffJustInTimeCompiling();
     // Prepares and executes `sql` on `query`; an ODBC statement is known by its handle
     // while it executes, so it can be cancelled.
     bool run(class QSqlQuery& query, const QString& sql);

@@ -25,26 +25,45 @@ QFont surfaceFont(const FontSpec& spec) {
 
 namespace {
 
+// Widths are kept per font and text: a report measures the same names, numbers and
+// shares over and over (every store block repeats the menu), and shaping a text is the
+// most of what measuring costs. The kept widths are let go past a bound.
 class FontMetricsMeasurer : public TextMeasurer {
 public:
     double width(const FontSpec& font, const QString& text) const override {
-        return metrics(font).horizontalAdvance(text);
+        const std::lock_guard lock(m_mutex);
+        Font& entry = fontOf(font);
+        if (const auto known = entry.widths.constFind(text); known != entry.widths.constEnd())
+            return *known;
+        if (entry.widths.size() >= kWidthsKept)
+            entry.widths.clear();
+        const double measured = entry.metrics.horizontalAdvance(text);
+        entry.widths.insert(text, measured);
+        return measured;
     }
-    double lineHeight(const FontSpec& font) const override { return metrics(font).height(); }
+    double lineHeight(const FontSpec& font) const override {
+        const std::lock_guard lock(m_mutex);
+        return fontOf(font).metrics.height();
+    }
 
 private:
-    const QFontMetricsF& metrics(const FontSpec& spec) const {
-        const std::lock_guard lock(m_mutex);
+    static constexpr qsizetype kWidthsKept = 200000;
+    struct Font {
+        QFontMetricsF metrics;
+        QHash<QString, double> widths;
+    };
+
+    Font& fontOf(const FontSpec& spec) const {
         const QString key = spec.name + QLatin1Char('|') + QString::number(spec.size) +
                             (spec.bold ? QStringLiteral("|b") : QString());
-        auto it = m_cache.find(key);
-        if (it == m_cache.end())
-            it = m_cache.insert(key, QFontMetricsF(surfaceFont(spec)));
+        auto it = m_fonts.find(key);
+        if (it == m_fonts.end())
+            it = m_fonts.insert(key, Font{QFontMetricsF(surfaceFont(spec)), {}});
         return *it;
     }
 
     mutable std::mutex m_mutex;
-    mutable QHash<QString, QFontMetricsF> m_cache;
+    mutable QHash<QString, Font> m_fonts;
 };
 
 void wrapOneLine(const TextMeasurer& measurer, const FontSpec& font, const QString& line,

@@ -1,5 +1,6 @@
 #include "category_sections.h"
 
+#include "base/globals.h"
 #include "base/numbers.h"
 #include "base/sql_literals.h"
 #include "data/recordset.h"
@@ -12,6 +13,8 @@
 #include "reports/kit/report_statements.h"
 
 #include <QHash>
+#include <algorithm>
+#include <span>
 #include <vector>
 
 namespace zpx {
@@ -117,19 +120,50 @@ QString chosenNumbers(const ReportRequest& screen) {
     return numbers.join(u',');
 }
 
-// The block's store as the statements know it: its position in the store grid
-// (KeyNo of the grid's numbered ids), "" for the chain.
-QString storeColumn(bool byStore) {
-    return byStore ? QStringLiteral("k.KeyNo as StoreNo , ") : QString();
+// Where the sums of one grouping come from: the sales under `filter`, and for a
+// by-store run the store's position in the store grid ("" for the chain).
+struct SalesSource {
+    QString filter;
+    QString storeNo;
+};
+
+// SQLite takes at most 500 selects in one compound statement.
+constexpr qsizetype kSourcesPerStatement = 400;
+
+// The chain's one source under `chainFilter`, or one per row of the store grid, each
+// store matched to the sales' spellings of its id by the database (as a statement per
+// store does), each grouped on its own: grouping one store's sales is as cheap per row
+// as the chain's, where grouping every store at once sorts a key the size of them all.
+std::vector<SalesSource> salesSources(const ReportRun& run, const QString& chainFilter,
+                                      bool byStore) {
+    if (!byStore)
+        return {{chainFilter, QString()}};
+    std::vector<SalesSource> sources;
+    for (qsizetype row = 0; row < run.screen.fgStore.size(); ++row)
+        sources.push_back({salesDateRange(run.params) + QStringLiteral("   And StoreID = ") +
+                               QuotStr(run.screen.fgStore[row]),
+                           QString::number(row)});
+    return sources;
 }
 
-// Sums grouped by store answer by the store's position in the grid: the database
-// matches each grid id to every spelling of it among the sales, as a statement per
-// store would.
-QString joinedToGridStores(const ReportRun& run, bool byStore) {
-    return byStore ? QStringLiteral(" Join ") + numberedKeys(run.screen.fgStore) +
-                         QStringLiteral(" k On x.StoreID = k.KeyText")
-                   : QString();
+QString storeNoColumn(const SalesSource& source) {
+    return source.storeNo.isEmpty() ? QString() : source.storeNo + QStringLiteral(" as StoreNo , ");
+}
+
+// The sources' groupings, one select each, as one table.
+template <typename Grouping>
+QString unionOf(std::span<const SalesSource> sources, Grouping grouping) {
+    QStringList selects;
+    for (const SalesSource& source : sources)
+        selects << grouping(source);
+    return selects.join(QStringLiteral(" Union All "));
+}
+
+// "+TypeNo": the unary plus leaves the value alone but keeps SQLite on the index
+// covering stores and dates (see the kitchen-type ranking); other planners would only
+// lose the column's statistics by it.
+QString categoryNumberColumn() {
+    return gDBType == u"SQLITE" ? QStringLiteral("+TypeNo") : QStringLiteral("TypeNo");
 }
 
 // The menu by category: each name once, as the database compares names and without
@@ -146,21 +180,24 @@ QString menuNames() {
 // Items by name: each chosen category's sales of its own menu items, with their unit
 // price. The sales are summed first, as the sales ranking sums them, and the few sums
 // then joined to the menu: joined row by row instead, a server walks the whole range
-// once per menu item. The unary plus keeps SQLite on the index covering stores and
-// dates (see the kitchen-type ranking).
-QString itemSalesStatement(const ReportRun& run, const QString& filter, const QString& numbers,
-                           bool byStore) {
-    const QString store = byStore ? QStringLiteral("StoreID , ") : QString();
-    return QStringLiteral("Select ") + storeColumn(byStore) +
-           QStringLiteral("x.TypeNo , x.ItemNameText , x.TQty , x.TAmt , m.Price1 From (Select ") +
-           store + QStringLiteral("TypeNo , ItemName , ") + groupSpelling(u"ItemName") +
-           QStringLiteral(" as ItemNameText , sum(Qty) as TQty , sum(Amt) as TAmt From ordersum ") +
-           filter + priceAndQtyExclusions(run.screen) + QStringLiteral(" And +TypeNo in (") +
-           numbers + QStringLiteral(") Group by ") + store +
-           QStringLiteral("TypeNo , ItemName) x") + QStringLiteral(" Join ") + menuNames() +
+// once per menu item.
+QString itemSalesStatement(const ReportRun& run, std::span<const SalesSource> sources,
+                           const QString& numbers) {
+    const bool byStore = !sources.front().storeNo.isEmpty();
+    const QString sums = unionOf(sources, [&](const SalesSource& source) {
+        return QStringLiteral("Select ") + storeNoColumn(source) +
+               QStringLiteral("TypeNo , ItemName , ") + groupSpelling(u"ItemName") +
+               QStringLiteral(" as ItemNameText , sum(Qty) as TQty , sum(Amt) as TAmt From "
+                              "ordersum ") +
+               source.filter + priceAndQtyExclusions(run.screen) + QStringLiteral(" And ") +
+               categoryNumberColumn() + QStringLiteral(" in (") + numbers +
+               QStringLiteral(") Group by TypeNo , ItemName");
+    });
+    return QStringLiteral("Select ") + (byStore ? QStringLiteral("x.StoreNo , ") : QString()) +
+           QStringLiteral("x.TypeNo , x.ItemNameText , x.TQty , x.TAmt , m.Price1 From (") + sums +
+           QStringLiteral(") x Join ") + menuNames() +
            QStringLiteral(" m On m.MenuType = x.TypeNo And x.ItemName = m.MenuName And "
-                          "m.MenuRow = 1") +
-           joinedToGridStores(run, byStore);
+                          "m.MenuRow = 1");
 }
 
 // Statistics codes: each chosen category's sales by code, name, price caption and
@@ -169,24 +206,26 @@ QString itemSalesStatement(const ReportRun& run, const QString& filter, const QS
 // layout it makes a code row of its own, listed with the variants of the empty code.
 // Every row carries the spelling of its whole code in its category (and store), so
 // the spellings of one code make one row.
-QString codeSalesStatement(const ReportRun& run, const QString& filter, const QString& numbers,
-                           const CodeLayout& layout, bool byStore) {
-    const QString store = byStore ? QStringLiteral("StoreID , ") : QString();
-    return QStringLiteral("Select ") + storeColumn(byStore) +
+QString codeSalesStatement(const ReportRun& run, std::span<const SalesSource> sources,
+                           const QString& numbers, const CodeLayout& layout) {
+    const bool byStore = !sources.front().storeNo.isEmpty();
+    const QString sums = unionOf(sources, [&](const SalesSource& source) {
+        return QStringLiteral("Select ") + storeNoColumn(source) +
+               QStringLiteral("TypeNo , ItemName , PriceCap , Price , ") +
+               partitionSpelling(u"ItemCode", u"TypeNo , ItemCode") +
+               QStringLiteral(" as CodeText , ") + groupSpelling(u"ItemName") +
+               QStringLiteral(" as ItemNameText , ") + groupSpelling(u"PriceCap") +
+               QStringLiteral(" as PriceCapText , Sum(Qty) as Qty , Sum(Amt) as Amt From "
+                              "ordersum ") +
+               source.filter + priceAndQtyExclusions(run.screen) +
+               QStringLiteral(" And TypeNo in (") + numbers + u')' +
+               (layout.limitToSoldCodes ? QStringLiteral(" And ItemCode is not null") : QString()) +
+               QStringLiteral(" Group By TypeNo , ItemCode , ItemName , PriceCap , Price");
+    });
+    return QStringLiteral("Select ") + (byStore ? QStringLiteral("x.StoreNo , ") : QString()) +
            QStringLiteral("x.TypeNo , x.CodeText , x.ItemNameText , x.PriceCapText , x.Price , "
-                          "x.Qty , x.Amt From (Select ") +
-           store + QStringLiteral("TypeNo , ItemName , PriceCap , Price , ") +
-           partitionSpelling(u"ItemCode", store + QStringLiteral("TypeNo , ItemCode")) +
-           QStringLiteral(" as CodeText , ") + groupSpelling(u"ItemName") +
-           QStringLiteral(" as ItemNameText , ") + groupSpelling(u"PriceCap") +
-           QStringLiteral(" as PriceCapText , Sum(Qty) as Qty , Sum(Amt) as Amt From ordersum ") +
-           filter + priceAndQtyExclusions(run.screen) + QStringLiteral(" And TypeNo in (") +
-           numbers + u')' +
-           (layout.limitToSoldCodes ? QStringLiteral(" And ItemCode is not null") : QString()) +
-           QStringLiteral(" Group By ") + store +
-           QStringLiteral("TypeNo , ItemCode , ItemName , PriceCap , Price) x") +
-           joinedToGridStores(run, byStore) +
-           QStringLiteral(" Order By x.ItemName , x.Price , x.PriceCap");
+                          "x.Qty , x.Amt From (") +
+           sums + QStringLiteral(") x Order By x.ItemName , x.Price , x.PriceCap");
 }
 
 // Adds one row of the code statement: its figures to its code's row (a code without
@@ -213,30 +252,36 @@ void addCodeRow(const Recordset& rs, CategorySales& sales, QHash<QString, std::s
     sales.lastNames[keyForMatching(code)] = name;
 }
 
-// The sales under `filter` in one grouped statement: items by name (no layout) or
-// codes, by store when `byStore` (under its position in the store grid, else under
-// the key ""), by category number.
+// The sales under `filter` in one grouping (for a by-store run, one per store, read in
+// as few statements as the database takes): items by name (no layout) or codes, by
+// store when `byStore` (under its position in the store grid, else under the key ""),
+// by category number.
 QHash<QString, BlockSales> readSales(const ReportRun& run, const QString& filter,
                                      const CodeLayout* layout, bool byStore) {
     QHash<QString, BlockSales> sales;
     const QString numbers = chosenNumbers(run.screen);
-    if (numbers.isEmpty())
+    const std::vector<SalesSource> sources = salesSources(run, filter, byStore);
+    if (numbers.isEmpty() || sources.empty())
         return sales;
     QHash<QString, QHash<QString, std::size_t>> codeRows; // by store and category
-    for (Recordset rs =
-             run.host.query(layout ? codeSalesStatement(run, filter, numbers, *layout, byStore)
-                                   : itemSalesStatement(run, filter, numbers, byStore));
-         !rs.atEnd(); rs.moveNext()) {
-        const QString store = byStore ? rs.text(QStringLiteral("StoreNo")) : QString();
-        const QString number = plainNumber(rs.number(QStringLiteral("TypeNo")));
-        CategorySales& category = sales[store][number];
-        if (layout) {
-            addCodeRow(rs, category, codeRows[storeCategoryKey(store, number)]);
-        } else {
-            const QString item = rs.text(QStringLiteral("ItemNameText"));
-            category.rows.push_back(
-                {item, rs.number(QStringLiteral("TQty")), rs.number(QStringLiteral("TAmt"))});
-            category.unitPrices.insert(item, rs.text(QStringLiteral("Price1")));
+    for (qsizetype first = 0; first < std::ssize(sources); first += kSourcesPerStatement) {
+        const std::span<const SalesSource> part(
+            sources.data() + first,
+            static_cast<std::size_t>(std::min(kSourcesPerStatement, std::ssize(sources) - first)));
+        for (Recordset rs = run.host.query(layout ? codeSalesStatement(run, part, numbers, *layout)
+                                                  : itemSalesStatement(run, part, numbers));
+             !rs.atEnd(); rs.moveNext()) {
+            const QString store = byStore ? rs.text(QStringLiteral("StoreNo")) : QString();
+            const QString number = plainNumber(rs.number(QStringLiteral("TypeNo")));
+            CategorySales& category = sales[store][number];
+            if (layout) {
+                addCodeRow(rs, category, codeRows[storeCategoryKey(store, number)]);
+            } else {
+                const QString item = rs.text(QStringLiteral("ItemNameText"));
+                category.rows.push_back(
+                    {item, rs.number(QStringLiteral("TQty")), rs.number(QStringLiteral("TAmt"))});
+                category.unitPrices.insert(item, rs.text(QStringLiteral("Price1")));
+            }
         }
     }
     return sales;
@@ -380,14 +425,17 @@ BlockSales StoreSales::of(const CategoryBlock& block, const CodeLayout* layout) 
     return m_byStore->value(block.storeKey);
 }
 
+// One grouped statement over every store: the day totals are few, and a grouping each
+// would read them once per store. The database matches the grid's ids to the totals'
+// spellings and answers by position.
 double StoreSales::turnoverOf(const ReportRun& run, const QString& storeKey) {
     if (!m_turnover) {
         m_turnover.emplace();
         for (Recordset rs = run.host.query(
                  QStringLiteral("Select k.KeyNo as StoreNo , x.TAmt From (Select StoreID , "
                                 "Sum(OrderAmt) as TAmt From Dsales ") +
-                 chainFilter(run.params) + QStringLiteral(" Group by StoreID) x") +
-                 joinedToGridStores(run, true));
+                 chainFilter(run.params) + QStringLiteral(" Group by StoreID) x Join ") +
+                 numberedKeys(run.screen.fgStore) + QStringLiteral(" k On x.StoreID = k.KeyText"));
              !rs.atEnd(); rs.moveNext())
             m_turnover->insert(rs.text(QStringLiteral("StoreNo")),
                                rs.number(QStringLiteral("TAmt")));

@@ -378,19 +378,13 @@ TEST_P(RankingFamily, CategoryByStoreQuotesEachStoreIdAsTheGridHoldsIt) {
     request.fgStore = {QStringLiteral("S'02")};
     RecordingHost host;
     categoryByStoreRanking(request, host);
-    const QString begin = gDBType == u"SQLITE" ? QStringLiteral("'2024-03-01'")
-                                               : QStringLiteral("'2024/03/01 00:00:00'");
-    const QString end = gDBType == u"SQLITE" ? QStringLiteral("'2024-03-02'")
-                                             : QStringLiteral("'2024/03/02 00:00:00'");
-    // The store's turnover: summed by store, then matched to the grid's id by the
-    // database, which answers with the id's place in the grid.
-    EXPECT_EQ(host.statements.first(),
-              QStringLiteral("Select k.KeyNo as StoreNo , x.TAmt From (Select StoreID , "
-                             "Sum(OrderAmt) as TAmt From Dsales  Where OPDate >= ") +
-                  begin + QStringLiteral("   And OPDate <= ") + end +
-                  QStringLiteral("   And StoreID in ('S''02') Group by StoreID) x Join ") +
-                  numberedKeys({QStringLiteral("S'02")}) +
-                  QStringLiteral(" k On x.StoreID = k.KeyText"));
+    // The store's turnover and sales are asked with the id as the grid holds it, quoted
+    // whole.
+    ASSERT_GE(host.statements.size(), 2);
+    EXPECT_TRUE(host.statements[0].contains(numberedKeys({QStringLiteral("S'02")})))
+        << host.statements[0].toStdString();
+    EXPECT_TRUE(host.statements[1].contains(QStringLiteral("   And StoreID = 'S''02'")))
+        << host.statements[1].toStdString();
     EXPECT_TRUE(host.messages.contains(QStringLiteral("統計品項:燒賣")));
     EXPECT_EQ(host.gridLines()[1], QStringLiteral("店別:S'02"));
 }
