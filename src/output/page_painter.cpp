@@ -4,10 +4,13 @@
 #include "output/text_measure.h"
 
 #include <QBuffer>
+#include <QGlyphRun>
+#include <QHash>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTextLayout>
 #include <algorithm>
 
 namespace zpx {
@@ -17,31 +20,68 @@ namespace {
 // Hairline width of table lines: 1/2 point.
 constexpr double kLineWidth = 10;
 
-Qt::Alignment qtAlign(HAlign align) {
-    switch (align) {
-    case HAlign::Centre:
-        return Qt::AlignHCenter;
-    case HAlign::Right:
-        return Qt::AlignRight;
-    case HAlign::Left:
-        break;
+// A line of text shaped once: its glyphs (placed from the line's top left) and its
+// width. Reports print the same names, numbers and shares on page after page, and
+// shaping a text is the most of what drawing it costs.
+struct ShapedLine {
+    QList<QGlyphRun> runs;
+    double width = 0;
+};
+
+class ShapedLines {
+public:
+    const ShapedLine& of(const FontSpec& spec, const QString& text) {
+        const QString key = spec.name + QLatin1Char('|') + QString::number(spec.size) +
+                            (spec.bold ? QStringLiteral("|b|") : QStringLiteral("||")) + text;
+        if (const auto known = m_lines.constFind(key); known != m_lines.constEnd())
+            return *known;
+        if (m_lines.size() >= kLinesKept)
+            m_lines.clear();
+        return *m_lines.insert(key, shape(surfaceFont(spec), text));
     }
-    return Qt::AlignLeft;
+
+private:
+    static constexpr qsizetype kLinesKept = 100000;
+
+    static ShapedLine shape(const QFont& font, const QString& text) {
+        QTextLayout layout(text, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        if (line.isValid())
+            line.setPosition(QPointF(0, 0));
+        layout.endLayout();
+        return {layout.glyphRuns(), line.isValid() ? line.naturalTextWidth() : 0};
+    }
+
+    QHash<QString, ShapedLine> m_lines;
+};
+
+// Painting is on one thread at a time per surface; each thread keeps its own lines.
+ShapedLines& shapedLines() {
+    thread_local ShapedLines lines;
+    return lines;
 }
 
 struct ItemPainter {
     QPainter& painter;
 
+    // Each line is one line of the layout: whatever it holds, it is drawn as one, from
+    // the top of its row, placed as the item aligns it.
     void operator()(const TextItem& item) const {
-        painter.setFont(surfaceFont(item.font));
         painter.setPen(Qt::black);
-        // Each line is one line of the layout: whatever it holds, it is drawn as one.
-        const int flags = static_cast<int>(qtAlign(item.align) | Qt::AlignTop) | Qt::TextDontClip |
-                          Qt::TextSingleLine;
         double y = item.rect.top();
         for (const QString& line : item.lines) {
-            painter.drawText(QRectF(item.rect.left(), y, item.rect.width(), item.lineHeight), flags,
-                             line);
+            const ShapedLine& shaped = shapedLines().of(item.font, line);
+            double x = item.rect.left();
+            if (item.align == HAlign::Right)
+                x = item.rect.right() - shaped.width;
+            else if (item.align == HAlign::Centre)
+                x = item.rect.left() + (item.rect.width() - shaped.width) / 2;
+            for (const QGlyphRun& run : shaped.runs)
+                painter.drawGlyphRun(QPointF(x, y), run);
             y += item.lineHeight;
         }
     }
