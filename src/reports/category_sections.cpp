@@ -127,8 +127,9 @@ struct SalesSource {
     QString storeNo;
 };
 
-// SQLite takes at most 500 selects in one compound statement.
-constexpr qsizetype kSourcesPerStatement = 400;
+// Stores grouped in one statement: SQLite keeps each select's grouping (about 2 MB)
+// until the statement ends, so a chain's stores go a few at a time.
+constexpr qsizetype kSourcesPerStatement = 8;
 
 // The chain's one source under `chainFilter`, or one per row of the store grid, each
 // store matched to the sales' spellings of its id by the database (as a statement per
