@@ -11,6 +11,7 @@
 #include "reports/kit/report_frame.h"
 #include "reports/kit/report_host.h"
 #include "reports/kit/report_statements.h"
+#include "reports/kit/side_by_side_statements.h"
 
 #include <QHash>
 #include <algorithm>
@@ -231,7 +232,7 @@ QString codeSalesStatement(const ReportRun& run, std::span<const SalesSource> so
 
 // Adds one row of the code statement: its figures to its code's row (a code without
 // one to the category's row for no code), its variant line to its code.
-void addCodeRow(const Recordset& rs, CategorySales& sales, QHash<QString, std::size_t>& rowOfKey) {
+void addCodeRow(const ReadRows& rs, CategorySales& sales, QHash<QString, std::size_t>& rowOfKey) {
     const QString code = rs.text(QStringLiteral("CodeText"));
     const bool noCode = rs.isNull(QStringLiteral("CodeText"));
     const QString key = noCode ? QStringLiteral("\x01") : u'=' + code;
@@ -254,9 +255,9 @@ void addCodeRow(const Recordset& rs, CategorySales& sales, QHash<QString, std::s
 }
 
 // The sales under `filter` in one grouping (for a by-store run, one per store, read in
-// as few statements as the database takes): items by name (no layout) or codes, by
-// store when `byStore` (under its position in the store grid, else under the key ""),
-// by category number.
+// few statements, side by side where the database gains by it): items by name (no
+// layout) or codes, by store when `byStore` (under its position in the store grid, else
+// under the key ""), by category number.
 QHash<QString, BlockSales> readSales(const ReportRun& run, const QString& filter,
                                      const CodeLayout* layout, bool byStore) {
     QHash<QString, BlockSales> sales;
@@ -264,14 +265,17 @@ QHash<QString, BlockSales> readSales(const ReportRun& run, const QString& filter
     const std::vector<SalesSource> sources = salesSources(run, filter, byStore);
     if (numbers.isEmpty() || sources.empty())
         return sales;
-    QHash<QString, QHash<QString, std::size_t>> codeRows; // by store and category
+    QStringList statements;
     for (qsizetype first = 0; first < std::ssize(sources); first += kSourcesPerStatement) {
         const std::span<const SalesSource> part(
             sources.data() + first,
             static_cast<std::size_t>(std::min(kSourcesPerStatement, std::ssize(sources) - first)));
-        for (Recordset rs = run.host.query(layout ? codeSalesStatement(run, part, numbers, *layout)
-                                                  : itemSalesStatement(run, part, numbers));
-             !rs.atEnd(); rs.moveNext()) {
+        statements << (layout ? codeSalesStatement(run, part, numbers, *layout)
+                              : itemSalesStatement(run, part, numbers));
+    }
+    QHash<QString, QHash<QString, std::size_t>> codeRows; // by store and category
+    for (ReadRows& rs : readStatements(run.host, statements)) {
+        for (; !rs.atEnd(); rs.moveNext()) {
             const QString store = byStore ? rs.text(QStringLiteral("StoreNo")) : QString();
             const QString number = plainNumber(rs.number(QStringLiteral("TypeNo")));
             CategorySales& category = sales[store][number];

@@ -11,7 +11,9 @@
 #include "reports/kit/report_frame.h"
 #include "reports/kit/report_host.h"
 #include "reports/kit/report_statements.h"
+#include "reports/kit/side_by_side_statements.h"
 
+#include <QHash>
 #include <vector>
 
 namespace zpx {
@@ -28,16 +30,69 @@ struct Options {
     std::optional<PeriodComparison> comparison;
 };
 
-// Each item named by the smallest of its spellings, whichever the database met first.
-QString rankingStatement(const ReportRun& run, const Options& options) {
+// Each item named by the smallest of its spellings, whichever the database met first;
+// the sales of the stores in `stores` (the chosen stores' quoted ids).
+QString rankingStatement(const ReportRun& run, const Options& options, const QString& stores) {
     QString sql = QStringLiteral("Select ") + groupSpelling(u"ItemName") +
                   QStringLiteral(" as ItemNameText , Sum(Qty) as TQty  , sum(Amt) as TAmt  from "
                                  "orderSum ") +
-                  chainFilter(run.params);
+                  salesDateRange(run.params) + QStringLiteral("   And StoreID in (") + stores +
+                  u')';
     if (!options.categories.isEmpty())
         sql += QStringLiteral("   And typeno in (") + options.categories + u')';
     sql += priceAndQtyExclusions(run.screen, u"Price", u"qty");
     return sql + QStringLiteral(" Group by ItemName ") + rankOrder(options.byQty);
+}
+
+QString rankingStatement(const ReportRun& run, const Options& options) {
+    return rankingStatement(run, options, run.params.pvStoreList);
+}
+
+// The chosen stores' quoted ids in two halves, for the ranking read side by side.
+QStringList storeHalves(const ReportRun& run) {
+    const QStringList& ids = run.screen.fgStore;
+    const qsizetype half = (ids.size() + 1) / 2;
+    QStringList halves;
+    for (const QStringList& part : {ids.mid(0, half), ids.mid(half)}) {
+        QStringList quoted;
+        for (const QString& id : part)
+            quoted << QuotStr(id);
+        halves << quoted.join(u',');
+    }
+    return halves;
+}
+
+// The ranked rows. Where the database runs a statement on one core (SQLite), the
+// stores' two halves are summed side by side and their sums added here, each item
+// under the smallest of its spellings and met as the database compares items; the rows
+// are then ranked as one statement's are.
+std::vector<RankedRow> rankedItems(const ReportRun& run, const Options& options) {
+    const QStringList halves = storeHalves(run);
+    if (!sidesGain(run.host) || run.screen.fgStore.size() < 2)
+        return rankedRows(run.host, rankingStatement(run, options), QStringLiteral("ItemNameText"),
+                          options.byQty, run.params.pvRank);
+    QStringList statements;
+    for (const QString& stores : halves)
+        statements << rankingStatement(run, options, stores);
+    std::vector<RankedRow> sums;
+    QHash<QString, std::size_t> rowOf;
+    for (ReadRows& part : readStatements(run.host, statements)) {
+        for (; !part.atEnd(); part.moveNext()) {
+            const QString spelling = part.text(QStringLiteral("ItemNameText"));
+            const QString key = keyForMatching(spelling);
+            auto known = rowOf.find(key);
+            if (known == rowOf.end()) {
+                known = rowOf.insert(key, sums.size());
+                sums.push_back({spelling, 0, 0});
+            }
+            RankedRow& row = sums[*known];
+            row.qty += part.number(QStringLiteral("TQty"));
+            row.amt += part.number(QStringLiteral("TAmt"));
+            if (spelling.toUtf8() < row.key.toUtf8())
+                row.key = spelling;
+        }
+    }
+    return rankedInProgram(std::move(sums), options.byQty, run.params.pvRank);
 }
 
 struct Production {
@@ -132,9 +187,7 @@ Figures rowFigures(const ReportRun& run, const Options& options, const RankedRow
 }
 
 void printRanking(const ReportRun& run, Options& options) {
-    const std::vector<RankedRow> items =
-        rankedRows(run.host, rankingStatement(run, options), QStringLiteral("ItemNameText"),
-                   options.byQty, run.params.pvRank);
+    const std::vector<RankedRow> items = rankedItems(run, options);
     if (items.empty()) {
         showStatus(run.host, QStringLiteral("無銷售資籵"));
         return;

@@ -49,8 +49,10 @@ protected:
     }
     bool caseBlind() const { return !isPostgres(); }
 
-    static QStringList linesOf(ReportFn report, const ReportRequest& r) {
+    // `jobs`: statements a run may read side by side (SQLite reads a ranking's parts so).
+    static QStringList linesOf(ReportFn report, const ReportRequest& r, int jobs = 1) {
         RecordingHost host;
+        host.storeReadJobs = jobs;
         report(r, host);
         return host.gridLines();
     }
@@ -109,19 +111,23 @@ TEST_P(LegacyKeys, EveryRankingEqualsItsPerGroupStatements) {
     requests[2].fgGroup[0].selected = requests[2].fgGroup[2].selected = true;
     for (std::size_t i = 0; i < requests.size(); ++i) {
         const ReportRequest& r = requests[i];
-        for (const Report& report : reports)
-            EXPECT_EQ(linesOf(report.run, r).mid(report.headingLines), report.reference(r))
-                << report.name << ", request " << i;
-        // The sales ranking is one statement on the database either way; its rows name
-        // each item by its smallest spelling.
-        QStringList ranked;
-        for (const QString& line : linesOf(salesRanking, r).mid(4)) {
-            const QStringList cells = line.split(u'|');
-            if (cells.value(0).isEmpty())
-                break; // the totals row
-            ranked << cells.mid(0, 4).join(u'|');
+        for (const int jobs : {1, 2}) {
+            for (const Report& report : reports)
+                EXPECT_EQ(linesOf(report.run, r, jobs).mid(report.headingLines),
+                          report.reference(r))
+                    << report.name << ", request " << i << ", jobs " << jobs;
+            // The sales ranking's rows name each item by its smallest spelling, whether
+            // one statement sums them or its stores' halves are summed side by side.
+            QStringList ranked;
+            for (const QString& line : linesOf(salesRanking, r, jobs).mid(4)) {
+                const QStringList cells = line.split(u'|');
+                if (cells.value(0).isEmpty())
+                    break; // the totals row
+                ranked << cells.mid(0, 4).join(u'|');
+            }
+            EXPECT_EQ(ranked, test::salesRankingRowsReference(r))
+                << "sales ranking, request " << i << ", jobs " << jobs;
         }
-        EXPECT_EQ(ranked, test::salesRankingRowsReference(r)) << "sales ranking, request " << i;
     }
 }
 

@@ -53,6 +53,7 @@ public:
         storeStatements << sql;
         return ReportHost::storeQuery(sql);
     }
+    void statementReadAside(const QString& sql, qint64) override { statements << sql; }
     // Stores read side by side hand their statements over in grid order.
     void storeReadDone(const QString&, const StoreReadLog& log) override {
         for (const auto& statement : log.statements)

@@ -41,6 +41,11 @@ bool BatchHost::connectStore(const QString& storeID, QString& reason) {
                  [&] { return ReportHost::connectStore(storeID, reason); });
 }
 
+void BatchHost::statementReadAside(const QString& sql, qint64 nanoseconds) {
+    if (m_timeStatements)
+        reportTime(nanoseconds, sql);
+}
+
 void BatchHost::storeReadDone(const QString& storeID, const StoreReadLog& log) {
     if (!m_timeStatements)
         return;

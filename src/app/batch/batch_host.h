@@ -32,6 +32,7 @@ public:
     Recordset storeQuery(const QString& sql) override;
     bool connectStore(const QString& storeID, QString& reason) override;
     // A store read on a worker: its connection and statement times, as above.
+    void statementReadAside(const QString& sql, qint64 nanoseconds) override;
     void storeReadDone(const QString& storeID, const StoreReadLog& log) override;
     StatusLine& statusLine() override { return *this; }
     void setBusy(bool) override {}

@@ -70,6 +70,10 @@ public:
     // A store read on a worker, handed over on the report's thread in grid order with
     // the statements it ran, so that a host may record or time them.
     virtual void storeReadDone(const QString& storeID, const StoreReadLog& log);
+    // A head-office statement run side by side with others on a connection of its own
+    // (readStatements), handed over on the report's thread with its time, so that a
+    // host may record or time it as it does the statements it runs itself.
+    virtual void statementReadAside(const QString& /*sql*/, qint64 /*nanoseconds*/) {}
 
     // The save dialog with a default name and a filter ("csv檔案 (*.csv);;所有檔案 (*)");
     // "" when the user cancels.
