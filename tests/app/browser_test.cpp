@@ -182,7 +182,7 @@ TEST_P(ReportPage, PrintsEveryCellStaysInsideTheWindowAndLoadsNothing) {
     QProcess text;
     text.start(tool("pdftotext"),
                {QStringLiteral("-raw"), base + QStringLiteral(".pdf"), QStringLiteral("-")});
-    ASSERT_TRUE(text.waitForFinished(60000));
+    ASSERT_TRUE(text.waitForFinished(test::kPatienceMs));
     const QString printed = QString::fromUtf8(text.readAllStandardOutput());
 
     QString lines = QString::fromUtf8(test::readFile(csv));

@@ -16,7 +16,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace zpx {
@@ -213,35 +212,36 @@ TEST_P(DesktopRankingFamily, ALongRunStopsWithCancelOrEscapeAndShowsNothing) {
                          QStringLiteral("select 'S01', '2024-03-01', 1, 'Many' || i, 'M' || i, '', "
                                         "'K1', 10, '1', '', 1, 10 from n"));
 
+    // The item lines count their way through the ranked rows, the longest part of the run.
+    const QRegularExpression countingItems(QStringLiteral("^統計品項:\\S+  \\d+ / \\d+$"));
     for (const bool byEscape : {false, true}) {
         QString progress;
         bool previewShown = false;
-        QTimer press;
-        QObject::connect(&press, &QTimer::timeout, [&] {
+        // Stops the run once 取消 is offered and the status line counts items, however
+        // long the steps before them take; a run that ends first shows its preview.
+        test::pollUntilDone([&](bool lastTry) {
             if (QWidget* modal = QApplication::activeModalWidget()) {
                 previewShown = true;
                 if (auto* preview = dynamic_cast<PreviewWindow*>(modal))
                     preview->cmdExit_Click();
-                return;
+                return true;
             }
             auto* cancel = form->findChild<QPushButton*>(QStringLiteral("cmdCancelRun"));
-            if (!cancel || !cancel->isVisible() || !cancel->isEnabled() || !progress.isEmpty())
-                return;
-            progress = child<QLabel>(*form, "elaMsg").text();
+            const QString line = child<QLabel>(*form, "elaMsg").text();
+            if (!cancel || !cancel->isVisible() || !cancel->isEnabled() ||
+                !countingItems.match(line).hasMatch())
+                return lastTry;
+            progress = line;
             if (byEscape)
                 QTest::keyClick(form.get(), Qt::Key_Escape);
             else
                 cancel->click();
+            return true;
         });
-        press.start(20);
         child<QPushButton>(*form, "cmdPrintByGroup").click();
-        press.stop();
 
         EXPECT_FALSE(previewShown) << byEscape;
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^統計品項:\\S+  \\d+ / \\d+$"))
-                        .match(progress)
-                        .hasMatch())
-            << progress.toStdString();
+        EXPECT_FALSE(progress.isEmpty()) << "the run ended before it counted its items";
         EXPECT_TRUE(form->isEnabled()) << byEscape;
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         EXPECT_EQ(child<QLabel>(*form, "elaMsg").text(), QStringLiteral("已取消"));

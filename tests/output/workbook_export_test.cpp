@@ -17,6 +17,7 @@
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <atomic>
+#include <chrono>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -448,7 +449,9 @@ TEST_F(WorkbookFiles, TemplateThatIsNoRegularFileOrTooLargeIsRefusedUnread) {
     std::atomic<bool> done = false;
     std::atomic<bool> rescued = false;
     std::thread rescuer([&] {
-        for (int i = 0; i < 200 && !done; ++i)
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(test::kPatienceMs);
+        while (!done && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         if (done)
             return;
