@@ -13,10 +13,12 @@
 #include "test_support.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <random>
+#include <tuple>
 
 namespace zpx {
 namespace {
@@ -225,6 +227,28 @@ QString shareTitles(const ReportRequest& r, bool scrapQuantity) {
            (r.chkPrintODRate ? QStringLiteral("|報廢率") : QString());
 }
 
+// The reference's own ranking of a statement's rows, kept apart from the reports'
+// helpers so that a fault in those shows: every row read, ordered by the ranked figure
+// (largest first), equal figures by key in byte order and then by the other figure
+// (largest first), and as many rows kept as the rank count rounded up (2.5 keeps
+// three). The generated figures are whole numbers, so they compare exactly.
+std::vector<RankedRow> referenceRanking(ReportHost& host, const QString& sql, const char* key,
+                                        bool byQty, double rankCount) {
+    std::vector<RankedRow> rows;
+    for (Recordset rs = host.query(sql); !rs.atEnd(); rs.moveNext())
+        rows.push_back({rs.text(QString::fromLatin1(key)), rs.number(QStringLiteral("TQty")),
+                        rs.number(QStringLiteral("TAmt"))});
+    const auto order = [byQty](const RankedRow& row) {
+        const double ranked = byQty ? row.qty : row.amt;
+        const double other = byQty ? row.amt : row.qty;
+        return std::tuple(-ranked, row.key.toUtf8(), -other);
+    };
+    std::sort(rows.begin(), rows.end(),
+              [&](const RankedRow& a, const RankedRow& b) { return order(a) < order(b); });
+    rows.resize(std::min(rows.size(), static_cast<std::size_t>(std::ceil(rankCount))));
+    return rows;
+}
+
 QString statementOf(const char* key, const QString& filter, const QString& conditions) {
     const QString column = QString::fromLatin1(key);
     return QStringLiteral("Select ") + column +
@@ -270,12 +294,11 @@ QStringList kitchenTypeReference(const ReportRequest& r) {
                         QStringLiteral("Select sum(Amt) as TAmt From ordersum ") + filter +
                             priceAndQtyExclusions(r) + is(" And KPType = ") + categoryCondition,
                         "TAmt");
-        const std::vector<RankedRow> rows = rankedRows(
+        const std::vector<RankedRow> rows = referenceRanking(
             host,
             statementOf("ItemName", filter,
-                        priceAndQtyExclusions(r) + is(" And kptype = ") + categoryCondition) +
-                rankOrder(r.optRankQty),
-            QStringLiteral("ItemName"), r.optRankQty, run->params.pvRank);
+                        priceAndQtyExclusions(r) + is(" And kptype = ") + categoryCondition),
+            "ItemName", r.optRankQty, run->params.pvRank);
         QString caption = QStringLiteral("送廚別：(未設定)");
         if (type) {
             const Recordset rs = host.query(
@@ -405,9 +428,8 @@ QStringList categoryBlockReference(const ReportRequest& r, const CheckedParams& 
             host, QStringLiteral("Select sum(Amt) as TAmt From ordersum ") + filter + conditions,
             "TAmt");
         const char* key = layout.byCode ? "ItemCode" : "ItemName";
-        const std::vector<RankedRow> rows =
-            rankedRows(host, statementOf(key, filter, conditions) + rankOrder(r.optRankQty),
-                       QString::fromLatin1(key), r.optRankQty, rankCount);
+        const std::vector<RankedRow> rows = referenceRanking(
+            host, statementOf(key, filter, conditions), key, r.optRankQty, rankCount);
         const QString caption =
             QStringLiteral("類別：") + category.typeName + QStringLiteral(" 編號：") + number;
         tables.add(
