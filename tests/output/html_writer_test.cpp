@@ -282,6 +282,21 @@ TEST_F(HtmlPage, EveryDatabaseTextIsEscaped) {
               QStringLiteral("&lt;a href=&#39;x&#39;&gt;&quot;&amp;&quot;&lt;/a&gt;"));
 }
 
+// A text holding characters a page cannot carry (control characters, U+FFFE) still
+// makes a well-formed page: they show as U+FFFD, tabs and line breaks stay.
+TEST_F(HtmlPage, CharactersAPageCannotCarryShowAsReplacements) {
+    const QString text = QStringLiteral("a\u0001b\u001Fc\uFFFE\td");
+    const QString shown = QStringLiteral("a\uFFFDb\uFFFDc\uFFFD\td");
+    begin();
+    preview.fvHeader = text;
+    caption(text);
+    rankingTable({QStringLiteral("1|") + protectedCell(text) + QStringLiteral("|1|10;")});
+    const auto root = page();
+    ASSERT_FALSE(HasFailure()) << "the page is no well-formed XML";
+    EXPECT_EQ(root->all("h1")[0]->allText(), shown);
+    EXPECT_EQ(root->all("td")[1]->allText(), shown);
+}
+
 // Nothing is fetched: no element names another file or site, and the page itself
 // forbids loading or running anything.
 TEST_F(HtmlPage, NothingOutsideThePageIsReferenced) {
