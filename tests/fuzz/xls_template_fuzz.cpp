@@ -48,7 +48,8 @@ std::optional<QByteArray> appendTwice(const QByteArray& stream) {
         return std::nullopt;
     const TemplateAppend second = appendToTemplateStream(first.stream, reportLines());
     fuzz::check(second.problem == TemplateAppend::Problem::None,
-                "a stream the reader wrote is accepted again");
+                "a stream the reader wrote is accepted again",
+                QStringLiteral("problem %1").arg(static_cast<int>(second.problem)));
     fuzz::check(second.firstRow == first.firstRow + reportLines().Rows(),
                 "lines appended again go right under the first",
                 QStringLiteral("%1 then %2").arg(first.firstRow).arg(second.firstRow));

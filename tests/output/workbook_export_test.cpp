@@ -5,6 +5,8 @@
 #include "output/csv_export.h"
 #include "output/ui/preview_window.h"
 #include "output/workbook_export.h"
+#include "output/xls_template.h"
+#include "output/xls_workbook.h"
 #include "output_fixtures.h"
 #include "test_support.h"
 
@@ -385,6 +387,24 @@ TEST_F(TemplateWorkbook, RowsGoUnderTheLastUsedRowAndEverythingElseIsKept) {
         EXPECT_EQ(office->texts(0).first(), QStringLiteral("銷售排行表"));
         EXPECT_EQ(office->texts(firstRow + 2).mid(0, 4), expected[2]);
     }
+}
+
+// A stray BOUNDSHEET record with no data inside a sheet holds no position to move:
+// the appended stream keeps every record whole and takes more rows again.
+TEST(TemplateStream, AStrayEmptySheetRecordIsCopiedAsItIs) {
+    const LineGrid grid = gridOf(2, {QStringLiteral("a|b"), QStringLiteral("c|d")});
+    QByteArray stream = newWorkbookStream(grid);
+    const auto records = biff::readRecords(stream);
+    ASSERT_TRUE(records);
+    QByteArray stray;
+    biff::appendRecord(stray, biff::Rec::BoundSheet, QByteArray());
+    stream.insert(records->back().offset, stray); // before the sheet's EOF
+    const TemplateAppend first = appendToTemplateStream(stream, grid);
+    ASSERT_EQ(first.problem, TemplateAppend::Problem::None);
+    ASSERT_TRUE(biff::readRecords(first.stream));
+    const TemplateAppend second = appendToTemplateStream(first.stream, grid);
+    EXPECT_EQ(second.problem, TemplateAppend::Problem::None);
+    EXPECT_EQ(second.firstRow, first.firstRow + grid.Rows());
 }
 
 // A template that cannot take the rows is refused with a message and the target

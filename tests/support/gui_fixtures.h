@@ -27,16 +27,19 @@ inline void stopPendingWaits() {
 }
 
 // A timer that calls `poll` every 10 ms while the event loop runs, until `poll` says
-// it is done, the wait's deadline (kPatienceMs) passes or the test ends.
+// it is done, the wait's deadline (kPatienceMs) passes or the test ends. The timer
+// stands still while `poll` runs, so a window that `poll` opens in turn (its own event
+// loop) does not call it again.
 inline void pollUntilDone(std::function<bool(bool lastTry)> poll) {
     auto* timer = new QTimer(&pendingWaits());
+    timer->setSingleShot(true);
     auto started = std::make_shared<QElapsedTimer>();
     started->start();
     QObject::connect(timer, &QTimer::timeout, [timer, poll, started] {
-        if (!poll(started->elapsed() >= kPatienceMs))
-            return;
-        timer->stop();
-        timer->deleteLater();
+        if (poll(started->elapsed() >= kPatienceMs))
+            timer->deleteLater();
+        else
+            timer->start();
     });
     timer->start(10);
 }
