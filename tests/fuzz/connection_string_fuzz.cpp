@@ -89,8 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString after = plainOf(QString::fromUtf8(pieces.value(2)));
     const QString key = QString::fromLatin1(kPasswordKeys[choice.byte % kPasswordKeys.size()]);
 
-    // The whole input as a string, as a user might type it.
-    checkOutputs(QString::fromUtf8(fuzz::bytesOf(data, size)).remove(QChar(u'\0')));
+    // The whole input as a string, as a user might type it: its private-use characters
+    // are no password's, so only the routines' own failures count here.
+    checkOutputs(plainOf(QString::fromUtf8(fuzz::bytesOf(data, size)).remove(QChar(u'\0'))));
     if (password.isEmpty() || std::none_of(password.begin(), password.end(), isPrivate))
         return 0;
 
