@@ -176,10 +176,13 @@ QtConnectionSpec odbcBridgeSpec(const std::vector<Part>& parts, int connectTimeo
             key = QStringLiteral("UID");
         else if (key.compare(u"Password", Qt::CaseInsensitive) == 0)
             key = QStringLiteral("PWD");
-        // ODBC quotes with braces: a value quoted the ADO way is re-quoted for it.
+        // ODBC quotes with braces: a value quoted the ADO way is re-quoted for it. A
+        // brace left open is re-quoted too: passed on as written it would close on a
+        // later value's brace and take the password into a value the driver shows.
         const qsizetype eq = p.raw.indexOf(u'=');
         const QString asWritten = eq < 0 ? QString() : p.raw.mid(eq + 1).trimmed();
-        odbc << key + u'=' + (asWritten.startsWith(u'{') ? asWritten : odbcValue(p.value));
+        const bool closedBraces = p.quoted && asWritten.startsWith(u'{');
+        odbc << key + u'=' + (closedBraces ? asWritten : odbcValue(p.value));
     }
     spec.databaseName = odbc.join(u';');
     spec.options = odbcTimeouts(connectTimeoutSeconds);

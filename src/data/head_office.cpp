@@ -51,13 +51,19 @@ bool openInDevelopmentMode() {
 
 // The password goes in quoted where it holds ";" or a quote: appended as it is, its
 // tail would become keys of its own and show in clear where the string is masked.
+// A quote the string leaves open would take an appended password into its own value,
+// where it would neither reach the server nor be masked: then the password goes first.
 QString withPassword(const QString& connectionString, const QString& password) {
     if (hasPassword(connectionString))
         return connectionString;
-    const QString value = quotedConnectionValue(password);
-    if (connectionString.indexOf(u".Jet.", 0, Qt::CaseInsensitive) > 0)
-        return connectionString + QStringLiteral(";Jet OLEDB:Database Password=") + value + u';';
-    return connectionString + QStringLiteral(";Password=") + value + u';';
+    const QString key = connectionString.indexOf(u".Jet.", 0, Qt::CaseInsensitive) > 0
+                            ? QStringLiteral("Jet OLEDB:Database Password")
+                            : QStringLiteral("Password");
+    const QString pair = key + u'=' + quotedConnectionValue(password) + u';';
+    const QString appended = connectionString + u';' + pair;
+    if (connectionStringValue(appended, key) == password)
+        return appended;
+    return pair + connectionString;
 }
 
 bool isNetworkAlive() {

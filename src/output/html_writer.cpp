@@ -286,8 +286,17 @@ private:
 
 } // namespace
 
+// Characters a page cannot carry (control characters but tab and line breaks, and
+// the two non-characters U+FFFE and U+FFFF) are shown as U+FFFD instead: left in,
+// they make the page unreadable to any reader stricter than a browser.
 QString htmlEscaped(const QString& text) {
-    return text.toHtmlEscaped().replace(u'\'', QStringLiteral("&#39;"));
+    QString escaped = text.toHtmlEscaped().replace(u'\'', QStringLiteral("&#39;"));
+    for (QChar& c : escaped) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0xFFFE || u == 0xFFFF)
+            c = QChar::ReplacementCharacter;
+    }
+    return escaped;
 }
 
 HtmlPageFrame htmlPageFrame(const ReportPreview& preview) {

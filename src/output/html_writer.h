@@ -24,7 +24,8 @@ struct HtmlPageFrame {
 HtmlPageFrame htmlPageFrame(const ReportPreview& preview);
 
 // `text` with &, <, >, " and ' written as character references, so a text from the
-// database is always shown as text and never read as markup.
+// database is always shown as text and never read as markup; characters a page cannot
+// carry become U+FFFD.
 QString htmlEscaped(const QString& text);
 
 QString htmlText(const HtmlDocument& document, const HtmlPageFrame& frame);

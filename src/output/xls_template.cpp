@@ -273,7 +273,9 @@ public:
         m_newOffset.insert(r.offset, static_cast<quint32>(m_out.size()));
         const QByteArray& data = replacedData ? *replacedData : r.data;
         appendRecord(m_out, r.type, data);
-        if (r.type == Rec::BoundSheet || r.type == Rec::Index)
+        // A BOUNDSHEET too short to hold a position has none to move: writing one
+        // would overwrite the record after it.
+        if ((r.type == Rec::BoundSheet && data.size() >= 4) || r.type == Rec::Index)
             m_fixups.push_back({m_out.size() - data.size(), i});
     }
     QByteArray& out() { return m_out; }

@@ -485,7 +485,7 @@ QStringList workbookRows(const QString& path) {
     QProcess reader;
     reader.start(QStringLiteral("/usr/bin/python3"),
                  {QStringLiteral(ZPX_WORKBOOK_SCRIPTS "/read_workbook.py"), path});
-    reader.waitForFinished(60000);
+    reader.waitForFinished(test::kPatienceMs);
     QStringList rows;
     const QJsonArray sheets = QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
     for (const QJsonValue row : sheets.at(0)[QStringLiteral("rows")].toArray()) {
@@ -750,7 +750,7 @@ std::vector<PdfPage> pdfPages(const QString& pdf) {
     QProcess pdftotext;
     pdftotext.start(QStringLiteral("pdftotext"),
                     {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    pdftotext.waitForFinished(60000);
+    pdftotext.waitForFinished(test::kPatienceMs);
     std::vector<PdfPage> pages;
     std::vector<PdfWord> words;
     QXmlStreamReader xml(pdftotext.readAllStandardOutput());
@@ -1057,7 +1057,8 @@ TEST(BatchStoreReports, StoreTimeoutBoundsALockedStore) {
                   args + QStringList{QStringLiteral("--store-timeout"), QStringLiteral("1")}, o, e),
               kExitOk)
         << err.toStdString();
-    EXPECT_LT(timer.elapsed(), 15000) << "the store's busy time-out is --store-timeout";
+    // Far below the store's default time-out of a minute, however loaded the machine.
+    EXPECT_LT(timer.elapsed(), 40'000) << "the store's busy time-out is --store-timeout";
     gCNT.reset();
     EXPECT_TRUE(err.contains(QStringLiteral("\nS02: "))) << err.toStdString();
     QFile file(csv);

@@ -106,7 +106,12 @@ class Browser:
             self.call("Browser.close")
         except RuntimeError:
             pass
-        self.proc.wait(timeout=30)
+        # Everything is measured by now: a browser slow to go is ended, not waited on.
+        try:
+            self.proc.wait(timeout=120)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
 
 
 def main():
@@ -143,7 +148,9 @@ def main():
                                     "displayHeaderFooter": False}, session=session)
             with open(out + ".pdf", "wb") as f:
                 f.write(base64.b64decode(printed["data"]))
-            # Let late events (an image's error handler, a deferred request) arrive.
+            # A last look for anything the page must never do after its load (an
+            # image's error handler, a deferred request): a busy machine can only make
+            # this see less, never fail a sound page.
             browser.call("Runtime.evaluate",
                          {"expression": "new Promise(r => setTimeout(r, 200))",
                           "awaitPromise": True}, session=session)

@@ -19,6 +19,7 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 
 namespace zpx {
 namespace {
@@ -88,6 +89,11 @@ struct Case {
     const char* data; // "demo" or "fixture"
     QStringList extra;
 };
+
+// The case by its label in test names and messages (the same in every build).
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class ReportPage : public ::testing::TestWithParam<Case> {
 protected:
@@ -182,7 +188,7 @@ TEST_P(ReportPage, PrintsEveryCellStaysInsideTheWindowAndLoadsNothing) {
     QProcess text;
     text.start(tool("pdftotext"),
                {QStringLiteral("-raw"), base + QStringLiteral(".pdf"), QStringLiteral("-")});
-    ASSERT_TRUE(text.waitForFinished(60000));
+    ASSERT_TRUE(text.waitForFinished(test::kPatienceMs));
     const QString printed = QString::fromUtf8(text.readAllStandardOutput());
 
     QString lines = QString::fromUtf8(test::readFile(csv));
@@ -206,8 +212,9 @@ TEST_P(ReportPage, PrintsEveryCellStaysInsideTheWindowAndLoadsNothing) {
     // The hostile name is the demo's best seller of its last day: the sales ranking
     // lists it, so a page that ran it or lost it cannot pass.
     const bool hostileListed = cells.contains(kHostile);
-    if (QString::fromLatin1(c.report) == u"sales-ranking")
+    if (QString::fromLatin1(c.report) == u"sales-ranking") {
         EXPECT_TRUE(hostileListed);
+    }
     const QJsonArray views = seen.value(QStringLiteral("views")).toArray();
     ASSERT_EQ(views.size(), 2);
     for (const QJsonValue& value : views) {
@@ -218,8 +225,9 @@ TEST_P(ReportPage, PrintsEveryCellStaysInsideTheWindowAndLoadsNothing) {
             << "the page scrolls sideways at " << width << " px";
         for (const char* element : {"images", "scripts", "embedded"})
             EXPECT_EQ(view.value(QString::fromLatin1(element)).toInt(), 0) << element;
-        if (hostileListed)
+        if (hostileListed) {
             EXPECT_TRUE(view.value(QStringLiteral("text")).toString().contains(kHostile));
+        }
     }
     EXPECT_EQ(seen.value(QStringLiteral("requests")).toArray(), QJsonArray());
     EXPECT_EQ(seen.value(QStringLiteral("dialogs")).toArray(), QJsonArray());

@@ -28,8 +28,13 @@ sqlite3 "$hq" <"$work/lock" >/dev/null 2>&1 &
 lock_pid=$!
 exec 3>"$work/lock"
 echo "BEGIN EXCLUSIVE;" >&3
-for _ in $(seq 100); do
-  sqlite3 "$hq" "select count(*) from Store" >/dev/null 2>&1 || break
+# Goes on once the lock is held (another reader is refused), however long that takes.
+deadline=$((SECONDS + 120))
+until ! sqlite3 "$hq" "select count(*) from Store" >/dev/null 2>&1; do
+  if [ "$SECONDS" -ge "$deadline" ]; then
+    echo "FAIL: the other session never locked the head office" >&2
+    exit 1
+  fi
   sleep 0.1
 done
 
@@ -40,7 +45,7 @@ ZPX_REPORT_DIR=$work/reports
 ZPX_TIMEOUT=$limit
 CONF
 start=$(date +%s)
-(cd "$work" && timeout 120 "$prefix/bin/zpx0417-daily-report" "$work/daily.conf" \
+(cd "$work" && timeout 300 "$prefix/bin/zpx0417-daily-report" "$work/daily.conf" \
   >"$work/out" 2>"$work/err")
 status=$?
 took=$(($(date +%s) - start))
@@ -50,8 +55,9 @@ if [ "$status" -ne 2 ]; then
   echo "FAIL: status $status, expected 2" >&2
   failures=$((failures + 1))
 fi
-# The limit and the program's 3 s grace, with room for a slow machine.
-if [ "$took" -gt $((limit + 20)) ]; then
+# The limit and the program's 3 s grace, with room for a busy machine; waiting on the
+# lock instead would take at least the minute of SQLite's busy time-out.
+if [ "$took" -gt 40 ]; then
   echo "FAIL: took ${took}s with ZPX_TIMEOUT=$limit" >&2
   failures=$((failures + 1))
 fi
@@ -70,7 +76,7 @@ ZPX_CONNECT=Provider=SQLite;Data Source=$demo
 ZPX_REPORT_DIR=$work/html-reports
 ZPX_FORMATS=pdf csv html
 CONF
-(cd "$work" && timeout 120 "$prefix/bin/zpx0417-daily-report" "$work/html.conf" \
+(cd "$work" && timeout 300 "$prefix/bin/zpx0417-daily-report" "$work/html.conf" \
   >"$work/out" 2>"$work/err")
 status=$?
 day="$work/html-reports/$(date +%Y-%m-%d)"

@@ -460,7 +460,7 @@ TEST_F(DemoTest, CommandLineRefusesBadInputWithAClearMessage) {
     for (const CliCase& c : cases) {
         QProcess p;
         p.start(QStringLiteral(ZPXDEMO_EXE), c.args);
-        ASSERT_TRUE(p.waitForFinished(60000)) << c.what;
+        ASSERT_TRUE(p.waitForFinished(test::kPatienceMs)) << c.what;
         const QString err = QString::fromUtf8(p.readAllStandardError());
         EXPECT_EQ(p.exitCode(), c.exitCode) << c.what;
         EXPECT_TRUE(err.contains(QLatin1String(c.stderrHas)))
@@ -469,7 +469,7 @@ TEST_F(DemoTest, CommandLineRefusesBadInputWithAClearMessage) {
     }
     QProcess help;
     help.start(QStringLiteral(ZPXDEMO_EXE), {QStringLiteral("--help")});
-    ASSERT_TRUE(help.waitForFinished(60000));
+    ASSERT_TRUE(help.waitForFinished(test::kPatienceMs));
     EXPECT_EQ(help.exitCode(), 0);
     const QString text = QString::fromUtf8(help.readAllStandardOutput());
     for (const char* option : {"--connect", "--menu-connect", "--store-connect", "--catalog",

@@ -16,7 +16,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace zpx {
@@ -227,26 +226,26 @@ TEST_P(DesktopRankingFamily, AStatementThatWouldRunForHoursStopsWithCancelOrEsca
     for (const bool byEscape : {false, true}) {
         bool pressed = false;
         bool previewShown = false;
-        QTimer press;
-        QObject::connect(&press, &QTimer::timeout, [&] {
+        // Stops the run once 取消 is offered, however long the steps before it take; a
+        // run that ends first shows its preview.
+        test::pollUntilDone([&](bool lastTry) {
             if (QWidget* modal = QApplication::activeModalWidget()) {
                 previewShown = true;
                 if (auto* preview = dynamic_cast<PreviewWindow*>(modal))
                     preview->cmdExit_Click();
-                return;
+                return true;
             }
             auto* cancel = form->findChild<QPushButton*>(QStringLiteral("cmdCancelRun"));
-            if (pressed || !cancel || !cancel->isVisible() || !cancel->isEnabled())
-                return;
+            if (!cancel || !cancel->isVisible() || !cancel->isEnabled())
+                return lastTry;
             pressed = true;
             if (byEscape)
                 QTest::keyClick(form.get(), Qt::Key_Escape);
             else
                 cancel->click();
+            return true;
         });
-        press.start(20);
         child<QPushButton>(*form, "cmdPrint").click();
-        press.stop();
 
         EXPECT_TRUE(pressed) << byEscape;
         EXPECT_FALSE(previewShown) << byEscape;

@@ -39,7 +39,7 @@ expect() {
   local what="$1" status="$2" last="$3"
   shift 4
   local got
-  (cd "$work" && timeout 120 "$program" "$@" >"$work/out" 2>"$work/err")
+  (cd "$work" && timeout 300 "$program" "$@" >"$work/out" 2>"$work/err")
   got=$?
   local line
   line="$(grep -v '^$' "$work/err" | tail -n 1)"
@@ -216,7 +216,7 @@ ZPX_CONNECT=$good
 ZPX_FORMATS=pdf csv xls xlsx
 ZPX_REPORT_DIR=$reports_dir
 CONF
-if (cd "$work" && timeout 120 "$prefix/bin/zpx0417-daily-report" "$work/daily.conf" \
+if (cd "$work" && timeout 300 "$prefix/bin/zpx0417-daily-report" "$work/daily.conf" \
   >"$work/out" 2>"$work/err"); then
   today="$reports_dir/$(date +%Y-%m-%d)"
   for ext in pdf csv xls xlsx; do
@@ -229,7 +229,7 @@ else
 fi
 
 # The desktop program without a display says what is wrong instead of aborting.
-(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 60 "$program" \
+(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 300 "$program" \
   >"$work/out" 2>"$work/err")
 status=$?
 if [ "$status" -ne 1 ] || ! grep -q "ZPX0417 report" "$work/err"; then

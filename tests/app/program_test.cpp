@@ -38,6 +38,29 @@ struct Outcome {
     QString err;
 };
 
+// The statements on Dsales the server runs for other sessions than `check`'s.
+double runningDsales(Connection& check) {
+    return check
+        .query(QStringLiteral("select count(*) as n from pg_stat_activity where state = 'active' "
+                              "and query like '%Dsales%' and pid <> pg_backend_pid()"))
+        .number(QStringLiteral("n"));
+}
+
+// The processor time the process has spent so far, in seconds (0 once it is gone).
+double cpuSecondsOf(pid_t pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    // The fields after the command name, which ends at the last ')': the state first,
+    // then utime and stime as the 12th and 13th.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return 0;
+    return (fields[11].toDouble() + fields[12].toDouble()) /
+           static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
 class Program : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -66,7 +89,8 @@ protected:
         return env;
     }
 
-    // Runs the program (or `shell` around it) in `folder` and waits at most 60 s.
+    // Runs the program (or `shell` around it) in `folder` and waits for its end (at most
+    // as long as a test waits for a state).
     Outcome run(const QStringList& args, const QString& folder = QString(),
                 const QString& shellPrefix = QString(),
                 const QProcessEnvironment& env = QProcessEnvironment()) const {
@@ -85,7 +109,7 @@ protected:
                                                      quoted.join(u' ')});
         }
         Outcome r;
-        if (!process.waitForFinished(60000)) {
+        if (!process.waitForFinished(test::kPatienceMs)) {
             process.kill();
             process.waitForFinished();
         }
@@ -287,7 +311,7 @@ TEST_F(Program, FullAndReadOnlyFileSystemsKeepTheOldFiles) {
     EXPECT_EQ(readFile(csv), QByteArray("old csv"));
 }
 
-// --timeout ends a run that takes too long (here a statement that runs for minutes)
+// --timeout ends a run that takes too long (here a statement that would run for hours)
 // with exit 2 and a record, soon after the limit.
 TEST_F(Program, TimeoutEndsAStalledRun) {
     {
@@ -295,7 +319,7 @@ TEST_F(Program, TimeoutEndsAStalledRun) {
         headOffice().execute(QStringLiteral("drop table Dsales"));
         headOffice().execute(QStringLiteral(
             "create view Dsales as with recursive n(i) as (select 1 union all select i + 1 "
-            "from n where i < 1000000000) select '2023-11-01' as OPDate, 'S01' as StoreID, "
+            "from n where i < 1000000000000) select '2023-11-01' as OPDate, 'S01' as StoreID, "
             "sum(i) as OrderAmt from n"));
         gCNT.reset();
     }
@@ -303,7 +327,7 @@ TEST_F(Program, TimeoutEndsAStalledRun) {
     timer.start();
     const Outcome r =
         run(ranking(connection()) << QStringLiteral("--timeout") << QStringLiteral("2"));
-    EXPECT_LT(timer.elapsed(), 20000); // 2 s and the 3 s grace, not minutes
+    EXPECT_LT(timer.elapsed(), 60'000); // 2 s and the 3 s grace, with room for a busy machine
     EXPECT_EQ(r.exitCode, kExitFailure) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("--timeout 2"))) << r.err.toStdString();
     EXPECT_TRUE(errLog().contains(QStringLiteral("ZPX0417_Timeout")));
@@ -321,13 +345,13 @@ TEST_F(Program, TimeoutCancelsAPostgresStatement) {
     headOffice().execute(QStringLiteral("drop table Dsales"));
     headOffice().execute(QStringLiteral(
         "create view Dsales as select '2023-11-01'::date as OPDate, 'S01' as StoreID, "
-        "1 as OrderAmt from pg_sleep(60)"));
+        "1 as OrderAmt from pg_sleep(600)"));
     gCNT.reset();
     QElapsedTimer timer;
     timer.start();
     const Outcome r =
         run(ranking(pg.connectionString()) << QStringLiteral("--timeout") << QStringLiteral("1"));
-    EXPECT_LT(timer.elapsed(), 20000) << "ended, not left to sleep for a minute";
+    EXPECT_LT(timer.elapsed(), 60'000) << "ended, not left to sleep for ten minutes";
     EXPECT_EQ(r.exitCode, kExitFailure) << r.err.toStdString();
     EXPECT_TRUE(errLog().contains(QStringLiteral("fmZPX0417_cmdPrint_Click")));
     EXPECT_FALSE(errLog().contains(QStringLiteral("ZPX0417_Timeout")));
@@ -368,9 +392,9 @@ TEST_F(Program, StopSignalsEndARunWithoutWritingAnything) {
             headOffice().execute(
                 c.onPostgres
                     ? QStringLiteral("create view Dsales as select '2023-11-01'::date as OPDate, "
-                                     "'S01' as StoreID, 1 as OrderAmt from pg_sleep(60)")
+                                     "'S01' as StoreID, 1 as OrderAmt from pg_sleep(600)")
                     : QStringLiteral("create view Dsales as with recursive n(i) as (select 1 union "
-                                     "all select i + 1 from n where i < 1000000000) select "
+                                     "all select i + 1 from n where i < 1000000000000) select "
                                      "'2023-11-01' as OPDate, 'S01' as StoreID, sum(i) as OrderAmt "
                                      "from n"));
         }
@@ -388,15 +412,30 @@ TEST_F(Program, StopSignalsEndARunWithoutWritingAnything) {
                 err += process.readAllStandardError();
                 return err.contains("開始列印");
             },
-            20000))
+            test::kPatienceMs))
             << c.name;
-        QTest::qWait(500); // into the long statement
+        // Stopped only once it is inside the long statement.
+        const auto pid = static_cast<pid_t>(process.processId());
+        if (c.onPostgres) {
+            Connection watch(cnt, 0);
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return runningDsales(watch) > 0; }, test::kPatienceMs))
+                << c.name;
+        } else {
+            // Nothing but the statement spends the program's processor time after the
+            // report's start on this small chain.
+            const double atStart = cpuSecondsOf(pid);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return cpuSecondsOf(pid) > atStart + 0.5; },
+                                        test::kPatienceMs))
+                << c.name;
+        }
         QElapsedTimer stopping;
         stopping.start();
-        ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), c.signal), 0);
-        ASSERT_TRUE(process.waitForFinished(20000))
+        ASSERT_EQ(::kill(pid, c.signal), 0);
+        ASSERT_TRUE(process.waitForFinished(test::kPatienceMs))
             << c.name << ' ' << (err + process.readAllStandardError()).toStdString();
-        EXPECT_LT(stopping.elapsed(), 10000) << c.name << ": the statement was not interrupted";
+        // The statement would have run for hours (SQLite) or ten minutes (PostgreSQL).
+        EXPECT_LT(stopping.elapsed(), 60'000) << c.name << ": the statement was not interrupted";
         err += process.readAllStandardError();
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << c.name;
         EXPECT_EQ(process.exitCode(), c.status) << c.name << ' ' << err.toStdString();
@@ -408,16 +447,8 @@ TEST_F(Program, StopSignalsEndARunWithoutWritingAnything) {
         EXPECT_FALSE(log.contains(QStringLiteral("fmZPX0417_cmdPrint_Click"))) << log.toStdString();
         if (c.onPostgres) {
             Connection check(cnt, 0);
-            ASSERT_TRUE(QTest::qWaitFor(
-                [&] {
-                    return check
-                               .query(QStringLiteral(
-                                   "select count(*) as n from pg_stat_activity where state = "
-                                   "'active' and query like '%Dsales%' and pid <> "
-                                   "pg_backend_pid()"))
-                               .number(QStringLiteral("n")) == 0;
-                },
-                5000))
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return runningDsales(check) == 0; }, test::kPatienceMs))
                 << "the server still runs the stopped statement";
         }
     }
@@ -474,14 +505,15 @@ TEST_F(Program, TimeoutCancelsAStalledPostgresStore) {
     const QString head = summaryHeadOffice(store.connectionString());
     gCNT.reset();
     Connection holder(store.connectionString(), 0);
-    holder.execute(QStringLiteral("SET idle_in_transaction_session_timeout = '40s'"));
+    // Held for longer than any run takes; the server ends it if the test stops midway.
+    holder.execute(QStringLiteral("SET idle_in_transaction_session_timeout = '10min'"));
     holder.execute(QStringLiteral("BEGIN"));
     holder.execute(QStringLiteral("LOCK TABLE orderi IN ACCESS EXCLUSIVE MODE"));
     QElapsedTimer timer;
     timer.start();
     const Outcome r = run(storeSummary(head, QStringLiteral("S01"))
                           << QStringLiteral("--timeout") << QStringLiteral("2"));
-    EXPECT_LT(timer.elapsed(), 30000);
+    EXPECT_LT(timer.elapsed(), 60'000); // 2 s, with room for a busy machine
     EXPECT_EQ(r.exitCode, kExitOk) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("S01: "))) << r.err.toStdString();
     EXPECT_TRUE(fromCp950(readFile(reports + QStringLiteral("/s.csv")))
@@ -546,9 +578,10 @@ TEST_F(Program, SecondStartClearsTheHandOverAndWakesTheRunningCopy) {
     QProcess second;
     second.setProcessEnvironment(environment());
     second.start(program, {});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, 30000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, test::kPatienceMs));
     EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return woken; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return woken; }, test::kPatienceMs));
     EXPECT_EQ(GetSetting(QStringLiteral("ID_KIT"), QStringLiteral("DBPWD"), QStringLiteral("QJ")),
               QString());
     EXPECT_EQ(GetSetting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("UserID")),

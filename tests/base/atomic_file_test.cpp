@@ -73,6 +73,8 @@ TEST(ReplaceFile, LinksAtTheTargetAreFollowedAsTheProtectedSymlinksRuleAllows) {
         {"another user's link in a folder that is not sticky", 0777, test::kOtherUid, me, true},
         {"another user's link in a sticky folder only its owner may write", 01755, test::kOtherUid,
          me, true},
+        {"another user's link in a sticky folder its group may write", 01775, test::kOtherUid, me,
+         true},
         {"a link of the shared folder's owner", kSharedFolder, test::kOtherUid, test::kOtherUid,
          true},
     };

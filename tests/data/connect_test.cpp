@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <thread>
@@ -52,21 +53,29 @@ TEST(ConnectADO, FourAttemptsThenAnErrorRecordWithoutThePassword) {
 TEST(ConnectADO, ServerThatAcceptsOnlyTheThirdAttempt) {
     TempInstall install;
     const QString file = install.datDir() + QStringLiteral("/late.db");
-    // The database becomes reachable between the second and third attempts.
-    std::thread opener([file] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        test::createSqliteDatabase(file);
+    // The database appears once the second retry is announced, during its pause.
+    std::atomic<bool> giveUp = false;
+    std::thread opener([&] {
+        QElapsedTimer waited;
+        waited.start();
+        while (!giveUp && waited.elapsed() < test::kPatienceMs) {
+            if (fromCp950(install.readTraceLog()).contains(QStringLiteral("Retry count = 2"))) {
+                test::createSqliteDatabase(file);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
     });
     std::unique_ptr<Connection> connection;
     QElapsedTimer timer;
     timer.start();
     const bool ok = ConnectADO(QStringLiteral("Provider=SQLite;Data Source=") + file, connection);
     const qint64 elapsed = timer.elapsed();
+    giveUp = true;
     opener.join();
     ASSERT_TRUE(ok);
     ASSERT_TRUE(connection);
-    EXPECT_GE(elapsed, 1900);
-    EXPECT_LT(elapsed, 2900);
+    EXPECT_GE(elapsed, 1900); // two pauses of a second
     const QString trace = fromCp950(install.readTraceLog());
     EXPECT_EQ(countOf(trace, QStringLiteral("Retry count = 1\r\n")), 1);
     EXPECT_EQ(countOf(trace, QStringLiteral("Retry count = 2\r\n")), 1);

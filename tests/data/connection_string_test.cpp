@@ -78,6 +78,21 @@ TEST(ConnectionString, PostgresConnectionsNoticeADeadPeer) {
     EXPECT_TRUE(spec->options.contains(QStringLiteral("keepalives=1")));
 }
 
+// A brace the ADO string leaves open is no quoting: passed on to the ODBC string as
+// written it would close on the password's braces and carry the password into the
+// driver's name, which the driver manager prints in its errors.
+TEST(ConnectionString, ABraceLeftOpenIsRequotedForOdbc) {
+    const auto spec = translateConnectionString(
+        QStringLiteral("Driver={PostgreSQL Unicode;Server=h;PWD='a;b'"), nullptr);
+    ASSERT_TRUE(spec);
+    EXPECT_EQ(connectionStringValue(spec->databaseName, QStringLiteral("Driver")),
+              QStringLiteral("{PostgreSQL Unicode"));
+    EXPECT_EQ(connectionStringValue(spec->databaseName, QStringLiteral("PWD")),
+              QStringLiteral("a;b"));
+    EXPECT_FALSE(maskPassword(spec->databaseName).contains(QStringLiteral("a;b")))
+        << spec->databaseName.toStdString();
+}
+
 TEST(ConnectionString, TranslationToQtDrivers) {
     test::TempInstall install;
     const QString file = install.datDir() + QStringLiteral("/hq.db");
@@ -152,6 +167,23 @@ TEST(HandOver, PasswordAppendedInTheProvidersForm) {
     for (const auto& [cnt, pwd, out] : cases)
         EXPECT_EQ(withPassword(QString::fromUtf8(cnt), QString::fromUtf8(pwd)),
                   QString::fromUtf8(out));
+}
+
+// A quote the string leaves open (a stray one in a file name) must not take in the
+// password added after it: the password then goes first, reads back whole and is
+// masked.
+TEST(HandOver, APasswordAfterAQuoteLeftOpenStillReadsBackAndIsMasked) {
+    const QString cnt = QStringLiteral("Provider=SQLite;Data Source=\"hq.db");
+    for (const QString& secret : {QStringLiteral("pa\"ss;word"), QStringLiteral("it's \"x\"")}) {
+        const QString added = withPassword(cnt, secret);
+        EXPECT_EQ(connectionStringValue(added, QStringLiteral("Password")), secret)
+            << added.toStdString();
+        EXPECT_EQ(connectionStringValue(added, QStringLiteral("Data Source")),
+                  QStringLiteral("\"hq.db"));
+        const QString masked = maskPassword(added);
+        EXPECT_FALSE(masked.contains(QStringLiteral("ss;wo")) || masked.contains(u'x'))
+            << masked.toStdString();
+    }
 }
 
 TEST(Encrypt, AppliedTwiceGivesTheTextBack) {

@@ -15,6 +15,19 @@ std::vector<FillItem> fills(const Page& page) {
     return found;
 }
 
+std::vector<TextItem> texts(const Page& page) {
+    std::vector<TextItem> found;
+    for (const DisplayItem& item : page.items)
+        if (const auto* text = std::get_if<TextItem>(&item))
+            found.push_back(*text);
+    return found;
+}
+
+bool overlap(const QRectF& a, const QRectF& b) {
+    const QRectF common = a.intersected(b);
+    return common.width() > 0.5 && common.height() > 0.5; // touching is not covering
+}
+
 BarChart chartOf(const std::vector<std::pair<double, std::optional<double>>>& figures) {
     BarChart chart;
     int n = 0;
@@ -60,6 +73,35 @@ TEST_F(BarCharts, BarsAreProportionalToTheFiguresFromOneZeroLine) {
     for (const FillItem& bar : bars) {
         EXPECT_GE(bar.rect.left(), vsp.MarginLeft);
         EXPECT_LE(bar.rect.right(), vsp.PageWidth() - vsp.MarginRight);
+    }
+}
+
+// Every text has room of its own: a value below zero stands left of its bar without
+// running into the labels, and no text covers another text or a bar.
+TEST_F(BarCharts, NoTextCoversAnotherTextOrABar) {
+    const BarChart charts[] = {
+        chartOf({{-20, 30}, {40, -35}}),
+        chartOf({{-1234567, std::nullopt}, {5, std::nullopt}, {0, std::nullopt}}),
+        chartOf({{-3, -4}, {-1, std::nullopt}}),
+    };
+    for (const BarChart& chart : charts) {
+        PageSurface surface(test::fixedMeasurer());
+        surface.StartDoc();
+        surface.AddBarChart(chart);
+        const std::vector<TextItem> labels = texts(surface.page(1));
+        const std::vector<FillItem> bars = fills(surface.page(1));
+        ASSERT_FALSE(labels.empty());
+        for (size_t i = 0; i < labels.size(); ++i) {
+            const QString name = labels[i].lines.join(u' ');
+            EXPECT_GE(labels[i].rect.left(), surface.MarginLeft - 0.5) << name.toStdString();
+            EXPECT_LE(labels[i].rect.right(), surface.PageWidth() - surface.MarginRight + 0.5)
+                << name.toStdString();
+            for (size_t j = i + 1; j < labels.size(); ++j)
+                EXPECT_FALSE(overlap(labels[i].rect, labels[j].rect))
+                    << name.toStdString() << " / " << labels[j].lines.join(u' ').toStdString();
+            for (const FillItem& bar : bars)
+                EXPECT_FALSE(overlap(labels[i].rect, bar.rect)) << name.toStdString();
+        }
     }
 }
 

@@ -131,7 +131,7 @@ TEST_F(Decoration, PdfCarriesThePageNumbersAsText) {
     QProcess pdftotext;
     pdftotext.start(QStringLiteral("pdftotext"),
                     {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(pdftotext.waitForFinished(30000));
+    ASSERT_TRUE(pdftotext.waitForFinished(test::kPatienceMs));
     const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
     const QStringList pages = text.split(QChar(u'\f'), Qt::SkipEmptyParts);
     ASSERT_EQ(pages.size(), 5) << text.toStdString();

@@ -251,7 +251,8 @@ TEST_F(HtmlPage, OneSectionOrNoneNeedsNoContents) {
 }
 
 // Texts from the database reach the page as text wherever they stand: the title, the
-// company name, a caption, a section heading, a cell.
+// company name, a caption, a section heading and its entry in the contents list (two
+// sections draw one), a cell.
 TEST_F(HtmlPage, EveryDatabaseTextIsEscaped) {
     const QString hostile[] = {kHostile, QStringLiteral("</table><script>alert(1)</script>"),
                                QStringLiteral("A & B \"x\" 'y'"), QStringLiteral("&amp;lt;")};
@@ -262,18 +263,38 @@ TEST_F(HtmlPage, EveryDatabaseTextIsEscaped) {
         caption(text);
         preview.htmlDocument.section(text + u'!');
         rankingTable({QStringLiteral("1|") + protectedCell(text) + QStringLiteral("|1|10;")});
+        preview.htmlDocument.section(text + u'?');
+        rankingTable({QStringLiteral("1|甲|1|10;")});
         const auto root = page();
+        ASSERT_FALSE(HasFailure()) << "the page is no well-formed XML";
         EXPECT_TRUE(root->all("img").empty());
         EXPECT_TRUE(root->all("script").empty());
         EXPECT_EQ(root->all("title")[0]->allText(), text);
         EXPECT_EQ(root->all("h1")[0]->allText(), text);
         EXPECT_EQ(root->all("p")[0]->allText(), text); // the company line
-        EXPECT_EQ(root->all("h2")[0]->allText(), text + u'!');
+        EXPECT_EQ(texts(root->all("h2")), (QStringList{"目錄", text + u'!', text + u'?'}));
+        ASSERT_EQ(root->all("nav").size(), 1u);
+        EXPECT_EQ(texts(root->all("nav")[0]->all("a")), (QStringList{text + u'!', text + u'?'}));
         EXPECT_EQ(root->all("td")[1]->allText(), text);
     }
     gCustName.clear();
     EXPECT_EQ(htmlEscaped(QStringLiteral("<a href='x'>\"&\"</a>")),
               QStringLiteral("&lt;a href=&#39;x&#39;&gt;&quot;&amp;&quot;&lt;/a&gt;"));
+}
+
+// A text holding characters a page cannot carry (control characters, U+FFFE) still
+// makes a well-formed page: they show as U+FFFD, tabs and line breaks stay.
+TEST_F(HtmlPage, CharactersAPageCannotCarryShowAsReplacements) {
+    const QString text = QStringLiteral("a\u0001b\u001Fc\uFFFE\td");
+    const QString shown = QStringLiteral("a\uFFFDb\uFFFDc\uFFFD\td");
+    begin();
+    preview.fvHeader = text;
+    caption(text);
+    rankingTable({QStringLiteral("1|") + protectedCell(text) + QStringLiteral("|1|10;")});
+    const auto root = page();
+    ASSERT_FALSE(HasFailure()) << "the page is no well-formed XML";
+    EXPECT_EQ(root->all("h1")[0]->allText(), shown);
+    EXPECT_EQ(root->all("td")[1]->allText(), shown);
 }
 
 // Nothing is fetched: no element names another file or site, and the page itself
@@ -296,11 +317,12 @@ TEST_F(HtmlPage, NothingOutsideThePageIsReferenced) {
     const QString style = root->all("style")[0]->allText();
     EXPECT_FALSE(style.contains(QStringLiteral("url(")));
     EXPECT_FALSE(style.contains(QStringLiteral("@import")));
-    bool policy = false;
+    // The whole policy: nothing may load or run, only the page's own styles apply.
+    QStringList policies;
     for (const Node* meta : root->all("meta"))
-        policy |= meta->attribute("http-equiv") == u"Content-Security-Policy" &&
-                  meta->attribute("content").startsWith(QStringLiteral("default-src 'none'"));
-    EXPECT_TRUE(policy);
+        if (meta->attribute("http-equiv") == u"Content-Security-Policy")
+            policies << meta->attribute("content");
+    EXPECT_EQ(policies, QStringList{"default-src 'none'; style-src 'unsafe-inline'"});
 }
 
 // frmPrint pages carry the company, the print time and the program number; the page

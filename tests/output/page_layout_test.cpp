@@ -456,6 +456,11 @@ TEST(WideTable, SlicesRepeatTheLabelColumnsAndNeverOverflow) {
         {"rank and item repeat", format("<600|<2500", 40, ">1000"), 10, 2, 4, 7},
         {"a font under the floor is split, not shrunk", format("<2000", 30, ">1000"), 6, 1, 4, 6},
         {"text columns only: the first repeats", format("", 20, "<2000"), 10, 1, 4, 7},
+        // At the floor (7 of 10) the two labels take 4,900 of the 10,000 twips: they
+        // repeat; at 5,040, more than half the room, only the first does.
+        {"labels of half the room repeat", format("<1000|<6000", 30, ">1000"), 10, 2, 5, 7},
+        {"labels of more than half the room: only the first repeats",
+         format("<1000|<6200", 30, ">1000"), 10, 1, 3, 7},
         {"one column wider than the room shrinks below the floor", QStringLiteral("<30000"), 10, 0,
          1, 10.0 / 3},
     };

@@ -27,7 +27,7 @@ QPushButton* button(QWidget& window, const char* name) {
 int pdfPages(const QString& path) {
     QProcess info;
     info.start(QStringLiteral("pdfinfo"), {path});
-    info.waitForFinished(30000);
+    info.waitForFinished(test::kPatienceMs);
     for (const QString& line : QString::fromUtf8(info.readAllStandardOutput()).split('\n')) {
         if (line.startsWith(QStringLiteral("Pages:")))
             return line.mid(6).trimmed().toInt();
@@ -120,7 +120,7 @@ TEST_F(PreviewWindowTest, KeyboardPagesAndEscLeavesTheModalPreview) {
     QTimer::singleShot(0, [&] {
         // page shortcuts act in the active window
         preview.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&preview));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&preview, test::kPatienceMs));
         QTest::keyClick(&preview, Qt::Key_End);
         EXPECT_EQ(preview.vsp.PreviewPage, 4);
         QTest::keyClick(&preview, Qt::Key_PageUp);
@@ -323,7 +323,7 @@ TEST_F(PreviewWindowTest, SharedPreviewReopensAtTheTopOfTheFittedFirstPage) {
         QWidget& view = *preview.findChild<QWidget*>(QStringLiteral("vsp"));
         build(preview, 3);
         QTimer::singleShot(0, [&] {
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview, test::kPatienceMs));
             QTest::mouseClick(button(preview, "cmdNext"), Qt::LeftButton);
             zoom.setFocus();
             while (zoom.currentText() != QString::fromUtf8(zoomedTo) &&
@@ -333,15 +333,28 @@ TEST_F(PreviewWindowTest, SharedPreviewReopensAtTheTopOfTheFittedFirstPage) {
             QScrollBar& down = *scroll.verticalScrollBar();
             EXPECT_GT(down.maximum(), 0) << zoomedTo;
             down.setValue(down.maximum());
-            QTest::qWait(200); // the user looks at it: the zoom has been laid out when it is left
+            // Left only once the zoomed page is laid out and scrolled down.
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return view.geometry() != scroll.viewport()->rect() &&
+                           down.value() == down.maximum();
+                },
+                test::kPatienceMs));
             QTest::mouseClick(button(preview, "cmdExit"), Qt::LeftButton);
         });
         preview.Show(1);
 
         build(preview, 2); // the next report's document
         QTimer::singleShot(0, [&] {
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
-            QTest::qWait(100);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview, test::kPatienceMs));
+            // The fitted first page, once the new showing is laid out.
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return view.geometry() == scroll.viewport()->rect() &&
+                           scroll.verticalScrollBar()->value() == 0;
+                },
+                test::kPatienceMs))
+                << zoomedTo;
             EXPECT_EQ(zoom.currentText(), QStringLiteral("整頁")) << zoomedTo;
             EXPECT_EQ(preview.vsp.PreviewPage, 1) << zoomedTo;
             EXPECT_EQ(scroll.verticalScrollBar()->value(), 0) << zoomedTo;

@@ -24,7 +24,7 @@ protected:
         preview.show();
         preview.resize(900, 700);
         QApplication::setActiveWindow(&preview);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&preview));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&preview, test::kPatienceMs));
         preview.refreshView();
     }
     template <typename T> T& w(const char* name) {

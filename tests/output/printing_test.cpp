@@ -18,7 +18,7 @@ namespace {
 int pdfPages(const QString& path) {
     QProcess info;
     info.start(QStringLiteral("pdfinfo"), {path});
-    info.waitForFinished(30000);
+    info.waitForFinished(test::kPatienceMs);
     for (const QString& line : QString::fromUtf8(info.readAllStandardOutput()).split(u'\n'))
         if (line.startsWith(QStringLiteral("Pages:")))
             return line.mid(6).trimmed().toInt();
@@ -26,11 +26,11 @@ int pdfPages(const QString& path) {
 }
 
 // The pages of the next PDF file the queue writes into `folder`, once complete
-// (waits up to a minute); the file is removed.
+// (waits as long as a test waits for a state); the file is removed.
 int pagesOfNextPrint(const QString& folder, const QStringList& before) {
     QElapsedTimer waited;
     waited.start();
-    while (waited.elapsed() < 60000) {
+    while (waited.elapsed() < test::kPatienceMs) {
         for (const QString& file : QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files)) {
             if (before.contains(file))
                 continue;

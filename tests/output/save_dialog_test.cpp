@@ -1,5 +1,6 @@
 #include "base/program_paths.h"
 #include "base/settings_store.h"
+#include "gui_fixtures.h"
 #include "output/ui/preview_window.h"
 #include "output/ui/save_dialog.h"
 #include "test_support.h"
@@ -10,7 +11,6 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QStandardPaths>
-#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -38,18 +38,15 @@ TEST(SaveDialog, NameWithoutSuffixGetsTheOneOfTheChosenFilter) {
 
 // Runs `act` on the file dialog once it is the active modal window.
 void whenFileDialog(std::function<void(QFileDialog&)> act) {
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    test::pollUntilDone([act](bool lastTry) {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!dialog)
-            return;
-        timer->stop();
-        timer->deleteLater();
+            return lastTry;
         act(*dialog);
         if (dialog->isVisible())
             dialog->reject();
+        return true;
     });
-    timer->start(10);
 }
 
 // 存檔CSV with the real dialog: it starts in the folder of the last export (else the

@@ -5,6 +5,8 @@
 #include "output/csv_export.h"
 #include "output/ui/preview_window.h"
 #include "output/workbook_export.h"
+#include "output/xls_template.h"
+#include "output/xls_workbook.h"
 #include "output_fixtures.h"
 #include "test_support.h"
 
@@ -17,6 +19,7 @@
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <atomic>
+#include <chrono>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -386,6 +389,24 @@ TEST_F(TemplateWorkbook, RowsGoUnderTheLastUsedRowAndEverythingElseIsKept) {
     }
 }
 
+// A stray BOUNDSHEET record with no data inside a sheet holds no position to move:
+// the appended stream keeps every record whole and takes more rows again.
+TEST(TemplateStream, AStrayEmptySheetRecordIsCopiedAsItIs) {
+    const LineGrid grid = gridOf(2, {QStringLiteral("a|b"), QStringLiteral("c|d")});
+    QByteArray stream = newWorkbookStream(grid);
+    const auto records = biff::readRecords(stream);
+    ASSERT_TRUE(records);
+    QByteArray stray;
+    biff::appendRecord(stray, biff::Rec::BoundSheet, QByteArray());
+    stream.insert(records->back().offset, stray); // before the sheet's EOF
+    const TemplateAppend first = appendToTemplateStream(stream, grid);
+    ASSERT_EQ(first.problem, TemplateAppend::Problem::None);
+    ASSERT_TRUE(biff::readRecords(first.stream));
+    const TemplateAppend second = appendToTemplateStream(first.stream, grid);
+    EXPECT_EQ(second.problem, TemplateAppend::Problem::None);
+    EXPECT_EQ(second.firstRow, first.firstRow + grid.Rows());
+}
+
 // A template that cannot take the rows is refused with a message and the target
 // keeps its old content.
 TEST_F(WorkbookFiles, UnusableTemplatesAreRefusedAndTheTargetKept) {
@@ -448,7 +469,9 @@ TEST_F(WorkbookFiles, TemplateThatIsNoRegularFileOrTooLargeIsRefusedUnread) {
     std::atomic<bool> done = false;
     std::atomic<bool> rescued = false;
     std::thread rescuer([&] {
-        for (int i = 0; i < 200 && !done; ++i)
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(test::kPatienceMs);
+        while (!done && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         if (done)
             return;

@@ -66,7 +66,7 @@ protected:
         form->setReportButtons(reportButtons()); // buttons without their reports
         form->show();
         QApplication::setActiveWindow(form.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), test::kPatienceMs));
     }
     template <typename T> T& w(const char* name) { return child<T>(*form, name); }
     // Clicks a check box or option on its indicator (its middle may lie past the caption).

@@ -71,7 +71,7 @@ protected:
             env.insert(QStringLiteral("ZPX_DB_PASSWORD"), passwordInEnvironment);
         tool.setProcessEnvironment(env);
         tool.start(QStringLiteral(ZPX_MENU_TOOL), args);
-        ASSERT_TRUE(tool.waitForFinished(10000));
+        ASSERT_TRUE(tool.waitForFinished(test::kPatienceMs));
         ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().constData();
     }
     bool start() {

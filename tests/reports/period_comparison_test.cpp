@@ -1,4 +1,5 @@
 #include "base/globals.h"
+#include "data/connection.h"
 #include "output/bar_chart.h"
 #include "params/report_request.h"
 #include "recording_host.h"
@@ -144,6 +145,38 @@ TEST_P(PeriodComparisonReports, RowsAndTotalsCarryTheComparisonPeriod) {
     }
 }
 
+// More returns than sales in the comparison period put its figure below zero: 成長率
+// measures the change against the size of that figure, so a rise stays a rise.
+TEST_P(PeriodComparisonReports, GrowthFromAFigureBelowZeroKeepsItsSign) {
+    // 湯: five returned on 2024-02-27 and none sold in the two days before the period.
+    headOffice().execute(
+        QStringLiteral("insert into ordersum values ('S01', '2024-02-27', 2, '湯', "
+                       "'Z01', '', 'K2', 30, '1', '', -5, -150)"));
+    const struct {
+        bool byQty;
+        QStringList expectedLines;
+    } cases[] = {
+        {true, lines({"銷售排行表", "店別:S01,S02",
+                      "日期:2024/02/28 - 2024/02/29  前期:2024/02/26 - 2024/02/27",
+                      "排行|品項|數量|金額|前期數量|前期金額|成長率",
+                      "1|牛肉麵|16|1,600|20|2,000|-20%", "2|乾麵|8|400|4|200|100%",
+                      "3|湯|2|60|-5|-150|140%", "|合計|26|2,060|19|2,050|36.84%"})},
+        {false, lines({"銷售排行表", "店別:S01,S02",
+                       "日期:2024/02/28 - 2024/02/29  前期:2024/02/26 - 2024/02/27",
+                       "排行|品項|金額|數量|前期金額|前期數量|成長率",
+                       "1|牛肉麵|1,600|16|2,000|20|-20%", "2|乾麵|400|8|200|4|100%",
+                       "3|湯|60|2|-150|-5|140%", "|合計|2,060|26|2,050|19|0.49%"})},
+    };
+    for (const auto& c : cases) {
+        ReportRequest request = comparedRequest(Comparison::PreviousPeriod);
+        request.optRankQty = c.byQty;
+        RecordingHost host;
+        salesRanking(request, host);
+        ASSERT_EQ(host.preview.shows.size(), 1u) << host.messages.join(u' ').toStdString();
+        EXPECT_EQ(host.gridLines(), c.expectedLines) << c.byQty;
+    }
+}
+
 // With the shares and the scrap columns the compared table is wider than a portrait
 // page: the document turns to landscape and keeps the table's font, every cell on one
 // line.
@@ -161,10 +194,12 @@ TEST_P(PeriodComparisonReports, AWideComparedTableTurnsThePageInsteadOfShrinking
             continue;
         for (const DisplayItem& item : vsp.page(1).items) {
             const auto* text = std::get_if<TextItem>(&item);
-            if (text && text->lines.value(0) == u"成長率")
+            if (!text)
+                continue;
+            if (text->lines.value(0) == u"成長率") {
                 EXPECT_EQ(text->font.size, 10);
-            if (text)
-                EXPECT_EQ(text->lines.size(), 1) << text->lines.join(u'/').toStdString();
+            }
+            EXPECT_EQ(text->lines.size(), 1) << text->lines.join(u'/').toStdString();
         }
     }
 }

@@ -7,6 +7,7 @@
 #include "reports/category_ranking.h"
 #include "reports/kit/database_keys.h"
 #include "reports/kitchen_type_ranking.h"
+#include "reports/sales_ranking.h"
 #include "test_support.h"
 
 #include <functional>
@@ -66,6 +67,64 @@ TEST_P(RankingFamily, SalesWithoutAKitchenTypeComeLastAsTheirOwnGroup) {
               lines({"送廚別：(未設定)", "排行|品項|數量|金額|類別比", "1|無廚別麵|2|160|76.19%",
                      "2|無廚別點心|1|50|23.81%", "|合計|3|210|100%"}));
     EXPECT_EQ(grid.count(QStringLiteral("|合計|0|0|0%")), 0);
+}
+
+// The exclusion boxes leave out sales below zero only: a sale at no price (a gift) and
+// a line of no quantity are counted with either box ticked, in every ranking.
+TEST_P(RankingFamily, ExclusionBoxesKeepSalesAtZeroPriceOrQuantity) {
+    // On 2024-03-04 at S01, in category 3 (name, price, quantity): 紅茶 10 x 3, 贈茶 0 x 2,
+    // 折讓 -10 x 1, 補登 10 x 0 and 退茶 10 x -1.
+    const struct {
+        const char* name;
+        int price;
+        int qty;
+    } sales[] = {
+        {"紅茶", 10, 3}, {"贈茶", 0, 2}, {"折讓", -10, 1}, {"補登", 10, 0}, {"退茶", 10, -1}};
+    int itemNo = 10;
+    for (const auto& sale : sales) {
+        const QString name = QString::fromUtf8(sale.name);
+        headOffice().execute(QStringLiteral("insert into MenuItem values (3, %1, '%2', 'T%1', "
+                                            "'K1', 10)")
+                                 .arg(++itemNo)
+                                 .arg(name));
+        headOffice().execute(QStringLiteral("insert into ordersum values ('S01', '2024-03-04', 3, "
+                                            "'%1', 'T%2', '', 'K1', %3, '1', '', %4, %5)")
+                                 .arg(name)
+                                 .arg(itemNo)
+                                 .arg(sale.price)
+                                 .arg(sale.qty)
+                                 .arg(sale.price * sale.qty));
+    }
+    const struct {
+        bool skipNegativePrice;
+        bool skipNegativeQty;
+        QStringList listed; // by quantity
+    } cases[] = {
+        {false, false, {"紅茶", "贈茶", "折讓", "補登", "退茶"}},
+        {true, false, {"紅茶", "贈茶", "補登", "退茶"}},
+        {false, true, {"紅茶", "贈茶", "折讓", "補登"}},
+        {true, true, {"紅茶", "贈茶", "補登"}},
+    };
+    for (const ReportFn report :
+         {salesRanking, kitchenTypeRanking, categoryRanking, categoryByStoreRanking}) {
+        for (const auto& c : cases) {
+            ReportRequest r = test::rankingFamilyRequest();
+            r.txtDateB = r.txtDateE = QStringLiteral("2024/03/04");
+            r.fgStore = {QStringLiteral("S01")};
+            r.chkPrice = c.skipNegativePrice;
+            r.chkQty = c.skipNegativeQty;
+            RecordingHost host;
+            report(r, host);
+            ASSERT_EQ(host.preview.shows.size(), 1u) << host.messages.join(u' ').toStdString();
+            QStringList listed;
+            for (const QString& line : host.gridLines()) {
+                const QStringList cells = line.split(u'|');
+                if (cells.size() > 1 && cells[0].toInt() > 0)
+                    listed << cells[1];
+            }
+            EXPECT_EQ(listed, c.listed) << c.skipNegativePrice << c.skipNegativeQty;
+        }
+    }
 }
 
 TEST_P(RankingFamily, KitchenTypeLinesWorkedOutByHand) {

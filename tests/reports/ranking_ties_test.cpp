@@ -1,3 +1,4 @@
+#include "data/connection.h"
 #include "params/report_request.h"
 #include "recording_host.h"
 #include "reports/category_by_store_ranking.h"
@@ -74,6 +75,39 @@ TEST_P(RankingTies, TiesAreListedByKeyInByteOrderOnEveryDatabase) {
         c.report(r, host);
         ASSERT_EQ(host.preview.shows.size(), 1u) << c.name;
         EXPECT_EQ(rankedKeys(host.gridLines()), c.expectedKeys) << c.name;
+    }
+}
+
+// Figures that differ only in their last binary digits are a tie: code E1, sold as P at
+// two prices, 0.7 and 0.1, adds up in the program to as much as E2's 0.8 (Q), so E1
+// comes first by code; by name P and Q tie the same way.
+TEST_P(RankingTies, SumsThatDifferInTheirLastBinaryDigitsStillTie) {
+    for (const char* sql :
+         {"insert into MenuItem values (1, 11, 'P', 'E1', 'K1', 10)",
+          "insert into MenuItem values (1, 12, 'Q', 'E2', 'K1', 10)",
+          "insert into ordersum values ('S01', '2024-03-02', 1, 'P', 'E1', '', 'K1', 10, '1', '', "
+          "0.7, 7)",
+          "insert into ordersum values ('S01', '2024-03-02', 1, 'P', 'E1', '', 'K1', 20, '1', '', "
+          "0.1, 2)",
+          "insert into ordersum values ('S01', '2024-03-02', 1, 'Q', 'E2', '', 'K1', 10, '1', '', "
+          "0.8, 8)"})
+        headOffice().execute(QString::fromLatin1(sql));
+    const struct {
+        ReportFn report;
+        const char* first;
+    } cases[] = {{salesRanking, "P"}, {categoryRanking, "P"}, {categoryCodeRanking, "E1"}};
+    for (const auto& c : cases) {
+        ReportRequest r;
+        r.txtDateB = QStringLiteral("2024/03/02");
+        r.txtDateE = QStringLiteral("2024/03/02");
+        r.txtRankCount = QStringLiteral("1");
+        r.fgStore = {QStringLiteral("S01")};
+        r.fgGroup = {{QStringLiteral("1"), QStringLiteral("小吃"), false}};
+        r.chkQryAllType = true;
+        test::RecordingHost host;
+        c.report(r, host);
+        ASSERT_EQ(host.preview.shows.size(), 1u) << c.first;
+        EXPECT_EQ(rankedKeys(host.gridLines()), QStringList{c.first});
     }
 }
 

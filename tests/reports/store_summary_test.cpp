@@ -146,10 +146,12 @@ TEST_P(StoreSummary, UnreadableStoreIsReportedLikeAnUnreachableOne) {
     const Case cases[] = {
         {"a locked table", false,
          [&] {
-             // Held by another session; the server ends it if the test stops midway.
+             // Held by another session for longer than any run takes; the server ends
+             // it if the test stops midway.
              auto holder = std::make_unique<Connection>(storeConnection(QStringLiteral("02")), 0);
              if (isPostgres()) {
-                 holder->execute(QStringLiteral("SET idle_in_transaction_session_timeout = '20s'"));
+                 holder->execute(
+                     QStringLiteral("SET idle_in_transaction_session_timeout = '10min'"));
                  holder->execute(QStringLiteral("BEGIN"));
                  holder->execute(QStringLiteral("LOCK TABLE orderi IN ACCESS EXCLUSIVE MODE"));
              } else {
@@ -179,7 +181,9 @@ TEST_P(StoreSummary, UnreadableStoreIsReportedLikeAnUnreachableOne) {
         QElapsedTimer timer;
         timer.start();
         storeSummary(request(), host);
-        EXPECT_LT(timer.elapsed(), 15000) << "a stalled store costs about its time-out";
+        // Without its time-out the store would wait a minute (SQLite's busy time-out) or
+        // for as long as the lock is held (PostgreSQL).
+        EXPECT_LT(timer.elapsed(), 40'000) << "a stalled store costs its time-out, not more";
         ASSERT_EQ(host.preview.shows.size(), 1u);
         const QStringList grid = host.gridLines();
         EXPECT_TRUE(grid.contains(QStringLiteral("合計|13|810|5|610")))

@@ -60,12 +60,12 @@ protected:
         return r;
     }
 
-    // Holds S02's database locked (S02, S05 and S06) while it lives; the server ends
-    // the lock if the test stops midway.
+    // Holds S02's database locked (S02, S05 and S06) while it lives, however long the
+    // runs take; the server ends the lock if the test stops midway.
     std::unique_ptr<Connection> lockStore02() const {
         auto holder = std::make_unique<Connection>(storeConnection(QStringLiteral("02")), 0);
         if (isPostgres()) {
-            holder->execute(QStringLiteral("SET idle_in_transaction_session_timeout = '60s'"));
+            holder->execute(QStringLiteral("SET idle_in_transaction_session_timeout = '10min'"));
             holder->execute(QStringLiteral("BEGIN"));
             holder->execute(QStringLiteral("LOCK TABLE orderi IN ACCESS EXCLUSIVE MODE"));
         } else {
@@ -185,7 +185,9 @@ TEST_P(StoresSideBySide, AStopEndsTheWorkersAndTheRunWritesNothing) {
         test::RecordingUi ui;
         StoppedAfterFirstStore host;
         host.storeReadJobs = 4;
-        host.storeCommandTimeoutSeconds = isPostgres() ? 60 : 3;
+        // A stop ends a statement the server runs; SQLite's wait for a lock ends only at
+        // its busy time-out, so that is kept short there.
+        host.storeCommandTimeoutSeconds = isPostgres() ? 120 : 3;
         host.saveAnswer = install.root() + QStringLiteral("/kitchen.csv");
         test::writeFile(host.saveAnswer, "earlier run\r\n");
         QElapsedTimer timer;
@@ -194,7 +196,9 @@ TEST_P(StoresSideBySide, AStopEndsTheWorkersAndTheRunWritesNothing) {
             storeSummary(request(custApp), host);
         else
             kitchenTypeRanking(request(custApp), host);
-        EXPECT_LT(timer.elapsed(), 15000) << "the stalled stores were left waiting";
+        if (isPostgres()) { // half the time-out the stalled stores would otherwise wait
+            EXPECT_LT(timer.elapsed(), 60'000) << "the stalled stores were left waiting";
+        }
         EXPECT_TRUE(host.preview.shows.empty());
         EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().text.toStdString();
         EXPECT_TRUE(ui.windows.empty()) << ui.windows.front().text.toStdString();

@@ -26,7 +26,7 @@ inline void showReportScreen(std::unique_ptr<FmZPX0417>& form) {
     form = std::make_unique<FmZPX0417>();
     installReportButtons(*form);
     form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), test::kPatienceMs));
 }
 
 // Enters the dates (yyyy/MM/dd) and every category, and picks every store offered.

@@ -20,6 +20,11 @@ inline void PrintTo(const QString& s, std::ostream* os) {
 
 namespace zpx::test {
 
+// How long a test waits for a state before it gives up: far beyond what reaching it
+// takes on a machine busy with other work or in a sanitizer build, so giving up means
+// the state never came, never that the machine was slow.
+inline constexpr int kPatienceMs = 120'000;
+
 // The lines as QStrings, from UTF-8 literals: expected report lines read as written.
 QStringList lines(std::initializer_list<const char*> texts);
 

@@ -92,6 +92,7 @@ StoreReadWorkers::StoreReadWorkers(std::vector<Target> targets, int jobs, int co
     const auto count = static_cast<std::size_t>(
         std::clamp<qsizetype>(jobs, 1, static_cast<qsizetype>(m_targets.size())));
     m_running.assign(count, nullptr);
+    m_workersLeft = count;
     m_workers.reserve(count);
     for (std::size_t worker = 0; worker < count; ++worker)
         m_workers.emplace_back([this, worker](const std::stop_token& stop) { work(worker, stop); });
@@ -101,10 +102,13 @@ StoreReadWorkers::~StoreReadWorkers() {
     for (std::jthread& worker : m_workers)
         worker.request_stop();
     {
-        const std::lock_guard lock(m_mutex);
-        for (const StatementInterrupt* running : m_running)
-            if (running)
-                running->interrupt();
+        std::unique_lock lock(m_mutex);
+        while (m_workersLeft > 0) {
+            for (const StatementInterrupt* running : m_running)
+                if (running)
+                    running->interrupt();
+            m_storeDone.wait_for(lock, kWaitSlice);
+        }
     }
     m_workers.clear(); // joins
 }
@@ -115,6 +119,13 @@ void StoreReadWorkers::setRunning(std::size_t worker, const StatementInterrupt* 
 }
 
 void StoreReadWorkers::work(std::size_t worker, const std::stop_token& stop) {
+    const auto returned = qScopeGuard([this] {
+        {
+            const std::lock_guard lock(m_mutex);
+            --m_workersLeft;
+        }
+        m_storeDone.notify_all();
+    });
     for (;;) {
         std::size_t index = 0;
         {

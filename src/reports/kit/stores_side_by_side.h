@@ -54,7 +54,9 @@ public:
     StoreReadWorkers(std::vector<Target> targets, int jobs, int commandTimeoutSeconds,
                      const CancelToken& cancel, Read read);
     // Stops the workers at their next statement, asks the databases to end the
-    // statements running, and waits for the workers.
+    // statements running (again and again, until every worker is out: a statement
+    // started just after the request would otherwise run on to its time-out), and
+    // waits for the workers.
     ~StoreReadWorkers();
     StoreReadWorkers(const StoreReadWorkers&) = delete;
     StoreReadWorkers& operator=(const StoreReadWorkers&) = delete;
@@ -78,6 +80,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_storeDone;
     std::size_t m_nextStore = 0;
+    std::size_t m_workersLeft = 0; // workers not yet returned
     std::vector<Outcome> m_outcomes;
     std::vector<const StatementInterrupt*> m_running; // per worker thread
     std::vector<std::jthread> m_workers;              // last: they go first
