@@ -80,26 +80,7 @@ QList<QStringList> sectionRows(const QStringList& lines, const QString& heading)
 }
 
 TEST_P(LegacyKeys, EveryRankingEqualsItsPerGroupStatements) {
-    const test::CategoryLayout items;
-    const test::CategoryLayout chainCodes{true, "品項 (數量x單價)", true};
-    const test::CategoryLayout storeCodes{true, "品項(數量x單價)", false};
-    struct Report {
-        const char* name;
-        ReportFn run;
-        std::function<QStringList(const ReportRequest&)> reference;
-        int headingLines;
-    };
-    const Report reports[] = {
-        {"kitchen-type ranking", kitchenTypeRanking, test::kitchenTypeReference, 3},
-        {"category ranking", categoryRanking,
-         [&](const ReportRequest& r) { return test::chainReference(r, items); }, 3},
-        {"category-by-store ranking", categoryByStoreRanking,
-         [&](const ReportRequest& r) { return test::byStoreReference(r, items); }, 1},
-        {"category ranking by code", categoryCodeRanking,
-         [&](const ReportRequest& r) { return test::chainReference(r, chainCodes); }, 3},
-        {"category-by-store ranking by code", categoryByStoreCodeRanking,
-         [&](const ReportRequest& r) { return test::byStoreReference(r, storeCodes); }, 1},
-    };
+    const std::vector<test::RankingWithReference> reports = test::rankingsWithReferences();
     // By quantity with everything listed; by amount, cut at 2 with the shares and the
     // exclusion boxes; two categories only.
     std::vector<ReportRequest> requests(3, request());
@@ -112,7 +93,7 @@ TEST_P(LegacyKeys, EveryRankingEqualsItsPerGroupStatements) {
     for (std::size_t i = 0; i < requests.size(); ++i) {
         const ReportRequest& r = requests[i];
         for (const int jobs : {1, 2}) {
-            for (const Report& report : reports)
+            for (const test::RankingWithReference& report : reports)
                 EXPECT_EQ(linesOf(report.run, r, jobs).mid(report.headingLines),
                           report.reference(r))
                     << report.name << ", request " << i << ", jobs " << jobs;

@@ -200,33 +200,14 @@ protected:
 };
 
 TEST_P(OnePass, RankingsEqualThePerGroupStatements) {
-    struct Report {
-        const char* name;
-        ReportFn run;
-        std::function<QStringList(const ReportRequest&)> reference;
-        int headingLines;
-    };
-    const test::CategoryLayout items;
-    const test::CategoryLayout chainCodes{true, "品項 (數量x單價)", true};
-    const test::CategoryLayout storeCodes{true, "品項(數量x單價)", false};
-    const Report reports[] = {
-        {"kitchen-type ranking", kitchenTypeRanking, test::kitchenTypeReference, 3},
-        {"category ranking", categoryRanking,
-         [&](const ReportRequest& r) { return test::chainReference(r, items); }, 3},
-        {"category-by-store ranking", categoryByStoreRanking,
-         [&](const ReportRequest& r) { return test::byStoreReference(r, items); }, 1},
-        {"category ranking by code", categoryCodeRanking,
-         [&](const ReportRequest& r) { return test::chainReference(r, chainCodes); }, 3},
-        {"category-by-store ranking by code", categoryByStoreCodeRanking,
-         [&](const ReportRequest& r) { return test::byStoreReference(r, storeCodes); }, 1},
-    };
+    const std::vector<test::RankingWithReference> reports = test::rankingsWithReferences();
     std::mt19937 random(417);
     bool anyTable = false;
     for (int dataSet = 0; dataSet < 25; ++dataSet) {
         generateSales(random);
         for (int request = 0; request < 4; ++request) {
             const ReportRequest r = generateRequest(random);
-            for (const Report& report : reports) {
+            for (const test::RankingWithReference& report : reports) {
                 const QStringList reference = report.reference(r);
                 ASSERT_EQ(tableLines(report.run, r, report.headingLines), reference)
                     << report.name << ", data set " << dataSet << ", request " << request;

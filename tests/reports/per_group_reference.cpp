@@ -6,9 +6,12 @@
 #include "data/recordset.h"
 #include "params/check_form.h"
 #include "recording_host.h"
+#include "reports/category_by_store_ranking.h"
+#include "reports/category_ranking.h"
 #include "reports/kit/report_columns.h"
 #include "reports/kit/report_frame.h"
 #include "reports/kit/report_statements.h"
+#include "reports/kitchen_type_ranking.h"
 
 #include <algorithm>
 #include <cmath>
@@ -406,6 +409,23 @@ QStringList byStoreReference(const ReportRequest& r, const CategoryLayout& layou
                                         QStringLiteral("   And StoreID = ") + QuotStr(store),
                                         layout);
     return lines;
+}
+
+std::vector<RankingWithReference> rankingsWithReferences() {
+    const CategoryLayout items;
+    const CategoryLayout chainCodes{true, "品項 (數量x單價)", true};
+    const CategoryLayout storeCodes{true, "品項(數量x單價)", false};
+    return {
+        {"kitchen-type ranking", kitchenTypeRanking, kitchenTypeReference, 3},
+        {"category ranking", categoryRanking,
+         [=](const ReportRequest& r) { return chainReference(r, items); }, 3},
+        {"category-by-store ranking", categoryByStoreRanking,
+         [=](const ReportRequest& r) { return byStoreReference(r, items); }, 1},
+        {"category ranking by code", categoryCodeRanking,
+         [=](const ReportRequest& r) { return chainReference(r, chainCodes); }, 3},
+        {"category-by-store ranking by code", categoryByStoreCodeRanking,
+         [=](const ReportRequest& r) { return byStoreReference(r, storeCodes); }, 1},
+    };
 }
 
 QStringList salesRankingRowsReference(const ReportRequest& r) {

@@ -3,6 +3,12 @@
 #include "params/report_request.h"
 
 #include <QStringList>
+#include <functional>
+#include <vector>
+
+namespace zpx {
+class ReportHost;
+}
 
 namespace zpx::test {
 
@@ -32,6 +38,16 @@ struct CategoryLayout {
 QStringList chainReference(const ReportRequest& r, const CategoryLayout& layout);
 // A category ranking by store: its lines after the title.
 QStringList byStoreReference(const ReportRequest& r, const CategoryLayout& layout);
+
+// The one-pass rankings, each with its reference and the heading lines (title, and the
+// store and date lines where the whole report has one pair) before the reference's.
+struct RankingWithReference {
+    const char* name;
+    void (*run)(const ReportRequest&, ReportHost&);
+    std::function<QStringList(const ReportRequest&)> reference;
+    int headingLines;
+};
+std::vector<RankingWithReference> rankingsWithReferences();
 
 // The sales ranking's ranked rows, "rank|item|quantity|amount" (by quantity) as its
 // one statement gives them.
