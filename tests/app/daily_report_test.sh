@@ -22,17 +22,20 @@ install_program_folder "$build" "$work"
 hq="$work/hq.db"
 sqlite3 "$hq" "create table Store (StoreID text)" || exit 1
 
-# Another session holds the head office locked until its input closes.
+# Another session holds the head office locked until its input closes. It waits for
+# any reader to let go before it locks, and says when it holds the lock: a probe from
+# here could itself keep it from locking.
 mkfifo "$work/lock"
-sqlite3 "$hq" <"$work/lock" >/dev/null 2>&1 &
+sqlite3 "$hq" <"$work/lock" >"$work/lock.out" 2>&1 &
 lock_pid=$!
 exec 3>"$work/lock"
-echo "BEGIN EXCLUSIVE;" >&3
-# Goes on once the lock is held (another reader is refused), however long that takes.
+printf '.bail on\n.timeout 60000\nBEGIN EXCLUSIVE;\n.system touch %s\n' "$work/locked" >&3
+# Goes on once the lock is held, however long that takes.
 deadline=$((SECONDS + 120))
-until ! sqlite3 "$hq" "select count(*) from Store" >/dev/null 2>&1; do
+until [ -e "$work/locked" ]; do
   if [ "$SECONDS" -ge "$deadline" ]; then
     echo "FAIL: the other session never locked the head office" >&2
+    sed 's/^/    /' "$work/lock.out" >&2
     exit 1
   fi
   sleep 0.1
