@@ -12,7 +12,10 @@
 #include "reports/kit/report_frame.h"
 #include "reports/kit/report_host.h"
 #include "reports/kit/report_statements.h"
+#include "reports/kit/side_by_side_statements.h"
 
+#include <QHash>
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -72,10 +75,69 @@ struct KitchenTypeSales {
     double total = 0;
 };
 
+// The kitchen types read as the stores' two halves side by side (where the database
+// runs a statement on one core) and merged: each kitchen type and item met as the
+// database compares keys and named by the smallest spelling of either half, the kitchen
+// types in the order the statement gives them (ascending as the database compares
+// them), the sales without one last.
+std::vector<KitchenTypeSales> mergedHalves(const Setting& s, const QString& excluded) {
+    struct Type {
+        KitchenTypeSales sales;
+        QHash<QString, std::size_t> itemOf;
+    };
+    QHash<QString, Type> byKey;
+    QStringList statements;
+    for (const QString& stores : storeHalves(s.run.screen)) {
+        Setting half = s;
+        half.filter =
+            salesDateRange(s.run.params) + QStringLiteral("   And StoreID in (") + stores + u')';
+        statements << salesStatement(half, excluded);
+    }
+    for (ReadRows& rs : readStatements(s.run.host, statements)) {
+        for (; !rs.atEnd(); rs.moveNext()) {
+            const bool unset = rs.isNull(QStringLiteral("KPTypeText"));
+            const QString spelling = rs.text(QStringLiteral("KPTypeText"));
+            Type& type = byKey[unset ? QStringLiteral("\x01") : u'=' + keyForMatching(spelling)];
+            if (!unset && (!type.sales.type || spelling.toUtf8() < type.sales.type->toUtf8()))
+                type.sales.type = spelling;
+            if (!excluded.isEmpty() && rs.number(QStringLiteral("Excluded")) != 0)
+                continue;
+            const QString item = rs.text(QStringLiteral("ItemNameText"));
+            auto known = type.itemOf.find(keyForMatching(item));
+            if (known == type.itemOf.end()) {
+                known = type.itemOf.insert(keyForMatching(item), type.sales.items.size());
+                type.sales.items.push_back({item, 0, 0});
+            }
+            RankedRow& sums = type.sales.items[*known];
+            sums.qty += rs.number(QStringLiteral("TQty"));
+            sums.amt += rs.number(QStringLiteral("TAmt"));
+            if (item.toUtf8() < sums.key.toUtf8())
+                sums.key = item;
+            type.sales.total += rs.number(QStringLiteral("TAmt"));
+        }
+    }
+    std::vector<KitchenTypeSales> types;
+    std::optional<KitchenTypeSales> unset;
+    for (Type& type : byKey) {
+        if (type.sales.type)
+            types.push_back(std::move(type.sales));
+        else
+            unset = std::move(type.sales);
+    }
+    std::sort(types.begin(), types.end(), [](const KitchenTypeSales& a, const KitchenTypeSales& b) {
+        return keyForMatching(*a.type).toUtf8() < keyForMatching(*b.type).toUtf8();
+    });
+    if (unset)
+        types.push_back(std::move(*unset));
+    return types;
+}
+
 // The kitchen types in the statement's order, each with its sales; the sales without
 // one, where there are any, come last on every database (NULL sorts first on some and
 // last on others).
 std::vector<KitchenTypeSales> kitchenTypeSales(const Setting& s) {
+    if (sidesGain(s.run.host) && s.run.screen.fgStore.size() > 1)
+        return mergedHalves(s, excludedRowFlag(s.run.screen));
     std::vector<KitchenTypeSales> types;
     std::optional<KitchenTypeSales> unset;
     const QString excluded = excludedRowFlag(s.run.screen);

@@ -48,26 +48,12 @@ QString rankingStatement(const ReportRun& run, const Options& options) {
     return rankingStatement(run, options, run.params.pvStoreList);
 }
 
-// The chosen stores' quoted ids in two halves, for the ranking read side by side.
-QStringList storeHalves(const ReportRun& run) {
-    const QStringList& ids = run.screen.fgStore;
-    const qsizetype half = (ids.size() + 1) / 2;
-    QStringList halves;
-    for (const QStringList& part : {ids.mid(0, half), ids.mid(half)}) {
-        QStringList quoted;
-        for (const QString& id : part)
-            quoted << QuotStr(id);
-        halves << quoted.join(u',');
-    }
-    return halves;
-}
-
 // The ranked rows. Where the database runs a statement on one core (SQLite), the
 // stores' two halves are summed side by side and their sums added here, each item
 // under the smallest of its spellings and met as the database compares items; the rows
 // are then ranked as one statement's are.
 std::vector<RankedRow> rankedItems(const ReportRun& run, const Options& options) {
-    const QStringList halves = storeHalves(run);
+    const QStringList halves = storeHalves(run.screen);
     if (!sidesGain(run.host) || run.screen.fgStore.size() < 2)
         return rankedRows(run.host, rankingStatement(run, options), QStringLiteral("ItemNameText"),
                           options.byQty, run.params.pvRank);

@@ -25,6 +25,19 @@ QString chainFilter(const CheckedParams& params) {
     return salesDateRange(params) + storeInList(params);
 }
 
+QStringList storeHalves(const ReportRequest& screen) {
+    const QStringList& ids = screen.fgStore;
+    const qsizetype half = (ids.size() + 1) / 2;
+    QStringList halves;
+    for (const QStringList& part : {ids.mid(0, half), ids.mid(half)}) {
+        QStringList quoted;
+        for (const QString& id : part)
+            quoted << QuotStr(id);
+        halves << quoted.join(u',');
+    }
+    return halves;
+}
+
 QString priceAndQtyExclusions(const ReportRequest& screen, QStringView price, QStringView qty) {
     QString sql;
     const auto notBelowZero = [&sql](QStringView column) {

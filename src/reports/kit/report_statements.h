@@ -20,6 +20,10 @@ QString salesDateRange(const CheckedParams& params);
 QString storeInList(const CheckedParams& params);
 // salesDateRange + storeInList: the store filter of the chain-wide rankings.
 QString chainFilter(const CheckedParams& params);
+// The chosen stores (the store grid's ids, quoted) in two halves, for a chain-wide
+// statement read in two parts side by side; each half as "S01','S02" is spliced in
+// "StoreID in (…)".
+QStringList storeHalves(const ReportRequest& screen);
 // " And Price >= 0 " and " And Qty >= 0 " as the two exclusion boxes ask; `price` and
 // `qty` are the columns as each statement spells them.
 QString priceAndQtyExclusions(const ReportRequest& screen, QStringView price = u"Price",
