@@ -13,6 +13,8 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -76,24 +78,29 @@ TEST_F(Dialogs, MessageWindowButtonsAndAnswers) {
     EXPECT_FALSE(show("Y", false, "", seen)); // closed by the title bar: 取消
 }
 
+// How the input box is left after the typing: a second Enter on the button the first
+// Enter moved to, a click on 確定, or the title-bar close.
+enum class Leave { SecondEnter, ClickOk, Close };
+
 TEST_F(Dialogs, InputBoxPromptTrimmingEnterAndClose) {
     struct Case {
         const char* caption;
         const char* typed;
-        bool close;
+        Leave leave;
         bool answer;
         const char* result;
         const char* prompt;
     };
     const Case cases[] = {
-        {"請輸入查詢條件", "  牛肉麵  ", false, true, "牛肉麵", "請輸入查詢條件"},
-        {"  ", "   ", false, true, "", "請輸入文字"},
-        {"", "abc", true, false, "before", "請輸入文字"},
+        {"請輸入查詢條件", "  牛肉麵  ", Leave::SecondEnter, true, "牛肉麵", "請輸入查詢條件"},
+        {"  ", "   ", Leave::ClickOk, true, "", "請輸入文字"},
+        {"", "abc", Leave::Close, false, "before", "請輸入文字"},
     };
     for (const Case& c : cases) {
         QString prompt;
         bool stayedAfterEnter = false;
         QWidget* focusAfterEnter = nullptr;
+        bool focusMarked = false;
         test::whenModal([&](QWidget& w) {
             prompt = child<QLabel>(w, "lblCaption").text();
             auto& text = child<QPlainTextEdit>(w, "txtInputText");
@@ -103,10 +110,23 @@ TEST_F(Dialogs, InputBoxPromptTrimmingEnterAndClose) {
             stayedAfterEnter = w.isVisible();
             focusAfterEnter = w.focusWidget();
             EXPECT_EQ(text.toPlainText(), QString::fromUtf8(c.typed)); // no new line
-            if (c.close)
-                w.close();
-            else
+            if (focusAfterEnter) {
+                QStyleOption seen;
+                seen.initFrom(focusAfterEnter); // what the style is told when it paints
+                focusMarked = (seen.state & QStyle::State_HasFocus) &&
+                              (seen.state & QStyle::State_KeyboardFocusChange);
+            }
+            switch (c.leave) {
+            case Leave::SecondEnter:
+                QTest::keyClick(w.focusWidget(), Qt::Key_Return);
+                break;
+            case Leave::ClickOk:
                 QTest::mouseClick(&child<QPushButton>(w, "cmdOK"), Qt::LeftButton);
+                break;
+            case Leave::Close:
+                w.close();
+                break;
+            }
         });
         QString value = QStringLiteral("before");
         EXPECT_EQ(frmInputBox_ShowInput(QString::fromUtf8(c.caption), value), c.answer);
@@ -114,8 +134,40 @@ TEST_F(Dialogs, InputBoxPromptTrimmingEnterAndClose) {
         EXPECT_EQ(prompt, QString::fromUtf8(c.prompt));
         EXPECT_TRUE(stayedAfterEnter);
         ASSERT_NE(focusAfterEnter, nullptr);
-        EXPECT_EQ(focusAfterEnter->objectName(), QStringLiteral("cmdCancel"));
+        EXPECT_EQ(focusAfterEnter->objectName(), QStringLiteral("cmdOK"));
+        EXPECT_TRUE(focusMarked) << "the button Enter moved to shows no focus mark";
     }
+}
+
+// Enter on a focused button presses that button, not the dialog's default one, in each
+// of the program's own dialogs; a focused button also looks different from an idle one.
+TEST_F(Dialogs, EnterPressesTheFocusedButton) {
+    struct Seen {
+        bool differs = false;
+    };
+    const auto pressCancelByKeys = [](Seen& seen) {
+        test::whenModal([&seen](QWidget& w) {
+            auto& cancel = child<QPushButton>(w, "cmdCancel");
+            const QImage idle = cancel.grab().toImage();
+            w.setAttribute(Qt::WA_KeyboardFocusChange);
+            cancel.setFocus(Qt::TabFocusReason);
+            seen.differs = cancel.grab().toImage() != idle;
+            QTest::keyClick(&cancel, Qt::Key_Return);
+        });
+    };
+
+    Seen sure;
+    pressCancelByKeys(sure);
+    EXPECT_FALSE(frmSure_SHOWMSG(QStringLiteral("要存檔嗎?"), QString(), QStringLiteral("Y"),
+                                 QStringLiteral("確定"), QStringLiteral("取消"), true));
+    EXPECT_TRUE(sure.differs);
+
+    Seen input;
+    pressCancelByKeys(input);
+    QString value = QStringLiteral("茶");
+    EXPECT_FALSE(frmInputBox_ShowInput(QStringLiteral("請輸入查詢條件"), value));
+    EXPECT_EQ(value, QStringLiteral("茶"));
+    EXPECT_TRUE(input.differs);
 }
 
 TEST_F(Dialogs, CalendarMonthsHeadingAndMonthSteps) {
