@@ -3,6 +3,7 @@
 #include "base/atomic_file.h"
 #include "base/globals.h"
 #include "output/report_preview.h"
+#include "output/text_measure.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,6 +41,7 @@ table{border-collapse:collapse;margin:0 auto}
 th,td{border:1px solid #444;padding:.15em .4em;vertical-align:top}
 th{font-weight:normal;text-align:center;white-space:nowrap}
 td.n{white-space:nowrap}
+.nw{white-space:nowrap}
 tr.total td{font-weight:bold;border-top:2px solid #000}
 footer{font-size:.8em;margin-top:1.5em;border-top:1px solid #888;padding-top:.3em}
 @page{size:A4;margin:12mm}
@@ -144,10 +146,20 @@ private:
             m_out += u'"';
         }
         m_out += u'>';
-        m_out += htmlEscaped(text);
+        m_out += text.contains(kBreakHere) ? piecesHtml(text) : htmlEscaped(text);
         m_out += QStringLiteral("</");
         m_out += tag;
         m_out += QStringLiteral(">\n");
+    }
+
+    // A text with break marks: each piece between two marks stays on one line and
+    // the line breaks only between pieces.
+    static QString piecesHtml(const QString& text) {
+        QStringList pieces;
+        for (const QString& piece : text.split(kBreakHere))
+            pieces << QStringLiteral("<span class=\"nw\">") + htmlEscaped(piece) +
+                          QStringLiteral("</span>");
+        return pieces.join(QStringLiteral("<wbr>"));
     }
 
     static QString anchor(int number) { return QStringLiteral("s%1").arg(number); }
