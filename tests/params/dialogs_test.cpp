@@ -1,5 +1,9 @@
 #include "base/globals.h"
+#include "base/program_paths.h"
+#include "base/settings_store.h"
+#include "base/taiwan_locale.h"
 #include "gui_fixtures.h"
+#include "output/ui/save_dialog.h"
 #include "params/ui/dialog_owner.h"
 #include "params/ui/form_placement.h"
 #include "params/ui/frm_fg_date.h"
@@ -8,15 +12,20 @@
 #include "params/ui/gui_locale.h"
 #include "test_support.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTableWidget>
 #include <QTest>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 namespace zpx {
@@ -267,6 +276,51 @@ TEST_F(Dialogs, QtDialogsAndDatesSpeakTraditionalChinese) {
     save.hide();
     EXPECT_EQ(QLocale().toString(QDate(2026, 12, 13), QLocale::ShortFormat),
               QStringLiteral("2026/12/13"));
+}
+
+// The program's save dialog lists a folder as 資料夾 with its date in the Taiwan form,
+// also where the machine's locale is C (English dates, Qt's "Folder").
+TEST_F(Dialogs, SaveDialogListsFoldersAndDatesInChinese) {
+    installTaiwanLocale(*QCoreApplication::instance());
+    test::TempInstall install;
+    const QString exports = install.root() + QStringLiteral("/exports");
+    const QString folder = exports + QStringLiteral("/月報");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    SaveSetting(QStringLiteral("ZPX"), programName(), QStringLiteral("ExportFolder"), exports);
+
+    QString type, date, dateTitle;
+    bool listed = false;
+    test::pollUntilDone([&](bool lastTry) {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        auto* view = dialog ? dialog->findChild<QTreeView*>(QStringLiteral("treeView")) : nullptr;
+        if (!view)
+            return lastTry;
+        const QAbstractItemModel& files = *view->model();
+        for (int row = 0; row < files.rowCount(view->rootIndex()); ++row) {
+            const QModelIndex name = files.index(row, 0, view->rootIndex());
+            if (name.data().toString() != u"月報")
+                continue;
+            listed = true;
+            type = name.siblingAtColumn(2).data().toString();
+            date = name.siblingAtColumn(3).data().toString();
+            dateTitle = files.headerData(3, Qt::Horizontal).toString();
+        }
+        if (!listed && !lastTry)
+            return false; // the folder is read in the background
+        dialog->reject();
+        return true;
+    });
+    EXPECT_TRUE(
+        askExportFileName(&owner, QStringLiteral("csv檔案(*.csv)"), QStringLiteral("銷售排行表"))
+            .isEmpty());
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(type, QStringLiteral("資料夾"));
+    const QDateTime modified = QFileInfo(folder).lastModified();
+    EXPECT_EQ(date, taiwanLocale().toString(modified.date(), QLocale::ShortFormat) + u' ' +
+                        modified.time().toString(QStringLiteral("HH:mm")));
+    EXPECT_FALSE(date.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))))
+        << date.toStdString();
+    EXPECT_EQ(dateTitle, QStringLiteral("修改日期"));
 }
 
 } // namespace
