@@ -401,12 +401,14 @@ void PageSurface::AddBarChart(const BarChart& chart) {
     FontSpec font = currentFont();
     const double band = bottomLimit() - MarginTop;
     double rowHeight = barChartRowHeight(chart, *m_measurer, font);
-    if (barChartHeight(chart, rowHeight) > band) {
-        const double fitting = (band - barChartHeight(chart, 0)) / chart.rows.size();
+    const double legend = barChartLegendHeight(chart, *m_measurer, font);
+    if (barChartHeight(chart, rowHeight, legend) > band) {
+        const double fitting = (band - barChartHeight(chart, 0, legend)) / chart.rows.size();
         font.size *= fitting / rowHeight;
         rowHeight = fitting;
     }
-    const double height = barChartHeight(chart, rowHeight);
+    const double height =
+        barChartHeight(chart, rowHeight, barChartLegendHeight(chart, *m_measurer, font));
     if (!atColumnTop() && CurrentY + height > bottomLimit() + kEpsilon)
         nextColumn();
     const QRectF area(columnLeft(m_column), CurrentY, columnWidth(), height);

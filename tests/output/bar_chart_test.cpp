@@ -2,6 +2,7 @@
 #include "output/bar_chart.h"
 #include "output/page_surface.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace zpx {
@@ -103,6 +104,55 @@ TEST_F(BarCharts, NoTextCoversAnotherTextOrABar) {
                 EXPECT_FALSE(overlap(labels[i].rect, bar.rect)) << name.toStdString();
         }
     }
+}
+
+// A comparing chart says above its bars what each colour stands for: a swatch of the
+// colour left of its caption, clear of every bar and value; a chart without a
+// comparison has no legend.
+TEST_F(BarCharts, AComparingChartShowsItsLegendAboveTheBars) {
+    BarChart chart = chartOf({{40, 20}, {10, std::nullopt}});
+    chart.valueCaption = QStringLiteral("本期");
+    chart.comparedCaption = QStringLiteral("去年");
+    vsp.AddBarChart(chart);
+    const std::vector<TextItem> words = texts(vsp.page(1));
+    const std::vector<FillItem> boxes = fills(vsp.page(1));
+    ASSERT_EQ(boxes.size(), 5u); // two swatches, three bars
+    const struct {
+        const char* caption;
+        QColor color;
+    } keys[] = {{"本期", kBarColor}, {"去年", kComparedBarColor}};
+    std::vector<QRectF> legend;
+    for (const auto& key : keys) {
+        const auto text = std::find_if(words.begin(), words.end(), [&](const TextItem& t) {
+            return t.lines == QStringList{QString::fromUtf8(key.caption)};
+        });
+        ASSERT_NE(text, words.end()) << key.caption;
+        const auto swatch = std::find_if(boxes.begin(), boxes.end(), [&](const FillItem& f) {
+            return f.color == key.color && f.rect.right() <= text->rect.left() &&
+                   f.rect.top() >= text->rect.top() && f.rect.bottom() <= text->rect.bottom();
+        });
+        ASSERT_NE(swatch, boxes.end()) << key.caption;
+        legend.push_back(text->rect.united(swatch->rect));
+    }
+    EXPECT_FALSE(overlap(legend[0], legend[1]));
+    const QRectF line = legend[0].united(legend[1]);
+    const auto inLegend = [&](const QRectF& r) {
+        return legend[0].contains(r) || legend[1].contains(r);
+    };
+    for (const TextItem& word : words)
+        if (!inLegend(word.rect))
+            EXPECT_LE(line.bottom(), word.rect.top()) << word.lines.join(u' ').toStdString();
+    for (const FillItem& box : boxes)
+        if (!inLegend(box.rect))
+            EXPECT_LE(line.bottom(), box.rect.top());
+
+    PageSurface plain(test::fixedMeasurer());
+    plain.StartDoc();
+    BarChart uncompared = chartOf({{40, std::nullopt}});
+    uncompared.valueCaption = QStringLiteral("本期");
+    plain.AddBarChart(uncompared);
+    EXPECT_EQ(fills(plain.page(1)).size(), 1u);
+    EXPECT_EQ(texts(plain.page(1)).size(), 2u); // the label and the value
 }
 
 // A chart that does not fit below the text moves whole to the next page; one taller

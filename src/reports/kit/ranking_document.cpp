@@ -123,6 +123,10 @@ BarChart rankingChart(const std::vector<RankedRow>& rows, bool byQty,
         return byQty ? plainNumber(row.qty) : formatAmount(row.amt);
     };
     BarChart chart;
+    if (comparison) {
+        chart.valueCaption = QStringLiteral("本期");
+        chart.comparedCaption = comparison->periodName();
+    }
     for (const RankedRow& row : rows) {
         BarChart::Row bar{.label = row.key,
                           .value = figure(row),
