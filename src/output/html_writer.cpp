@@ -42,7 +42,7 @@ nav .l2{margin-left:1.2em}
 table{border-collapse:collapse;margin:0 auto}
 th,td{border:1px solid #444;padding:.15em .4em;vertical-align:top}
 th{font-weight:normal;text-align:center;white-space:nowrap}
-td.n{white-space:nowrap}
+td{white-space:nowrap}
 .nw{white-space:nowrap}
 tr.total td{font-weight:bold;border-top:2px solid #000}
 footer{font-size:.8em;margin-top:1.5em;border-top:1px solid #888;padding-top:.3em}
