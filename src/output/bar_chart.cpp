@@ -107,7 +107,8 @@ double barChartHeight(const BarChart& chart, double rowHeight, double legendHeig
 }
 
 std::vector<DisplayItem> layBarChart(const BarChart& chart, const TextMeasurer& measurer,
-                                     const FontSpec& font, const QRectF& area, double rowHeight) {
+                                     const FontSpec& font, const QRectF& area, double rowHeight,
+                                     size_t first, size_t count) {
     std::vector<DisplayItem> items;
     if (chart.rows.empty())
         return items;
@@ -140,7 +141,9 @@ std::vector<DisplayItem> layBarChart(const BarChart& chart, const TextMeasurer& 
         layLegend(chart, measurer, font, QPointF(area.left() + labelWidth + kTextGap, top), items);
         top += barChartLegendHeight(chart, measurer, font);
     }
-    for (const BarChart::Row& row : chart.rows) {
+    const size_t end = std::min(chart.rows.size(), first + std::min(count, chart.rows.size()));
+    for (size_t i = first; i < end; ++i) {
+        const BarChart::Row& row = chart.rows[i];
         items.emplace_back(TextItem{QRectF(area.left(), top, labelWidth, lineHeight),
                                     QStringList{elided(measurer, font, row.label, labelWidth)},
                                     font, HAlign::Right, lineHeight});

@@ -5,6 +5,7 @@
 
 #include <QRectF>
 #include <QString>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -62,7 +63,11 @@ double barChartRowHeight(const BarChart& chart, const TextMeasurer& measurer, co
 // first where the chart has one (a swatch of each colour and its caption), then each
 // row's label right-aligned before the bars, the bars from a common zero line (negative
 // figures to its left), each value written just past its bar's end.
+// `first` and `count` choose the rows drawn, for a chart continued over pages: the
+// label and value widths and the scale stay those of the whole chart, so every part
+// draws its bars alike; each part starts with the legend.
 std::vector<DisplayItem> layBarChart(const BarChart& chart, const TextMeasurer& measurer,
-                                     const FontSpec& font, const QRectF& area, double rowHeight);
+                                     const FontSpec& font, const QRectF& area, double rowHeight,
+                                     size_t first = 0, size_t count = SIZE_MAX);
 
 } // namespace zpx
