@@ -3,12 +3,17 @@
 #            scheduled-report script, the message catalogue), DAT/ (the parameter
 #            file's template) and LOG/. `cmake --install build --prefix DIR
 #            --component program` lays out a working copy anywhere (scripts/run does).
-#   system   what a package adds to the system for it: /usr/bin links, manual pages,
-#            bash completion, the desktop entry and icon, documentation and the
-#            scheduling examples. Absolute paths, so only for a package's staging root.
+#   system   manual pages, bash completion, the desktop entry and icon, documentation
+#            and the scheduling examples. Installed to the package's prefix
+#            (/opt/zpx0417, as the .deb does), they go to ZPX_SYSTEM_PREFIX (/usr) with
+#            links there to the programs; installed to any other prefix, they go under
+#            that prefix's share/ and nothing is written outside it, so a user can
+#            install to ~/.local without root.
 include_guard(GLOBAL)
 
-set(ZPX_SYSTEM_PREFIX "/usr" CACHE PATH "Where the system component's files and links go")
+set(ZPX_PACKAGE_PREFIX "/opt/zpx0417" CACHE INTERNAL "The prefix the package installs to")
+set(ZPX_SYSTEM_PREFIX "/usr" CACHE PATH
+    "Where the system component's files and links go when installed to the package prefix")
 option(ZPX_MANPAGES "Generate the manual pages from the programs' --help (needs help2man)" ON)
 
 set(zpx_programs ZPX0417 zpxmenu zpxdemo)
@@ -34,41 +39,64 @@ install(FILES "${zpx_dist}/DAT/IDPARAM.INI.template" DESTINATION DAT COMPONENT p
 install(DIRECTORY DESTINATION LOG COMPONENT program)
 
 # --- system integration ----------------------------------------------------------
-set(zpx_share "${ZPX_SYSTEM_PREFIX}/share")
+# Decided when installing, as only then the prefix is known (cmake --install --prefix).
+install(CODE "
+    if(CMAKE_INSTALL_PREFIX STREQUAL \"${ZPX_PACKAGE_PREFIX}\")
+        set(zpx_system_root \"${ZPX_SYSTEM_PREFIX}\")
+    else()
+        set(zpx_system_root \"\${CMAKE_INSTALL_PREFIX}\")
+    endif()"
+    COMPONENT system)
 
-# /usr/bin links to the program folder; the programs find DAT and LOG beside their
-# resolved folder, so the links change nothing about where files go.
+# Installs FILES into <system root>/SUBDIR (the root as decided above); RENAME names
+# the one file.
+function(zpx_install_system subdir)
+    cmake_parse_arguments(A "" "RENAME" "FILES" ${ARGN})
+    set(rename "")
+    if(A_RENAME)
+        set(rename "RENAME \"${A_RENAME}\"")
+    endif()
+    set(files "")
+    foreach(file ${A_FILES})
+        string(APPEND files " \"${file}\"")
+    endforeach()
+    install(CODE "file(INSTALL DESTINATION \"\${zpx_system_root}/${subdir}\" TYPE FILE ${rename}
+        FILES ${files})"
+        COMPONENT system)
+endfunction()
+
+# Links to the program folder in the system's bin, for the package layout only: under
+# any other prefix the programs already are in <prefix>/bin. The programs find DAT and
+# LOG beside their resolved folder, so the links change nothing about where files go.
 foreach(exe ${zpx_programs} zpx0417-daily-report)
     install(CODE "
-        set(link \"\$ENV{DESTDIR}${ZPX_SYSTEM_PREFIX}/bin/${exe}\")
-        file(MAKE_DIRECTORY \"\$ENV{DESTDIR}${ZPX_SYSTEM_PREFIX}/bin\")
-        file(REMOVE \"\${link}\")
-        file(CREATE_LINK \"\${CMAKE_INSTALL_PREFIX}/bin/${exe}\" \"\${link}\" SYMBOLIC)
-        message(STATUS \"Link: \${link} -> \${CMAKE_INSTALL_PREFIX}/bin/${exe}\")"
+        if(NOT zpx_system_root STREQUAL CMAKE_INSTALL_PREFIX)
+            set(link \"\$ENV{DESTDIR}\${zpx_system_root}/bin/${exe}\")
+            file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${zpx_system_root}/bin\")
+            file(REMOVE \"\${link}\")
+            file(CREATE_LINK \"\${CMAKE_INSTALL_PREFIX}/bin/${exe}\" \"\${link}\" SYMBOLIC)
+            message(STATUS \"Link: \${link} -> \${CMAKE_INSTALL_PREFIX}/bin/${exe}\")
+        endif()"
         COMPONENT system)
 endforeach()
 
-install(FILES "${zpx_dist}/zpx0417.desktop" DESTINATION "${zpx_share}/applications"
-    COMPONENT system)
-install(FILES "${zpx_dist}/icons/zpx0417.svg"
-    DESTINATION "${zpx_share}/icons/hicolor/scalable/apps" COMPONENT system)
+zpx_install_system(share/applications FILES "${zpx_dist}/zpx0417.desktop")
+zpx_install_system(share/icons/hicolor/scalable/apps FILES "${zpx_dist}/icons/zpx0417.svg")
 # bash-completion loads a command's completion from a file named after the command.
-install(FILES "${zpx_dist}/bash-completion/ZPX0417"
-    DESTINATION "${zpx_share}/bash-completion/completions" COMPONENT system)
-install(FILES "${zpx_dist}/bash-completion/ZPX0417"
-    DESTINATION "${zpx_share}/bash-completion/completions" RENAME zpxdemo COMPONENT system)
+zpx_install_system(share/bash-completion/completions FILES "${zpx_dist}/bash-completion/ZPX0417")
+zpx_install_system(share/bash-completion/completions
+    FILES "${zpx_dist}/bash-completion/ZPX0417" RENAME zpxdemo)
 
-install(FILES "${zpx_dist}/debian/lintian-overrides" DESTINATION "${zpx_share}/lintian/overrides"
-    RENAME zpx0417 COMPONENT system)
+zpx_install_system(share/lintian/overrides
+    FILES "${zpx_dist}/debian/lintian-overrides" RENAME zpx0417)
 
-set(zpx_doc "${zpx_share}/doc/zpx0417")
-install(FILES "${zpx_dist}/debian/copyright" DESTINATION "${zpx_doc}" COMPONENT system)
-install(FILES
+set(zpx_doc share/doc/zpx0417)
+zpx_install_system(${zpx_doc} FILES "${zpx_dist}/debian/copyright")
+zpx_install_system(${zpx_doc}/examples FILES
     "${zpx_contrib}/systemd/zpx0417-daily-report.service"
     "${zpx_contrib}/systemd/zpx0417-daily-report.timer"
     "${zpx_contrib}/cron/zpx0417-daily-report.crontab"
-    "${zpx_contrib}/daily-report.conf"
-    DESTINATION "${zpx_doc}/examples" COMPONENT system)
+    "${zpx_contrib}/daily-report.conf")
 
 # Compressed without names or times in the gzip header, so a package built twice
 # from the same sources holds the same bytes.
@@ -88,7 +116,7 @@ endfunction()
 set(zpx_changelog "${CMAKE_BINARY_DIR}/dist/changelog.gz")
 zpx_gzip_file("${zpx_dist}/debian/changelog" "${CMAKE_BINARY_DIR}/dist/changelog")
 add_custom_target(zpx_changelog ALL DEPENDS "${zpx_changelog}")
-install(FILES "${zpx_changelog}" DESTINATION "${zpx_doc}" COMPONENT system)
+zpx_install_system(${zpx_doc} FILES "${zpx_changelog}")
 
 # Manual pages from each program's own --help and --version (help2man), plus the
 # sections --help has no room for (dist/man/*.h2m): the page cannot drift from the
@@ -118,5 +146,5 @@ if(ZPX_MANPAGES)
         list(APPEND zpx_man_pages "${page}.gz")
     endforeach()
     add_custom_target(zpx_man_pages ALL DEPENDS ${zpx_man_pages})
-    install(FILES ${zpx_man_pages} DESTINATION "${zpx_share}/man/man1" COMPONENT system)
+    zpx_install_system(share/man/man1 FILES ${zpx_man_pages})
 endif()

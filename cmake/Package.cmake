@@ -95,7 +95,7 @@ business-date range, a rank count, options, menu categories and stores give
 nine ranking and statistics reports with a paginated preview, printing, and
 export as CSV or Excel workbooks. A batch command runs the same reports for
 scheduled runs. Data comes from SQLite, PostgreSQL or ODBC databases.")
-set(CPACK_PACKAGING_INSTALL_PREFIX /opt/zpx0417)
+set(CPACK_PACKAGING_INSTALL_PREFIX "${ZPX_PACKAGE_PREFIX}")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/StripNotes.cmake")
 set(CPACK_WARN_ON_ABSOLUTE_INSTALL_DESTINATION OFF)

@@ -43,6 +43,25 @@ QString elided(const TextMeasurer& measurer, const FontSpec& font, const QString
     return text.left(fits) + u'…';
 }
 
+// The legend from `at` (its top left) on one line: a swatch of each bar colour and its
+// caption after it.
+void layLegend(const BarChart& chart, const TextMeasurer& measurer, const FontSpec& font,
+               QPointF at, std::vector<DisplayItem>& items) {
+    const double lineHeight = measurer.lineHeight(font);
+    const double swatch = lineHeight * 0.6;
+    double x = at.x();
+    for (const auto& [caption, color] : {std::pair{chart.valueCaption, kBarColor},
+                                         std::pair{chart.comparedCaption, kComparedBarColor}}) {
+        items.emplace_back(
+            FillItem{QRectF(x, at.y() + (lineHeight - swatch) / 2, swatch, swatch), color});
+        x += swatch + kTextGap;
+        const double width = measurer.width(font, caption);
+        items.emplace_back(TextItem{QRectF(x, at.y(), width, lineHeight), QStringList{caption},
+                                    font, HAlign::Left, lineHeight});
+        x += width + 3 * kTextGap;
+    }
+}
+
 } // namespace
 
 bool BarChart::compares() const {
@@ -74,12 +93,22 @@ double barChartRowHeight(const BarChart& chart, const TextMeasurer& measurer,
     return (chart.compares() ? 2 * line : line) + kRowGap;
 }
 
-double barChartHeight(const BarChart& chart, double rowHeight) {
-    return chart.rows.empty() ? 0 : 2 * kChartPad + chart.rows.size() * rowHeight;
+bool BarChart::hasLegend() const {
+    return compares() && !(valueCaption.isEmpty() && comparedCaption.isEmpty());
+}
+
+double barChartLegendHeight(const BarChart& chart, const TextMeasurer& measurer,
+                            const FontSpec& font) {
+    return chart.hasLegend() ? measurer.lineHeight(font) + kRowGap : 0;
+}
+
+double barChartHeight(const BarChart& chart, double rowHeight, double legendHeight) {
+    return chart.rows.empty() ? 0 : 2 * kChartPad + legendHeight + chart.rows.size() * rowHeight;
 }
 
 std::vector<DisplayItem> layBarChart(const BarChart& chart, const TextMeasurer& measurer,
-                                     const FontSpec& font, const QRectF& area, double rowHeight) {
+                                     const FontSpec& font, const QRectF& area, double rowHeight,
+                                     size_t first, size_t count) {
     std::vector<DisplayItem> items;
     if (chart.rows.empty())
         return items;
@@ -108,7 +137,13 @@ std::vector<DisplayItem> layBarChart(const BarChart& chart, const TextMeasurer& 
     };
 
     double top = area.top() + kChartPad;
-    for (const BarChart::Row& row : chart.rows) {
+    if (chart.hasLegend()) {
+        layLegend(chart, measurer, font, QPointF(area.left() + labelWidth + kTextGap, top), items);
+        top += barChartLegendHeight(chart, measurer, font);
+    }
+    const size_t end = std::min(chart.rows.size(), first + std::min(count, chart.rows.size()));
+    for (size_t i = first; i < end; ++i) {
+        const BarChart::Row& row = chart.rows[i];
         items.emplace_back(TextItem{QRectF(area.left(), top, labelWidth, lineHeight),
                                     QStringList{elided(measurer, font, row.label, labelWidth)},
                                     font, HAlign::Right, lineHeight});

@@ -5,6 +5,7 @@
 
 #include <QRectF>
 #include <QString>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -21,8 +22,13 @@ struct BarChart {
         QString comparedText;
     };
     std::vector<Row> rows;
+    // What the dark and the light bars stand for ("本期", "去年"): a chart that compares
+    // and has them shows them as its legend above the bars.
+    QString valueCaption;
+    QString comparedCaption;
 
     bool compares() const;
+    bool hasLegend() const;
 };
 
 // Where a chart's bars go between `left` and `right`: one scale for every bar, from the
@@ -44,15 +50,24 @@ private:
 inline const QColor kBarColor{0x3A, 0x6E, 0xA5};
 inline const QColor kComparedBarColor{0xB4, 0xC8, 0xE0};
 
-// The chart's drawn height for rows of `rowHeight` twips.
-double barChartHeight(const BarChart& chart, double rowHeight);
+// The chart's drawn height for rows of `rowHeight` twips below a legend of
+// `legendHeight` (barChartLegendHeight).
+double barChartHeight(const BarChart& chart, double rowHeight, double legendHeight);
+// The height of the legend line: 0 for a chart without one.
+double barChartLegendHeight(const BarChart& chart, const TextMeasurer& measurer,
+                            const FontSpec& font);
 // The height of one row: the font's line, a bar for each period and the gap between rows.
 double barChartRowHeight(const BarChart& chart, const TextMeasurer& measurer, const FontSpec& font);
 
-// The chart laid out in `area` (its top and width; rows of `rowHeight`): each row's label
-// right-aligned before the bars, the bars from a common zero line (negative figures to
-// its left), each value written just past its bar's end.
+// The chart laid out in `area` (its top and width; rows of `rowHeight`): the legend
+// first where the chart has one (a swatch of each colour and its caption), then each
+// row's label right-aligned before the bars, the bars from a common zero line (negative
+// figures to its left), each value written just past its bar's end.
+// `first` and `count` choose the rows drawn, for a chart continued over pages: the
+// label and value widths and the scale stay those of the whole chart, so every part
+// draws its bars alike; each part starts with the legend.
 std::vector<DisplayItem> layBarChart(const BarChart& chart, const TextMeasurer& measurer,
-                                     const FontSpec& font, const QRectF& area, double rowHeight);
+                                     const FontSpec& font, const QRectF& area, double rowHeight,
+                                     size_t first = 0, size_t count = SIZE_MAX);
 
 } // namespace zpx

@@ -3,6 +3,7 @@
 #include "base/atomic_file.h"
 #include "base/globals.h"
 #include "output/report_preview.h"
+#include "output/text_measure.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,10 +37,13 @@ nav .l2{margin-left:1.2em}
 .chart{max-width:800px;margin:.4em auto 1em}
 .chart svg{display:block;width:100%;height:auto;font-size:14px}
 .chart text{font-family:inherit}
+.legend span{margin-right:1.2em;white-space:nowrap}
+.legend i{display:inline-block;width:.8em;height:.8em;margin-right:.3em;vertical-align:-.05em;-webkit-print-color-adjust:exact;print-color-adjust:exact}
 table{border-collapse:collapse;margin:0 auto}
 th,td{border:1px solid #444;padding:.15em .4em;vertical-align:top}
 th{font-weight:normal;text-align:center;white-space:nowrap}
-td.n{white-space:nowrap}
+td{white-space:nowrap}
+.nw{white-space:nowrap}
 tr.total td{font-weight:bold;border-top:2px solid #000}
 footer{font-size:.8em;margin-top:1.5em;border-top:1px solid #888;padding-top:.3em}
 @page{size:A4;margin:12mm}
@@ -144,10 +148,20 @@ private:
             m_out += u'"';
         }
         m_out += u'>';
-        m_out += htmlEscaped(text);
+        m_out += text.contains(kBreakHere) ? piecesHtml(text) : htmlEscaped(text);
         m_out += QStringLiteral("</");
         m_out += tag;
         m_out += QStringLiteral(">\n");
+    }
+
+    // A text with break marks: each piece between two marks stays on one line and
+    // the line breaks only between pieces.
+    static QString piecesHtml(const QString& text) {
+        QStringList pieces;
+        for (const QString& piece : text.split(kBreakHere))
+            pieces << QStringLiteral("<span class=\"nw\">") + htmlEscaped(piece) +
+                          QStringLiteral("</span>");
+        return pieces.join(QStringLiteral("<wbr>"));
     }
 
     static QString anchor(int number) { return QStringLiteral("s%1").arg(number); }
@@ -223,7 +237,10 @@ private:
         const BarScale scale(chart, kLabelWidth + 8, kWidth, kValueWidth, 8);
         const double zeroX = scale.zero();
         const auto number = [](double v) { return QString::number(v, 'f', 1); };
-        m_out += QStringLiteral("<div class=\"chart\"><svg xmlns=\"http://www.w3.org/2000/svg\" "
+        m_out += QStringLiteral("<div class=\"chart\">");
+        if (chart.hasLegend())
+            legend(chart);
+        m_out += QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" "
                                 "viewBox=\"0 0 %1 %2\" role=\"img\">\n")
                      .arg(number(kWidth), number(height));
         const auto bar = [&](double top, double figure, const QString& text, const QColor& color) {
@@ -250,6 +267,16 @@ private:
             top += rowHeight;
         }
         m_out += QStringLiteral("</svg></div>\n");
+    }
+
+    // What the dark and the light bars stand for, above the chart as the page has it.
+    void legend(const BarChart& chart) {
+        m_out += QStringLiteral("<p class=\"legend\">");
+        for (const auto& [caption, color] : {std::pair{chart.valueCaption, kBarColor},
+                                             std::pair{chart.comparedCaption, kComparedBarColor}})
+            m_out += QStringLiteral("<span><i style=\"background:%1\"></i>%2</span>")
+                         .arg(color.name(), htmlEscaped(caption));
+        m_out += QStringLiteral("</p>\n");
     }
 
     void headerRow(const HtmlRow& row) {

@@ -394,28 +394,52 @@ void PageSurface::AddTable(const QString& format, const QString& header, const Q
     CurrentX = columnLeft(m_column);
 }
 
+// A chart taller than the room left goes on at the top of the next column or page,
+// its legend repeated, at the report's font; it starts on the next one when fewer than
+// a few of its rows fit here. Only a single row taller than a whole page is drawn
+// smaller.
 void PageSurface::AddBarChart(const BarChart& chart) {
     ensureDocument();
     if (chart.rows.empty())
         return;
+    constexpr size_t kRowsKeptTogether = 3;
     FontSpec font = currentFont();
-    const double band = bottomLimit() - MarginTop;
     double rowHeight = barChartRowHeight(chart, *m_measurer, font);
-    if (barChartHeight(chart, rowHeight) > band) {
-        const double fitting = (band - barChartHeight(chart, 0)) / chart.rows.size();
+    const double band = bottomLimit() - MarginTop;
+    const auto frame = [&] {
+        return barChartHeight(chart, 0, barChartLegendHeight(chart, *m_measurer, font));
+    };
+    if (frame() + rowHeight > band + kEpsilon) {
+        const double fitting = band - frame();
         font.size *= fitting / rowHeight;
         rowHeight = fitting;
     }
-    const double height = barChartHeight(chart, rowHeight);
-    if (!atColumnTop() && CurrentY + height > bottomLimit() + kEpsilon)
-        nextColumn();
-    const QRectF area(columnLeft(m_column), CurrentY, columnWidth(), height);
-    for (DisplayItem& item : layBarChart(chart, *m_measurer, font, area, rowHeight))
-        add(std::move(item));
+    size_t first = 0;
+    bool movedOn = false; // a part always starts where the chart has just moved on to
+    while (first < chart.rows.size()) {
+        const size_t left = chart.rows.size() - first;
+        const double room = bottomLimit() - CurrentY - frame() + kEpsilon;
+        const auto fitting = static_cast<size_t>(std::max(0.0, room / rowHeight));
+        if (!movedOn && !atColumnTop() && fitting < std::min(left, kRowsKeptTogether)) {
+            nextColumn();
+            movedOn = true;
+            continue;
+        }
+        const size_t count = std::clamp<size_t>(fitting, 1, left);
+        const double height = frame() + count * rowHeight;
+        const QRectF area(columnLeft(m_column), CurrentY, columnWidth(), height);
+        for (DisplayItem& item :
+             layBarChart(chart, *m_measurer, font, area, rowHeight, first, count))
+            add(std::move(item));
+        CurrentY += height;
+        first += count;
+        movedOn = first < chart.rows.size();
+        if (movedOn)
+            nextColumn();
+    }
     if (m_observer && !m_overlayPage)
         m_observer->barChart(*this, chart);
     CurrentX = columnLeft(m_column);
-    CurrentY += height;
 }
 
 QStringList pageTexts(const Page& page) {

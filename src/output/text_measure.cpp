@@ -66,8 +66,8 @@ private:
     mutable QHash<QString, Font> m_fonts;
 };
 
-void wrapOneLine(const TextMeasurer& measurer, const FontSpec& font, const QString& line,
-                 double width, QStringList& out) {
+void wrapPlainLine(const TextMeasurer& measurer, const FontSpec& font, const QString& line,
+                   double width, QStringList& out) {
     if (width <= 0 || measurer.width(font, line) <= width) {
         out << line;
         return;
@@ -91,6 +91,41 @@ void wrapOneLine(const TextMeasurer& measurer, const FontSpec& font, const QStri
             rest = rest.mid(fit);
         }
     }
+}
+
+// Fills each line with as many whole pieces as fit; a piece wider than a line is
+// wrapped on its own and the next piece may follow its last part.
+void wrapAtMarks(const TextMeasurer& measurer, const FontSpec& font, const QString& line,
+                 double width, QStringList& out) {
+    const QString whole = QString(line).remove(kBreakHere);
+    if (width <= 0 || measurer.width(font, whole) <= width) {
+        out << whole;
+        return;
+    }
+    QString current;
+    for (const QString& piece : line.split(kBreakHere)) {
+        if (!current.isEmpty() && measurer.width(font, current + piece) > width) {
+            out << current;
+            current.clear();
+        }
+        if (current.isEmpty() && width > 0 && measurer.width(font, piece) > width) {
+            QStringList parts;
+            wrapPlainLine(measurer, font, piece, width, parts);
+            current = parts.takeLast();
+            out << parts;
+        } else {
+            current += piece;
+        }
+    }
+    out << current;
+}
+
+void wrapOneLine(const TextMeasurer& measurer, const FontSpec& font, const QString& line,
+                 double width, QStringList& out) {
+    if (line.contains(kBreakHere))
+        wrapAtMarks(measurer, font, line, width, out);
+    else
+        wrapPlainLine(measurer, font, line, width, out);
 }
 
 } // namespace

@@ -139,7 +139,10 @@ TEST_F(BatchCommand, WritesThePageAsHtml) {
     EXPECT_TRUE(err.contains(QStringLiteral("HTML: ") + path));
     const QString page = QString::fromUtf8(test::readFile(path));
     EXPECT_TRUE(page.contains(QStringLiteral("<title>銷售排行表</title>")));
-    EXPECT_TRUE(page.contains(QStringLiteral("<p class=\"caption\">店別:S01,S02</p>")));
+    // The store line breaks only between stores: each store is kept on its line.
+    EXPECT_TRUE(
+        page.contains(QStringLiteral("<p class=\"caption\"><span class=\"nw\">店別:S01,</span>"
+                                     "<wbr><span class=\"nw\">S02</span></p>")));
     EXPECT_TRUE(page.contains(
         QStringLiteral("<tr><td class=\"r n\">1</td><td>牛肉麵</td><td class=\"r n\">2,250</td>")));
     EXPECT_TRUE(
@@ -1103,7 +1106,8 @@ TEST(BatchStoreReports, KitchenTypeFileNamesAStoreItCannotRead) {
                 err.contains(QStringLiteral("file is not a database")))
         << err.toStdString();
     EXPECT_TRUE(err.contains(QStringLiteral("FILE: ") + out)) << err.toStdString();
-    EXPECT_TRUE(fromCp950(install.readErrLog()).contains(QStringLiteral("fmZPX0417_GetDataByWVDQ")));
+    EXPECT_TRUE(
+        fromCp950(install.readErrLog()).contains(QStringLiteral("fmZPX0417_GetDataByWVDQ")));
     QFile file(out);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(fromCp950(file.readAll()).contains(QStringLiteral("1,,水餃,10,60,")));

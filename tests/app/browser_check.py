@@ -3,7 +3,8 @@
 no port) with the network turned off, and reports what the browser saw as JSON:
 
   {"views": [{"width": 390, "viewport": .., "pageWidth": .., "images": .., "scripts": ..,
-              "embedded": .., "text": ".."}, ...],
+              "embedded": .., "wrapped": [texts over more than one line], "text": ".."},
+             ...],
    "requests": [URLs the page asked for besides itself], "dialogs": [texts of alerts]}
 
 It also writes the page printed as PDF (OUT.pdf) and a screenshot per width
@@ -22,12 +23,24 @@ VIEWS = [(390, 844, True), (1280, 800, False)]
 
 MEASURE = """(() => {
   const d = document.documentElement;
+  // Texts that run over more than one line: table cells without a line break of their
+  // own, and the pieces a paragraph keeps together.
+  const wrapped = [];
+  for (const el of document.querySelectorAll('td, th, .nw')) {
+    if (el.querySelector('br')) continue;
+    const range = document.createRange();
+    range.selectNodeContents(el);
+    const tops = new Set([...range.getClientRects()].filter(r => r.width > 0)
+                         .map(r => Math.round(r.top)));
+    if (tops.size > 1) wrapped.push(el.innerText);
+  }
   return JSON.stringify({
     viewport: window.innerWidth,
     pageWidth: Math.max(d.scrollWidth, document.body.scrollWidth),
     images: document.images.length,
     scripts: document.scripts.length,
     embedded: document.querySelectorAll('iframe,object,embed,link,video,audio,source').length,
+    wrapped: wrapped,
     text: document.body.innerText});
 })()"""
 

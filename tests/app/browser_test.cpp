@@ -1,7 +1,8 @@
 // Every report's HTML page opened in a real browser (headless Chromium, driven over
 // its DevTools pipe by browser_check.py with the network turned off): printed, it
 // holds every cell of the report's CSV lines in order; on a phone (390 px) and a
-// desktop (1280 px) the page is never wider than the window; a hostile item name is
+// desktop (1280 px) the page is never wider than the window and no cell text breaks
+// over lines (a wide table scrolls in its box); a hostile item name is
 // shown as text and runs nothing; nothing outside the file is asked for.
 #include "base/globals.h"
 #include "batch_command.h"
@@ -223,6 +224,11 @@ TEST_P(ReportPage, PrintsEveryCellStaysInsideTheWindowAndLoadsNothing) {
         EXPECT_EQ(view.value(QStringLiteral("viewport")).toInt(), width);
         EXPECT_LE(view.value(QStringLiteral("pageWidth")).toInt(), width)
             << "the page scrolls sideways at " << width << " px";
+        // An item name keeps its line (the table scrolls in its box), and so do a store
+        // of the store line and a period of the date line.
+        const QJsonArray wrapped = view.value(QStringLiteral("wrapped")).toArray();
+        EXPECT_TRUE(wrapped.isEmpty()) << "texts broken over lines at " << width
+                                       << " px: " << QJsonDocument(wrapped).toJson().toStdString();
         for (const char* element : {"images", "scripts", "embedded"})
             EXPECT_EQ(view.value(QString::fromLatin1(element)).toInt(), 0) << element;
         if (hostileListed) {

@@ -2,7 +2,11 @@
 #include "output/bar_chart.h"
 #include "output/page_surface.h"
 
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <numeric>
+#include <set>
 
 namespace zpx {
 namespace {
@@ -105,32 +109,110 @@ TEST_F(BarCharts, NoTextCoversAnotherTextOrABar) {
     }
 }
 
-// A chart that does not fit below the text moves whole to the next page; one taller
-// than a page is drawn smaller on a single page.
-TEST_F(BarCharts, AChartIsNeverSplitAcrossPages) {
+// A comparing chart says above its bars what each colour stands for: a swatch of the
+// colour left of its caption, clear of every bar and value; a chart without a
+// comparison has no legend.
+TEST_F(BarCharts, AComparingChartShowsItsLegendAboveTheBars) {
+    BarChart chart = chartOf({{40, 20}, {10, std::nullopt}});
+    chart.valueCaption = QStringLiteral("本期");
+    chart.comparedCaption = QStringLiteral("去年");
+    vsp.AddBarChart(chart);
+    const std::vector<TextItem> words = texts(vsp.page(1));
+    const std::vector<FillItem> boxes = fills(vsp.page(1));
+    ASSERT_EQ(boxes.size(), 5u); // two swatches, three bars
+    const struct {
+        const char* caption;
+        QColor color;
+    } keys[] = {{"本期", kBarColor}, {"去年", kComparedBarColor}};
+    std::vector<QRectF> legend;
+    for (const auto& key : keys) {
+        const auto text = std::find_if(words.begin(), words.end(), [&](const TextItem& t) {
+            return t.lines == QStringList{QString::fromUtf8(key.caption)};
+        });
+        ASSERT_NE(text, words.end()) << key.caption;
+        const auto swatch = std::find_if(boxes.begin(), boxes.end(), [&](const FillItem& f) {
+            return f.color == key.color && f.rect.right() <= text->rect.left() &&
+                   f.rect.top() >= text->rect.top() && f.rect.bottom() <= text->rect.bottom();
+        });
+        ASSERT_NE(swatch, boxes.end()) << key.caption;
+        legend.push_back(text->rect.united(swatch->rect));
+    }
+    EXPECT_FALSE(overlap(legend[0], legend[1]));
+    const QRectF line = legend[0].united(legend[1]);
+    const auto inLegend = [&](const QRectF& r) {
+        return legend[0].contains(r) || legend[1].contains(r);
+    };
+    for (const TextItem& word : words)
+        if (!inLegend(word.rect))
+            EXPECT_LE(line.bottom(), word.rect.top()) << word.lines.join(u' ').toStdString();
+    for (const FillItem& box : boxes)
+        if (!inLegend(box.rect))
+            EXPECT_LE(line.bottom(), box.rect.top());
+
+    PageSurface plain(test::fixedMeasurer());
+    plain.StartDoc();
+    BarChart uncompared = chartOf({{40, std::nullopt}});
+    uncompared.valueCaption = QStringLiteral("本期");
+    plain.AddBarChart(uncompared);
+    EXPECT_EQ(fills(plain.page(1)).size(), 1u);
+    EXPECT_EQ(texts(plain.page(1)).size(), 2u); // the label and the value
+}
+
+// A chart taller than the room left continues on the next page with its legend
+// repeated, at the report's font and on one scale; when fewer than three of its rows
+// would fit at the bottom of a page it starts on the next one.
+TEST_F(BarCharts, ATallChartContinuesOnTheNextPageAtItsFont) {
+    const double rowHeight = 2 * 240 + 60;   // two bars of a 10-point line, and the gap
+    const double frame = 2 * 120 + 240 + 60; // padding and the legend line
     const struct {
         const char* name;
         int rows;
-        double startY;
-        int page;
-    } cases[] = {{"fits below", 10, 2000, 1},
-                 {"moves to the next page", 10, 14000, 2},
-                 {"taller than a page", 200, 2000, 2}};
+        double roomInRows; // below the start; 0: start at the top of the page
+        std::vector<int> rowsPerPage;
+    } cases[] = {{"fits below", 10, 12.5, {10}},
+                 {"two rows would fit: starts on the next page", 10, 2.5, {0, 10}},
+                 {"four rows fit, the rest follow", 10, 4.5, {4, 6}},
+                 {"longer than a page", 60, 0, {}}};
     for (const auto& c : cases) {
         PageSurface surface(test::fixedMeasurer());
         surface.StartDoc();
         surface.Paragraph(QStringLiteral("表頭"));
-        surface.CurrentY = c.startY;
-        surface.AddBarChart(
-            chartOf(std::vector(static_cast<size_t>(c.rows), std::pair{5.0, std::optional(3.0)})));
-        EXPECT_EQ(surface.PageCount(), c.page) << c.name;
-        const std::vector<FillItem> bars = fills(surface.page(c.page));
-        EXPECT_EQ(bars.size(), static_cast<size_t>(2 * c.rows)) << c.name;
-        for (const DisplayItem& item : surface.page(c.page).items) {
-            const QRectF r = std::visit([](const auto& i) { return i.rect; }, item);
-            EXPECT_GE(r.top(), surface.MarginTop - 0.5) << c.name;
-            EXPECT_LE(r.bottom(), surface.PageHeight() - surface.MarginBottom + 0.5) << c.name;
+        const double bottom = surface.PageHeight() - surface.MarginBottom;
+        if (c.roomInRows > 0)
+            surface.CurrentY = bottom - frame - c.roomInRows * rowHeight;
+        BarChart chart =
+            chartOf(std::vector(static_cast<size_t>(c.rows), std::pair{5.0, std::optional(3.0)}));
+        chart.valueCaption = QStringLiteral("本期");
+        chart.comparedCaption = QStringLiteral("去年");
+        surface.AddBarChart(chart);
+
+        std::vector<int> rowsPerPage;
+        std::set<double> barWidths;
+        for (int p = 1; p <= surface.PageCount(); ++p) {
+            int rows = 0;
+            int legends = 0;
+            for (const DisplayItem& item : surface.page(p).items) {
+                const QRectF r = std::visit([](const auto& i) { return i.rect; }, item);
+                EXPECT_GE(r.top(), surface.MarginTop - 0.5) << c.name;
+                EXPECT_LE(r.bottom(), bottom + 0.5) << c.name;
+                if (const auto* fill = std::get_if<FillItem>(&item);
+                    fill && fill->color == kBarColor && fill->rect.height() > 200) {
+                    ++rows;
+                    barWidths.insert(std::round(fill->rect.width()));
+                } else if (const auto* text = std::get_if<TextItem>(&item)) {
+                    EXPECT_EQ(text->font.size, 10) << c.name;
+                    legends += text->lines == QStringList{QStringLiteral("本期")};
+                }
+            }
+            EXPECT_EQ(legends, rows > 0 ? 1 : 0) << c.name << " page " << p;
+            rowsPerPage.push_back(rows);
         }
+        if (!c.rowsPerPage.empty())
+            EXPECT_EQ(rowsPerPage, c.rowsPerPage) << c.name;
+        else
+            EXPECT_GT(rowsPerPage.size(), 2u) << c.name;
+        EXPECT_EQ(std::accumulate(rowsPerPage.begin(), rowsPerPage.end(), 0), c.rows) << c.name;
+        EXPECT_EQ(barWidths.size(), 1u) << c.name << ": one scale on every page";
     }
 }
 

@@ -16,6 +16,8 @@
 namespace zpx {
 namespace {
 
+using namespace Qt::Literals::StringLiterals;
+
 using test::readFile;
 
 constexpr int kYellow = 65535;
@@ -171,15 +173,25 @@ TEST_F(HtmlPage, TablesSplitWhereTheReportPrintedSomethingBetweenOrChangedFormat
 }
 
 // A chart after a table is inline SVG: the same bars as the printed page, one scale
-// for all (the comparison bar lighter), every label written as text.
+// for all (the comparison bar lighter), every label written as text, and above it the
+// legend: each bar colour with what it stands for.
 TEST_F(HtmlPage, ChartsAreInlineSvgWithTheSameBars) {
     begin();
     rankingTable({QStringLiteral("1|甲|40|10;")});
     BarChart chart;
     chart.rows = {{QStringLiteral("甲"), 40, QStringLiteral("40"), 20, QStringLiteral("20")},
                   {kHostile, 10, QStringLiteral("10"), std::nullopt, QString()}};
+    chart.valueCaption = QStringLiteral("本期");
+    chart.comparedCaption = kHostile;
     vsp.AddBarChart(chart);
     const auto root = page();
+    QStringList keys;
+    for (const Node* chartDiv : root->all("div"))
+        if (chartDiv->attribute("class") == u"chart")
+            for (const Node* span : chartDiv->all("span"))
+                keys << span->all("i")[0]->attribute("style") + u' ' + span->allText();
+    EXPECT_EQ(keys, (QStringList{u"background:"_s + kBarColor.name() + u" 本期"_s,
+                                 u"background:"_s + kComparedBarColor.name() + u' ' + kHostile}));
     const auto svgs = root->all("svg");
     ASSERT_EQ(svgs.size(), 1u);
     const auto rects = svgs[0]->all("rect");

@@ -10,6 +10,8 @@
 namespace zpx {
 namespace {
 
+using namespace Qt::Literals::StringLiterals;
+
 const QString kFormat = QStringLiteral(">600#<2500#>1000;");
 const QString kTitles = QStringLiteral("排名#品名#數量;");
 constexpr int kYellow = 65535;
@@ -238,6 +240,30 @@ TEST_F(RankingLayout, NewPageAndStartDoc) {
 }
 
 // FixedMeasurer: at 10 pt a character is 200 twips; the padded 1,100-twip column holds 980.
+// Break marks: a line breaks only at them, each piece whole when it fits a line; a
+// piece wider than a line breaks as plain text does and the next may follow it.
+TEST(WrapText, BreaksOnlyAtMarksWhereTheTextHasThem) {
+    const struct {
+        QStringList pieces; // joined by the mark
+        int chars;          // line width in characters
+        QStringList lines;
+    } cases[] = {
+        {{"AB,"_L1, "CD,"_L1, "EF"_L1}, 6, {"AB,CD,"_L1, "EF"_L1}},
+        {{"AB,"_L1, "CD,"_L1, "EF"_L1}, 8, {"AB,CD,EF"_L1}},
+        {{"A B,"_L1, "C D"_L1}, 5, {"A B,"_L1, "C D"_L1}}, // not at the blank inside
+        {{"ABCDEFG,"_L1, "H"_L1}, 4, {"ABCD"_L1, "EFG,"_L1, "H"_L1}},
+        {{"ABCDE,"_L1, "H"_L1}, 4, {"ABCD"_L1, "E,H"_L1}},
+        {{"AB CD EF"_L1}, 4, {"AB"_L1, "CD"_L1, "EF"_L1}}, // no mark: at the blanks
+    };
+    const test::FixedMeasurer measurer;
+    const FontSpec font{QStringLiteral("細明體"), 10, false};
+    for (const auto& c : cases) {
+        const QString text = c.pieces.join(kBreakHere);
+        EXPECT_EQ(wrapText(measurer, font, text, c.chars * 200.0), c.lines)
+            << c.pieces.join(u'|').toStdString();
+    }
+}
+
 TEST(CellFit, NumbersStayOnOneLineUsingThePaddingThenASmallerFont) {
     const test::FixedMeasurer m;
     const FontSpec font{QStringLiteral("細明體"), 10, false};

@@ -1,5 +1,9 @@
 #include "base/globals.h"
+#include "base/program_paths.h"
+#include "base/settings_store.h"
+#include "base/taiwan_locale.h"
 #include "gui_fixtures.h"
+#include "output/ui/save_dialog.h"
 #include "params/ui/dialog_owner.h"
 #include "params/ui/form_placement.h"
 #include "params/ui/frm_fg_date.h"
@@ -8,13 +12,20 @@
 #include "params/ui/gui_locale.h"
 #include "test_support.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTableWidget>
 #include <QTest>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 namespace zpx {
@@ -76,24 +87,29 @@ TEST_F(Dialogs, MessageWindowButtonsAndAnswers) {
     EXPECT_FALSE(show("Y", false, "", seen)); // closed by the title bar: 取消
 }
 
+// How the input box is left after the typing: a second Enter on the button the first
+// Enter moved to, a click on 確定, or the title-bar close.
+enum class Leave { SecondEnter, ClickOk, Close };
+
 TEST_F(Dialogs, InputBoxPromptTrimmingEnterAndClose) {
     struct Case {
         const char* caption;
         const char* typed;
-        bool close;
+        Leave leave;
         bool answer;
         const char* result;
         const char* prompt;
     };
     const Case cases[] = {
-        {"請輸入查詢條件", "  牛肉麵  ", false, true, "牛肉麵", "請輸入查詢條件"},
-        {"  ", "   ", false, true, "", "請輸入文字"},
-        {"", "abc", true, false, "before", "請輸入文字"},
+        {"請輸入查詢條件", "  牛肉麵  ", Leave::SecondEnter, true, "牛肉麵", "請輸入查詢條件"},
+        {"  ", "   ", Leave::ClickOk, true, "", "請輸入文字"},
+        {"", "abc", Leave::Close, false, "before", "請輸入文字"},
     };
     for (const Case& c : cases) {
         QString prompt;
         bool stayedAfterEnter = false;
         QWidget* focusAfterEnter = nullptr;
+        bool focusMarked = false;
         test::whenModal([&](QWidget& w) {
             prompt = child<QLabel>(w, "lblCaption").text();
             auto& text = child<QPlainTextEdit>(w, "txtInputText");
@@ -103,10 +119,25 @@ TEST_F(Dialogs, InputBoxPromptTrimmingEnterAndClose) {
             stayedAfterEnter = w.isVisible();
             focusAfterEnter = w.focusWidget();
             EXPECT_EQ(text.toPlainText(), QString::fromUtf8(c.typed)); // no new line
-            if (c.close)
-                w.close();
-            else
+            if (focusAfterEnter) {
+                // What the style is told when it paints: focus moved by a key, so the
+                // focused button gets its mark (whether the offscreen window counts as
+                // active varies with the tests run before).
+                QStyleOption seen;
+                seen.initFrom(focusAfterEnter);
+                focusMarked = seen.state & QStyle::State_KeyboardFocusChange;
+            }
+            switch (c.leave) {
+            case Leave::SecondEnter:
+                QTest::keyClick(w.focusWidget(), Qt::Key_Return);
+                break;
+            case Leave::ClickOk:
                 QTest::mouseClick(&child<QPushButton>(w, "cmdOK"), Qt::LeftButton);
+                break;
+            case Leave::Close:
+                w.close();
+                break;
+            }
         });
         QString value = QStringLiteral("before");
         EXPECT_EQ(frmInputBox_ShowInput(QString::fromUtf8(c.caption), value), c.answer);
@@ -114,8 +145,41 @@ TEST_F(Dialogs, InputBoxPromptTrimmingEnterAndClose) {
         EXPECT_EQ(prompt, QString::fromUtf8(c.prompt));
         EXPECT_TRUE(stayedAfterEnter);
         ASSERT_NE(focusAfterEnter, nullptr);
-        EXPECT_EQ(focusAfterEnter->objectName(), QStringLiteral("cmdCancel"));
+        EXPECT_EQ(focusAfterEnter->objectName(), QStringLiteral("cmdOK"));
+        EXPECT_TRUE(focusMarked) << "the button Enter moved to shows no focus mark";
     }
+}
+
+// Enter on a focused button presses that button, not the dialog's default one, in each
+// of the program's own dialogs; a focused button also looks different from an idle one.
+TEST_F(Dialogs, EnterPressesTheFocusedButton) {
+    struct Seen {
+        bool differs = false;
+    };
+    const auto pressCancelByKeys = [](Seen& seen) {
+        test::whenModal([&seen](QWidget& w) {
+            QApplication::setActiveWindow(&w); // focus is drawn in the active window
+            auto& cancel = child<QPushButton>(w, "cmdCancel");
+            const QImage idle = cancel.grab().toImage();
+            w.setAttribute(Qt::WA_KeyboardFocusChange);
+            cancel.setFocus(Qt::TabFocusReason);
+            seen.differs = cancel.grab().toImage() != idle;
+            QTest::keyClick(&cancel, Qt::Key_Return);
+        });
+    };
+
+    Seen sure;
+    pressCancelByKeys(sure);
+    EXPECT_FALSE(frmSure_SHOWMSG(QStringLiteral("要存檔嗎?"), QString(), QStringLiteral("Y"),
+                                 QStringLiteral("確定"), QStringLiteral("取消"), true));
+    EXPECT_TRUE(sure.differs);
+
+    Seen input;
+    pressCancelByKeys(input);
+    QString value = QStringLiteral("茶");
+    EXPECT_FALSE(frmInputBox_ShowInput(QStringLiteral("請輸入查詢條件"), value));
+    EXPECT_EQ(value, QStringLiteral("茶"));
+    EXPECT_TRUE(input.differs);
 }
 
 TEST_F(Dialogs, CalendarMonthsHeadingAndMonthSteps) {
@@ -215,6 +279,51 @@ TEST_F(Dialogs, QtDialogsAndDatesSpeakTraditionalChinese) {
     save.hide();
     EXPECT_EQ(QLocale().toString(QDate(2026, 12, 13), QLocale::ShortFormat),
               QStringLiteral("2026/12/13"));
+}
+
+// The program's save dialog lists a folder as 資料夾 with its date in the Taiwan form,
+// also where the machine's locale is C (English dates, Qt's "Folder").
+TEST_F(Dialogs, SaveDialogListsFoldersAndDatesInChinese) {
+    installTaiwanLocale(*QCoreApplication::instance());
+    test::TempInstall install;
+    const QString exports = install.root() + QStringLiteral("/exports");
+    const QString folder = exports + QStringLiteral("/月報");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    SaveSetting(QStringLiteral("ZPX"), programName(), QStringLiteral("ExportFolder"), exports);
+
+    QString type, date, dateTitle;
+    bool listed = false;
+    test::pollUntilDone([&](bool lastTry) {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        auto* view = dialog ? dialog->findChild<QTreeView*>(QStringLiteral("treeView")) : nullptr;
+        if (!view)
+            return lastTry;
+        const QAbstractItemModel& files = *view->model();
+        for (int row = 0; row < files.rowCount(view->rootIndex()); ++row) {
+            const QModelIndex name = files.index(row, 0, view->rootIndex());
+            if (name.data().toString() != u"月報")
+                continue;
+            listed = true;
+            type = name.siblingAtColumn(2).data().toString();
+            date = name.siblingAtColumn(3).data().toString();
+            dateTitle = files.headerData(3, Qt::Horizontal).toString();
+        }
+        if (!listed && !lastTry)
+            return false; // the folder is read in the background
+        dialog->reject();
+        return true;
+    });
+    EXPECT_TRUE(
+        askExportFileName(&owner, QStringLiteral("csv檔案(*.csv)"), QStringLiteral("銷售排行表"))
+            .isEmpty());
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(type, QStringLiteral("資料夾"));
+    const QDateTime modified = QFileInfo(folder).lastModified();
+    EXPECT_EQ(date, taiwanLocale().toString(modified.date(), QLocale::ShortFormat) + u' ' +
+                        modified.time().toString(QStringLiteral("HH:mm")));
+    EXPECT_FALSE(date.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))))
+        << date.toStdString();
+    EXPECT_EQ(dateTitle, QStringLiteral("修改日期"));
 }
 
 } // namespace

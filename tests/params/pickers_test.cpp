@@ -228,6 +228,58 @@ TEST_P(StorePicker, NamesBesideTheIdsAndASearchByEither) {
               QStringLiteral("Kaohsiung"));
 }
 
+// "選擇所有的分店" shows what is chosen in the whole list: ticked when every store is,
+// half-ticked when some are, clear when none are, also after a search kept a few.
+TEST_P(StorePicker, SelectAllTickFollowsTheChoice) {
+    test::loadSqlFixture(QStringLiteral("store_names.sql"));
+    enum class Act { Search, TickBox, ClickS01 };
+    const struct {
+        Act act;
+        const char* text;
+        Qt::CheckState box;
+        const char* chosen;
+    } steps[] = {
+        {Act::Search, "台", Qt::Unchecked, ""},
+        {Act::TickBox, "", Qt::PartiallyChecked, "S01"}, // ticks the one store in view
+        {Act::Search, "", Qt::PartiallyChecked, "S01"},
+        {Act::TickBox, "", Qt::Checked, "S01 S02 S06"},
+        {Act::ClickS01, "", Qt::PartiallyChecked, "S02 S06"},
+        {Act::ClickS01, "", Qt::Checked, "S01 S02 S06"},
+        {Act::TickBox, "", Qt::Unchecked, ""},
+        {Act::Search, "s0", Qt::Unchecked, ""},
+        {Act::TickBox, "", Qt::Checked, "S01 S02 S06"}, // the search keeps every store
+    };
+    const auto chosen = [](QTreeWidget& list) {
+        QStringList ids;
+        for (const char* id : {"S01", "S02", "S06"})
+            if (store(list, id)->background(0).color() == QColor(0x80, 0xFF, 0xFF))
+                ids << QString::fromLatin1(id);
+        return ids.join(u' ');
+    };
+    pick([&](QWidget& picker, QTreeWidget& list) {
+        auto& box = child<QCheckBox>(picker, "chkSelectStoreAll");
+        auto& search = child<QLineEdit>(picker, "txtFindStore");
+        int n = 0;
+        for (const auto& step : steps) {
+            switch (step.act) {
+            case Act::Search:
+                search.setText(QString::fromUtf8(step.text));
+                break;
+            case Act::TickBox:
+                QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(8, 8));
+                break;
+            case Act::ClickS01:
+                clickRow(list, store(list, "S01"));
+                break;
+            }
+            EXPECT_EQ(box.checkState(), step.box) << "step " << n;
+            EXPECT_EQ(chosen(list), QString::fromLatin1(step.chosen)) << "step " << n;
+            ++n;
+        }
+        press(picker, "cmdCancel");
+    });
+}
+
 ZPX_ON_BOTH_DATABASE_KINDS(StorePicker);
 
 } // namespace

@@ -205,7 +205,8 @@ TEST_P(PeriodComparisonReports, AWideComparedTableTurnsThePageInsteadOfShrinking
 }
 
 // 圖表 draws a bar per ranked row after each ranked table (and one for the comparison
-// period), labelled with the item; the line grid, and so every export, stays as it was.
+// period, with a legend of a swatch per colour: 本期 and 去年), labelled with the item;
+// the line grid, and so every export, stays as it was.
 TEST_P(PeriodComparisonReports, ChartsFollowEachRankedTableAndLeaveTheGridAlone) {
     const struct {
         const char* name;
@@ -227,17 +228,25 @@ TEST_P(PeriodComparisonReports, ChartsFollowEachRankedTableAndLeaveTheGridAlone)
             EXPECT_EQ(charted.gridLines(), plain.gridLines()) << c.name;
             int bars = 0;
             int comparedBars = 0;
+            int legends = 0;
+            int legendsThen = 0;
             const PageSurface& vsp = charted.preview.vsp;
             for (int p = 1; p <= vsp.PageCount(); ++p) {
                 for (const DisplayItem& item : vsp.page(p).items) {
                     if (const auto* fill = std::get_if<FillItem>(&item)) {
                         bars += fill->color == kBarColor;
                         comparedBars += fill->color == kComparedBarColor;
+                    } else if (const auto* text = std::get_if<TextItem>(&item)) {
+                        legends += text->lines == QStringList{QStringLiteral("本期")};
+                        legendsThen += text->lines == QStringList{QStringLiteral("去年")};
                     }
                 }
             }
-            EXPECT_EQ(bars, c.bars) << c.name;
-            EXPECT_EQ(comparedBars, kind == Comparison::None ? 0 : c.bars) << c.name;
+            // A legend's swatches have the bars' colours.
+            EXPECT_EQ(bars - legends, c.bars) << c.name;
+            EXPECT_EQ(comparedBars - legends, kind == Comparison::None ? 0 : c.bars) << c.name;
+            EXPECT_EQ(legends > 0, kind != Comparison::None) << c.name;
+            EXPECT_EQ(legendsThen, legends) << c.name;
             EXPECT_TRUE(pageTexts(vsp.page(1)).contains(QStringLiteral("牛肉麵"))) << c.name;
         }
     }

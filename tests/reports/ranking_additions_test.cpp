@@ -1,3 +1,5 @@
+#include "../output/fixed_measurer.h"
+#include "output/recording_preview.h"
 #include "params/report_request.h"
 #include "recording_host.h"
 #include "reports/category_by_store_ranking.h"
@@ -76,6 +78,51 @@ TEST(StoreLine, NamesFollowTheirIdsOnlyUnderTheOption) {
     }
     screen.storeNames.clear(); // a Store table without names
     EXPECT_EQ(namedStores(QStringLiteral("S01,S02,S03"), screen), QStringLiteral("S01,S02,S03"));
+}
+
+// A long store line breaks only between two stores on the page, never inside an id or
+// between an id and its name; the grid keeps the one plain line.
+TEST(StoreLine, BreaksOnlyBetweenStores) {
+    ReportRequest screen = baseRequest();
+    screen.fgStore.clear();
+    for (int i = 1; i <= 12; ++i) {
+        const QString id = QStringLiteral("S%1").arg(i, 3, 10, QLatin1Char('0'));
+        screen.fgStore << id;
+        screen.storeNames.insert(id, i % 3 == 0 ? QStringLiteral("桃園 二店")
+                                                : QStringLiteral("台北店"));
+    }
+    const QString plainIds = screen.fgStore.join(u',');
+    for (const bool withNames : {false, true}) {
+        screen.chkStoreName = withNames;
+        RecordingPreview preview(PreviewKind::Print, test::fixedMeasurer());
+        RankingDocument doc(preview);
+        doc.begin(3, QStringLiteral("銷售排行表"), QString());
+        doc.heading(plainIds, screen);
+        doc.finish();
+        const QString wanted = QStringLiteral("店別:") + namedStores(plainIds, screen);
+        QStringList gridStoreLines;
+        for (const QStringList& row : preview.fgList.rows())
+            if (row.value(0).startsWith(QStringLiteral("店別:")))
+                gridStoreLines << row.value(0);
+        EXPECT_EQ(gridStoreLines, QStringList{wanted});
+
+        QStringList lines;
+        for (const DisplayItem& item : preview.vsp.page(1).items)
+            if (const auto* text = std::get_if<TextItem>(&item);
+                text && text->lines.value(0).startsWith(QStringLiteral("店別:")))
+                lines = text->lines;
+        ASSERT_GT(lines.size(), 1) << "the line is long enough to wrap";
+        EXPECT_EQ(lines.join(QString()), wanted); // nothing lost, no mark left
+        QStringList pieces;
+        for (const QString& line : lines) {
+            EXPECT_TRUE(line.endsWith(u',') || &line == &lines.last()) << line.toStdString();
+            pieces << line.split(u',', Qt::SkipEmptyParts);
+        }
+        pieces.first().remove(0, 3); // "店別:"
+        EXPECT_EQ(pieces.join(u','), namedStores(plainIds, screen));
+        for (const QString& piece : pieces)
+            EXPECT_TRUE(screen.fgStore.contains(piece.section(u' ', 0, 0))) << piece.toStdString();
+    }
 }
 
 class RankingAdditions : public test::HeadOfficeWithFixture {

@@ -2,6 +2,7 @@
 
 #include "base/program_paths.h"
 #include "base/settings_store.h"
+#include "output/ui/taiwan_file_dates.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -46,6 +47,9 @@ void rememberExportFolder(const QString& chosenFile) {
 QString askExportFileName(QWidget* parent, const QString& filter, const QString& defaultName) {
     QFileDialog dialog(parent, QString(), exportStartFolder(), filter);
     dialog.setObjectName(QStringLiteral("dlgSave"));
+    // Qt's own dialog, not the desktop's: it speaks Chinese whatever the system locale.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setProxyModel(new TaiwanFileDates(&dialog));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.selectFile(defaultName);

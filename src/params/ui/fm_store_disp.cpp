@@ -57,8 +57,8 @@ FmStoreDisp::FmStoreDisp(QWidget* parent)
     m_ok->setObjectName(QStringLiteral("cmdOK"));
     m_cancel->setObjectName(QStringLiteral("cmdCancel"));
     for (QPushButton* b : {m_ok, m_cancel})
-        b->setAutoDefault(false);
-    m_ok->setDefault(true);           // Enter presses 確定
+        b->setAutoDefault(true);      // Enter presses the focused button
+    m_ok->setDefault(true);           // elsewhere Enter presses 確定
     m_list->installEventFilter(this); // Space ticks the current row
 
     auto* bar = new QHBoxLayout;
@@ -149,6 +149,7 @@ bool FmStoreDisp::SelectStore() {
         FormBottomRight(*this);
         m_mode = QStringLiteral("SelectStore");
         m_picked.clear();
+        m_all->setTristate(false);
         m_all->setChecked(false);
         StoreDisp();
         m_confirmed = false;
@@ -250,24 +251,57 @@ void FmStoreDisp::rowClicked(QTreeWidgetItem* item) {
         m_storeID = item->text(1);
         setSelected(item, !isSelected(item));
         m_picked = QStringLiteral("Y");
+        showWhatIsChosen();
     } catch (...) {
         ShowErrMsg(QStringLiteral("fmMenuDisp_fgList_Click"));
     }
 }
 
-void FmStoreDisp::selectAllClicked(bool checked) {
+// The box acts on the stores in view: it ticks them all unless they all are ticked
+// already, in which case it clears them. Its own mark then shows the whole choice.
+void FmStoreDisp::selectAllClicked() {
     try {
-        const bool empty = m_list->topLevelItemCount() == 0;
-        m_picked = checked || empty ? QStringLiteral("Y") : QStringLiteral("N");
+        std::vector<QTreeWidgetItem*> inView;
         for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
             QTreeWidgetItem* zone = m_list->topLevelItem(i);
             for (int j = 0; j < zone->childCount(); ++j)
                 if (!zone->child(j)->isHidden()) // the stores a search keeps
-                    setSelected(zone->child(j), checked);
+                    inView.push_back(zone->child(j));
         }
+        const bool allInViewTicked = std::all_of(
+            inView.begin(), inView.end(), [this](const auto* row) { return isSelected(row); });
+        // With no store in view the box simply turns as clicked.
+        const bool tick = inView.empty() ? m_all->isChecked() : !allInViewTicked;
+        const bool empty = m_list->topLevelItemCount() == 0;
+        m_picked = tick || empty ? QStringLiteral("Y") : QStringLiteral("N");
+        for (QTreeWidgetItem* row : inView)
+            setSelected(row, tick);
+        showWhatIsChosen();
     } catch (...) {
         ShowErrMsg(QStringLiteral("fmStoreDisp_chkSelectStoreAll_Click"));
     }
+}
+
+// 選擇所有的分店 is ticked when every store is chosen, half-ticked when some are and
+// clear when none are, whatever a search shows at the moment.
+void FmStoreDisp::showWhatIsChosen() {
+    int stores = 0;
+    int chosen = 0;
+    for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* zone = m_list->topLevelItem(i);
+        for (int j = 0; j < zone->childCount(); ++j) {
+            ++stores;
+            chosen += isSelected(zone->child(j)) ? 1 : 0;
+        }
+    }
+    if (stores == 0)
+        return; // nothing to choose: the box stays as clicked
+    const Qt::CheckState state = chosen == 0        ? Qt::Unchecked
+                                 : chosen == stores ? Qt::Checked
+                                                    : Qt::PartiallyChecked;
+    const QSignalBlocker quiet(m_all);
+    m_all->setTristate(state == Qt::PartiallyChecked); // a click never lands on half
+    m_all->setCheckState(state);
 }
 
 void FmStoreDisp::okClicked() {
@@ -322,8 +356,10 @@ void FmStoreDisp::rowChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous
     const int oldRow = rowNumber(previous);
     if (newRow == m_lastNewRow) {
         QTreeWidgetItem* below = itemAtRow(oldRow + 1);
-        if (isStoreRow(below))
+        if (isStoreRow(below)) {
             setSelected(below, true);
+            showWhatIsChosen();
+        }
     }
     m_lastNewRow = newRow;
 }

@@ -47,7 +47,8 @@ protected:
 private:
     void formLoad();
     void rowClicked(QTreeWidgetItem* item);
-    void selectAllClicked(bool checked);
+    void selectAllClicked();
+    void showWhatIsChosen();
     void okClicked();
     void rowChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
     void setSelected(QTreeWidgetItem* item, bool selected);

@@ -43,7 +43,7 @@ FrmInputBox::FrmInputBox(QWidget* parent)
     m_ok->setObjectName(QStringLiteral("cmdOK"));
     for (QPushButton* b : {m_cancel, m_ok}) {
         b->setFont(mingFont(14.25, true));
-        b->setAutoDefault(false);
+        b->setAutoDefault(true); // Enter presses the focused button
         b->setMinimumWidth(twipsToPixels(1455));
     }
 
@@ -55,6 +55,9 @@ FrmInputBox::FrmInputBox(QWidget* parent)
     layout->addWidget(m_caption);
     layout->addWidget(m_text, 1);
     layout->addLayout(buttons);
+    // Enter in the text moves on to 確定, so a second Enter runs the query; 取消 after it.
+    setTabOrder(m_text, m_ok);
+    setTabOrder(m_ok, m_cancel);
 
     connect(m_ok, &QPushButton::clicked, this, [this] {
         m_answer = true;

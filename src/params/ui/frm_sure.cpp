@@ -49,7 +49,7 @@ FrmSure::FrmSure(QWidget* parent)
     for (QPushButton* b : {m_ok, m_cancel}) {
         b->setFont(mingFont(14.25, true));
         b->setFixedSize(twipsToPixels(kButtonWidthTwips), twipsToPixels(kButtonHeightTwips));
-        b->setAutoDefault(false);
+        b->setAutoDefault(true); // Enter presses the focused button
     }
     m_ok->setObjectName(QStringLiteral("cmdOK"));
     m_cancel->setObjectName(QStringLiteral("cmdCancel"));

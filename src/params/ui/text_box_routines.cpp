@@ -30,8 +30,11 @@ bool KeyMove(QWidget& from, int key) {
     do {
         w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
     } while (w && w != &from && !(canTakeFocus(*w) && w->window() == from.window()));
-    if (w && w != &from)
+    if (w && w != &from) {
+        // A key moved the focus: let the style draw the focus mark, as after Tab.
+        w->window()->setAttribute(Qt::WA_KeyboardFocusChange);
         w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    }
     return true;
 }
 

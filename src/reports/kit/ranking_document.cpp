@@ -6,6 +6,7 @@
 #include "output/bar_chart.h"
 #include "output/report_preview.h"
 #include "output/table_format.h"
+#include "output/text_measure.h"
 #include "params/report_request.h"
 #include "reports/kit/period_comparison.h"
 #include "reports/kit/report_columns.h"
@@ -53,18 +54,20 @@ void RankingDocument::bodyStyle() {
     m_preview.vsp.FontSize = 10;
 }
 
-// A caption is one cell of the grid, whatever separators its names hold.
+// A caption is one cell of the grid, whatever separators its names hold; its break
+// marks only steer where the page breaks its lines.
 void RankingDocument::line(const QString& text) {
     m_preview.vsp.Paragraph(text);
-    m_preview.AddFGLine(protectedCell(text));
+    m_preview.AddFGLine(protectedCell(QString(text).remove(kBreakHere)));
 }
 
+// The store line breaks only between stores, the date line only between its periods.
 void RankingDocument::storeAndDateLines(const QString& stores, const ReportRequest& screen) {
-    line(QStringLiteral("店別:") + namedStores(stores, screen));
+    line(QStringLiteral("店別:") + namedStores(stores, screen, QString(u',') + kBreakHere));
     QString dates =
         QStringLiteral("日期:") + screen.txtDateB + QStringLiteral(" - ") + screen.txtDateE;
     if (m_comparison)
-        dates += QStringLiteral("  ") + m_comparison->periodName() + u':' +
+        dates += QStringLiteral("  ") + kBreakHere + m_comparison->periodName() + u':' +
                  m_comparison->period().begin + QStringLiteral(" - ") + m_comparison->period().end;
     line(dates);
 }
@@ -120,6 +123,10 @@ BarChart rankingChart(const std::vector<RankedRow>& rows, bool byQty,
         return byQty ? plainNumber(row.qty) : formatAmount(row.amt);
     };
     BarChart chart;
+    if (comparison) {
+        chart.valueCaption = QStringLiteral("本期");
+        chart.comparedCaption = comparison->periodName();
+    }
     for (const RankedRow& row : rows) {
         BarChart::Row bar{.label = row.key,
                           .value = figure(row),
@@ -164,9 +171,8 @@ PageSurface& RankingDocument::surface() {
 // The stores of the store line are the grid's ids joined by "," with apostrophes
 // dropped, or one id of the grid; they are matched against the grid rather than split,
 // so an id that holds an apostrophe or a comma still gets its own name.
-QString namedStores(const QString& stores, const ReportRequest& screen) {
-    if (!screen.chkStoreName || screen.storeNames.isEmpty())
-        return stores;
+QString namedStores(const QString& stores, const ReportRequest& screen, const QString& separator) {
+    const bool withNames = screen.chkStoreName && !screen.storeNames.isEmpty();
     const auto named = [&](const QString& id) {
         const QString name = screen.storeNames.value(id);
         return name.isEmpty() ? id : id + u' ' + name;
@@ -174,10 +180,10 @@ QString namedStores(const QString& stores, const ReportRequest& screen) {
     if (stores == QString(quotedList(screen.fgStore)).remove(u'\'')) {
         QStringList shown;
         for (const QString& id : screen.fgStore)
-            shown << named(id);
-        return shown.join(u',');
+            shown << (withNames ? named(id) : QString(QuotStr(id)).remove(u'\''));
+        return shown.join(separator);
     }
-    return screen.fgStore.contains(stores) ? named(stores) : stores;
+    return withNames && screen.fgStore.contains(stores) ? named(stores) : stores;
 }
 
 void ListedSums::add(const RankedRow& row, const ProductionFigures& made) {

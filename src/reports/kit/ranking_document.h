@@ -81,8 +81,9 @@ BarChart rankingChart(const std::vector<RankedRow>& rows, bool byQty,
 
 // The stores of a store line, a report's "店別:" text of the grid's ids: as given, or
 // under 顯示店名 each id followed by a blank and its name ("C001 台北店,C002 台中店");
-// an id without a name stays alone.
-QString namedStores(const QString& stores, const ReportRequest& screen);
+// an id without a name stays alone. The grid's stores are joined by `separator`.
+QString namedStores(const QString& stores, const ReportRequest& screen,
+                    const QString& separator = QStringLiteral(","));
 
 // Sums over the listed rows of one ranked table, for its totals row.
 struct ListedSums {
