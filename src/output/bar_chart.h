@@ -26,6 +26,9 @@ struct BarChart {
     // and has them shows them as its legend above the bars.
     QString valueCaption;
     QString comparedCaption;
+    // The caption of the table the chart belongs to: printed above each part of the
+    // chart that starts a column or page of its own, so it is never without its heading.
+    QString heading;
 
     bool compares() const;
     bool hasLegend() const;

@@ -314,6 +314,48 @@ void PageSurface::drawRow(Page& page, double top, const PlacedRow& row,
     }
 }
 
+QChar PageSurface::columnSeparator() const {
+    return TableSep.size() > 0 ? TableSep[0] : QLatin1Char('|');
+}
+
+QChar PageSurface::rowSeparator() const {
+    return TableSep.size() > 1 ? TableSep[1] : QLatin1Char(';');
+}
+
+PageSurface::ScaledTable PageSurface::scaledTable(const QString& format) const {
+    ScaledTable table{
+        parseTableFormat(format, columnSeparator(), rowSeparator()), {}, currentFont()};
+    if (table.columns.empty())
+        return table;
+    // A table that fits keeps its font and widths (a scale of exactly 1).
+    table.fit = fitTable(table.columns, FontSize, columnWidth());
+    table.font.size *= table.fit.scale;
+    for (TableColumn& c : table.columns)
+        c.width *= table.fit.scale;
+    return table;
+}
+
+double PageSurface::tableRowHeight(const QString& format, const QString& row) const {
+    const ScaledTable table = scaledTable(format);
+    if (table.columns.empty())
+        return 0;
+    const std::vector<QStringList> rows = splitTableRows(row, columnSeparator(), rowSeparator());
+    return measureRow(rows.empty() ? QStringList() : rows.front(), table.columns, table.font)
+        .height;
+}
+
+double PageSurface::paragraphHeight(const QString& text) const {
+    const FontSpec font = currentFont();
+    return wrapText(*m_measurer, font, text, columnWidth()).size() * m_measurer->lineHeight(font);
+}
+
+void PageSurface::keepRoom(double height) {
+    ensureDocument();
+    if (!atColumnTop() && height <= bottomLimit() - MarginTop + kEpsilon &&
+        CurrentY + height > bottomLimit() + kEpsilon)
+        nextColumn();
+}
+
 void PageSurface::AddTable(const QString& format, const QString& header, const QString& body,
                            std::optional<int> headerShade, std::optional<int> bodyShade,
                            bool headerOnEveryPage) {
@@ -321,17 +363,14 @@ void PageSurface::AddTable(const QString& format, const QString& header, const Q
     m_lastBodyRow.clear();
     if (m_observer && !m_overlayPage)
         m_observer->table(*this, format, header, body, headerShade, bodyShade);
-    const QChar columnSep = TableSep.size() > 0 ? TableSep[0] : QLatin1Char('|');
-    const QChar rowSep = TableSep.size() > 1 ? TableSep[1] : QLatin1Char(';');
-    std::vector<TableColumn> columns = parseTableFormat(format, columnSep, rowSep);
+    const QChar columnSep = columnSeparator();
+    const QChar rowSep = rowSeparator();
+    const ScaledTable scaled = scaledTable(format);
+    const std::vector<TableColumn>& columns = scaled.columns;
     if (columns.empty())
         return;
-    // A table that fits keeps its font and widths (a scale of exactly 1).
-    const TableFit fit = fitTable(columns, FontSize, columnWidth());
-    FontSpec font = currentFont();
-    font.size *= fit.scale;
-    for (TableColumn& c : columns)
-        c.width *= fit.scale;
+    const TableFit& fit = scaled.fit;
+    const FontSpec& font = scaled.font;
 
     // Rows are measured with every column, so a row has one height in all slices.
     const double columnHeight = bottomLimit() - MarginTop;
@@ -404,26 +443,41 @@ void PageSurface::AddBarChart(const BarChart& chart) {
         return;
     constexpr size_t kRowsKeptTogether = 3;
     FontSpec font = currentFont();
+    // The table's caption above a part that starts a column or page of its own.
+    const FontSpec headingFont = currentFont();
+    const QStringList headingLines =
+        chart.heading.isEmpty() ? QStringList()
+                                : wrapText(*m_measurer, headingFont, chart.heading, columnWidth());
+    const double headingHeight = headingLines.size() * m_measurer->lineHeight(headingFont);
     double rowHeight = barChartRowHeight(chart, *m_measurer, font);
     const double band = bottomLimit() - MarginTop;
     const auto frame = [&] {
         return barChartHeight(chart, 0, barChartLegendHeight(chart, *m_measurer, font));
     };
-    if (frame() + rowHeight > band + kEpsilon) {
-        const double fitting = band - frame();
+    if (frame() + headingHeight + rowHeight > band + kEpsilon) {
+        const double fitting = band - frame() - headingHeight;
         font.size *= fitting / rowHeight;
         rowHeight = fitting;
     }
     size_t first = 0;
-    bool movedOn = false; // a part always starts where the chart has just moved on to
+    // A part always starts where the chart has just moved on to; a chart that starts at
+    // a column's top is apart from its table as well, and gets the heading too.
+    bool movedOn = atColumnTop();
     while (first < chart.rows.size()) {
         const size_t left = chart.rows.size() - first;
-        const double room = bottomLimit() - CurrentY - frame() + kEpsilon;
+        const double heading = movedOn ? headingHeight : 0;
+        const double room = bottomLimit() - CurrentY - heading - frame() + kEpsilon;
         const auto fitting = static_cast<size_t>(std::max(0.0, room / rowHeight));
         if (!movedOn && !atColumnTop() && fitting < std::min(left, kRowsKeptTogether)) {
             nextColumn();
             movedOn = true;
             continue;
+        }
+        if (heading > 0) {
+            add(TextItem{QRectF(columnLeft(m_column), CurrentY, columnWidth(), heading),
+                         headingLines, headingFont, HAlign::Left,
+                         m_measurer->lineHeight(headingFont)});
+            CurrentY += heading;
         }
         const size_t count = std::clamp<size_t>(fitting, 1, left);
         const double height = frame() + count * rowHeight;

@@ -91,6 +91,16 @@ public:
     // Told of StartDoc, Paragraph, AddTable and AddBarChart (not of overlay calls); not owned.
     void setObserver(SurfaceObserver* observer) { m_observer = observer; }
 
+    // What AddTable and Paragraph would take, for keeping a heading with what follows
+    // it: one row of `row` in a table of `format` (an empty text measures a row of one
+    // line), and `text` in the current font and column.
+    double tableRowHeight(const QString& format, const QString& row) const;
+    double paragraphHeight(const QString& text) const;
+    // Goes on at the top of the next column or page where less than `height` is left
+    // below the current position; at a column's top, or for more than a whole column,
+    // there is nothing to gain by moving.
+    void keepRoom(double height);
+
     const std::vector<Page>& pages() const { return m_pages; }
     // Where the last body row of the last AddTable was drawn: a page (1-based) and the
     // row's area for each slice of a table wider than the page; empty when that call
@@ -117,6 +127,17 @@ private:
         std::vector<CellText> texts; // lines, font and insets per cell
         double height = 0;
     };
+
+    // A table's columns and font as AddTable draws them: scaled down to the column
+    // where it is wider (and past the readable size split into slices).
+    struct ScaledTable {
+        std::vector<TableColumn> columns;
+        TableFit fit;
+        FontSpec font;
+    };
+    ScaledTable scaledTable(const QString& format) const;
+    QChar columnSeparator() const;
+    QChar rowSeparator() const;
 
     FontSpec currentFont() const;
     HAlign currentAlign() const;

@@ -84,9 +84,10 @@ template <typename RowStartOf, typename TotalsStart>
 void printTable(const CategoryBlock& block, RankingDocument& doc, const ColumnList& table,
                 const Category& category, const CategoryFigures& figures, ListedSums& blockTotals,
                 RowStartOf rowStart, TotalsStart totalsStart) {
-    doc.sectionCaption(QStringLiteral("類別：") + category.name + QStringLiteral(" 編號：") +
-                       category.number);
-    doc.titleRow(table);
+    // The caption and titles stay with the first two rows (the totals row included).
+    doc.tableHeading(QStringLiteral("類別：") + category.name + QStringLiteral(" 編號：") +
+                         category.number,
+                     table, static_cast<int>(std::min<std::size_t>(2, figures.rows.size() + 1)));
     const ShareColumns shown = shareColumns(block.run.screen);
     const QString group = storeCategoryKey(block.storeKey, category.number);
     ComparedTable compared(block.comparison, group, block.run.byQty());

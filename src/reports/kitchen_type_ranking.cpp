@@ -229,8 +229,9 @@ void printKitchenType(const Setting& s, RankingDocument& doc, const ColumnList& 
     const std::vector<RankedRow> items =
         rankedInProgram(sales.items, run.byQty(), run.params.pvRank);
     if (!items.empty()) {
-        doc.sectionCaption(caption);
-        doc.titleRow(table);
+        // The caption and titles stay with the first two rows (the totals row included).
+        doc.tableHeading(caption, table,
+                         static_cast<int>(std::min<std::size_t>(2, items.size() + 1)));
         int rank = 0;
         for (const RankedRow& item : items) {
             const ProductionFigures made =

@@ -142,12 +142,16 @@ TEST_F(BarCharts, AComparingChartShowsItsLegendAboveTheBars) {
     const auto inLegend = [&](const QRectF& r) {
         return legend[0].contains(r) || legend[1].contains(r);
     };
-    for (const TextItem& word : words)
-        if (!inLegend(word.rect))
+    for (const TextItem& word : words) {
+        if (!inLegend(word.rect)) {
             EXPECT_LE(line.bottom(), word.rect.top()) << word.lines.join(u' ').toStdString();
-    for (const FillItem& box : boxes)
-        if (!inLegend(box.rect))
+        }
+    }
+    for (const FillItem& box : boxes) {
+        if (!inLegend(box.rect)) {
             EXPECT_LE(line.bottom(), box.rect.top());
+        }
+    }
 
     PageSurface plain(test::fixedMeasurer());
     plain.StartDoc();

@@ -1,4 +1,5 @@
 #include "../output/fixed_measurer.h"
+#include "output/bar_chart.h"
 #include "output/recording_preview.h"
 #include "params/report_request.h"
 #include "recording_host.h"
@@ -191,6 +192,62 @@ TEST_P(RankingAdditions, RankedRowsAreRecordedForOpeningTheirItems) {
 }
 
 ZPX_ON_BOTH_DATABASE_KINDS(RankingAdditions);
+
+// The page (1-based) whose texts hold `text`, and where among them; 0 when none does.
+std::pair<int, qsizetype> findText(const RecordingPreview& preview, const QString& text,
+                                   int fromPage = 1) {
+    for (int page = fromPage; page <= preview.vsp.PageCount(); ++page)
+        if (const qsizetype at = preview.pageTexts(page).indexOf(text); at >= 0)
+            return {page, at};
+    return {0, -1};
+}
+
+// Wherever a table starts down a page, its caption, its titles and its first rows share
+// one page, and its chart, where the chart starts a page of its own, is headed by the
+// caption: a heading never ends a page without what it heads.
+TEST(TableHeading, StaysWithItsFirstRowsAndItsChart) {
+    const QString caption = QStringLiteral("類別：飯類 編號：2");
+    ColumnList table;
+    table.add(QStringLiteral("排行"), QStringLiteral(">600"))
+        .add(QStringLiteral("品項"), QStringLiteral("<2000"))
+        .add(QStringLiteral("數量"), QStringLiteral(">800"));
+    BarChart chart;
+    for (const char* item : {"甲", "乙", "丙", "丁"})
+        chart.rows.push_back({.label = QString::fromUtf8(item) + QStringLiteral("飯"),
+                              .value = 3,
+                              .valueText = QStringLiteral("3"),
+                              .compared = std::nullopt,
+                              .comparedText = QString()});
+    int chartsMoved = 0;
+    for (double filled = 0;; filled += 97) {
+        RecordingPreview preview(PreviewKind::Print, test::fixedMeasurer());
+        RankingDocument doc(preview);
+        doc.begin(3, QStringLiteral("類別排行表"), QString());
+        doc.space(filled);
+        if (doc.surface().CurrentY >= doc.surface().PageHeight() - doc.surface().MarginBottom)
+            break;
+        doc.tableHeading(caption, table, 2);
+        doc.row(table, QStringLiteral("1|甲飯|3;"));
+        doc.row(table, QStringLiteral("2|乙飯|3;"));
+        doc.row(table, QStringLiteral("|合計|6;"));
+        doc.chart(chart);
+        doc.finish();
+
+        const auto [page, at] = findText(preview, caption);
+        ASSERT_GT(page, 0) << filled;
+        const QStringList texts = preview.pageTexts(page);
+        for (const char* below : {"排行", "甲飯", "乙飯"})
+            EXPECT_GT(texts.indexOf(QString::fromUtf8(below), at), at)
+                << "after " << filled << " twips: " << below << " is not on the caption's page";
+        // Each page the chart goes on to, apart from its table, starts with the caption.
+        const auto [rowsPage, rowsAt] = findText(preview, QStringLiteral("合計"));
+        for (int p = rowsPage + 1; p <= preview.vsp.PageCount(); ++p) {
+            ++chartsMoved;
+            EXPECT_EQ(preview.pageTexts(p).value(0), caption) << filled;
+        }
+    }
+    EXPECT_GT(chartsMoved, 0) << "some start of the table leaves the chart no room";
+}
 
 } // namespace
 } // namespace zpx

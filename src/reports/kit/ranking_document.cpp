@@ -19,6 +19,7 @@ namespace zpx {
 
 namespace {
 constexpr int kYellow = 65535;
+constexpr double kCaptionSpace = 100;    // twips below a table's caption
 constexpr double kPortraitWidth = 11906; // A4, twips
 } // namespace
 
@@ -89,7 +90,7 @@ void RankingDocument::sectionCaption(const QString& text) {
     m_preview.vsp.Paragraph(text);
     bodyStyle();
     m_preview.AddFGLine(protectedCell(text));
-    space(100);
+    space(kCaptionSpace);
 }
 
 void RankingDocument::storeSection(const QString& storeId) {
@@ -107,13 +108,29 @@ void RankingDocument::titleRow(const ColumnList& columns) {
     m_preview.AddFGLine(titles);
 }
 
+void RankingDocument::tableHeading(const QString& caption, const ColumnList& columns,
+                                   int rowsBelow) {
+    PageSurface& vsp = m_preview.vsp;
+    captionStyle();
+    double needed = vsp.paragraphHeight(caption) + kCaptionSpace;
+    bodyStyle();
+    needed += vsp.tableRowHeight(columns.formats(), columns.titles()) +
+              rowsBelow * vsp.tableRowHeight(columns.formats(), QString());
+    vsp.keepRoom(needed);
+    sectionCaption(caption);
+    titleRow(columns);
+    m_tableCaption = caption;
+}
+
 void RankingDocument::row(const ColumnList& columns, const QString& line) {
     m_preview.vsp.AddTable(columns.formats(), columns.titles(), line, kYellow, std::nullopt, true);
     m_preview.AddFGLine(line);
 }
 
 void RankingDocument::chart(const BarChart& chart) {
-    m_preview.vsp.AddBarChart(chart);
+    BarChart headed = chart;
+    headed.heading = m_tableCaption;
+    m_preview.vsp.AddBarChart(headed);
 }
 
 BarChart rankingChart(const std::vector<RankedRow>& rows, bool byQty,

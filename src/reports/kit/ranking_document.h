@@ -52,6 +52,11 @@ public:
 
     // The column titles once, as a yellow body row.
     void titleRow(const ColumnList& columns);
+    // sectionCaption and titleRow kept on one column with the table's first rows
+    // (`rowsBelow` rows of one line): where they would not all fit below the current
+    // position, the table starts on the next column or page. The caption is also the
+    // heading of the table's chart where the chart starts a page of its own.
+    void tableHeading(const QString& caption, const ColumnList& columns, int rowsBelow);
     // A data or totals row; the titles reappear above it where it starts a page.
     void row(const ColumnList& columns, const QString& line);
     // A ranked item's row, as row(); the preview can open the item's figures from it
@@ -72,6 +77,7 @@ private:
     const PeriodComparison* m_comparison = nullptr;
     int m_captionLevel = 1;
     const ReportRequest* m_request = nullptr; // of the last heading
+    QString m_tableCaption;                   // of the last table, for its chart
 };
 
 // The bar chart of a ranked table: each row by its ranked figure, written as the table

@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace zpx {
 
@@ -87,7 +88,7 @@ public:
     // Waits for every statement, letting the host look for a stop every moment.
     void wait(ReportHost& host) {
         std::unique_lock lock(m_mutex);
-        while (m_finished < m_statements.size() && !m_failure) {
+        while (std::cmp_less(m_finished, m_statements.size()) && !m_failure) {
             m_done.wait_for(lock, std::chrono::milliseconds(50));
             lock.unlock();
             host.yield(); // throws RunCancelled on a stop
@@ -128,7 +129,8 @@ private:
                 std::size_t index = 0;
                 {
                     const std::lock_guard lock(m_mutex);
-                    if (m_next >= m_statements.size() || m_failure || stop.stop_requested())
+                    if (std::cmp_greater_equal(m_next, m_statements.size()) || m_failure ||
+                        stop.stop_requested())
                         return;
                     index = m_next++;
                 }
