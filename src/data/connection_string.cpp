@@ -111,10 +111,12 @@ QString firstValue(const std::vector<Part>& parts, std::initializer_list<const c
     return {};
 }
 
-// An ODBC attribute value: braces when it holds a separator or outer blanks.
+// An ODBC attribute value: braces when it holds a separator or outer blanks, or starts
+// with a quote (read back, a quote would open a value that runs on to a later quote and
+// takes the values between, a password among them, into it).
 QString odbcValue(const QString& v) {
     return v.contains(u';') || v.contains(u'{') || v.contains(u'}') || v.contains(u'=') ||
-                   v != v.trimmed()
+                   v.startsWith(u'\'') || v.startsWith(u'"') || v != v.trimmed()
                ? u'{' + QString(v).replace(u'}', QStringLiteral("}}")) + u'}'
                : v;
 }

@@ -78,19 +78,32 @@ TEST(ConnectionString, PostgresConnectionsNoticeADeadPeer) {
     EXPECT_TRUE(spec->options.contains(QStringLiteral("keepalives=1")));
 }
 
-// A brace the ADO string leaves open is no quoting: passed on to the ODBC string as
-// written it would close on the password's braces and carry the password into the
-// driver's name, which the driver manager prints in its errors.
-TEST(ConnectionString, ABraceLeftOpenIsRequotedForOdbc) {
-    const auto spec = translateConnectionString(
-        QStringLiteral("Driver={PostgreSQL Unicode;Server=h;PWD='a;b'"), nullptr);
-    ASSERT_TRUE(spec);
-    EXPECT_EQ(connectionStringValue(spec->databaseName, QStringLiteral("Driver")),
-              QStringLiteral("{PostgreSQL Unicode"));
-    EXPECT_EQ(connectionStringValue(spec->databaseName, QStringLiteral("PWD")),
-              QStringLiteral("a;b"));
-    EXPECT_FALSE(maskPassword(spec->databaseName).contains(QStringLiteral("a;b")))
-        << spec->databaseName.toStdString();
+// Values the ODBC string must quote with braces so that its password stays where it
+// is: a brace the ADO string leaves open (passed on as written it would close on the
+// password's braces and carry the password into the driver's name, which the driver
+// manager prints in its errors), and a value that starts with a quote (read back, it
+// would open a quoted value that takes the password in, and the masking would see none).
+TEST(ConnectionString, ValuesThatWouldTakeInThePasswordAreBracedForOdbc) {
+    const struct {
+        const char* ado;
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {"Driver={PostgreSQL Unicode;Server=h;PWD='a;b'", "Driver", "{PostgreSQL Unicode"},
+        {"DSN=''''HQ x;UID=u;PWD='a;b';Mode'x=1", "DSN", "'HQ x"},
+    };
+    for (const auto& c : cases) {
+        const auto spec = translateConnectionString(QString::fromUtf8(c.ado), nullptr);
+        ASSERT_TRUE(spec) << c.ado;
+        EXPECT_EQ(connectionStringValue(spec->databaseName, QString::fromUtf8(c.key)),
+                  QString::fromUtf8(c.value))
+            << spec->databaseName.toStdString();
+        EXPECT_EQ(connectionStringValue(spec->databaseName, QStringLiteral("PWD")),
+                  QStringLiteral("a;b"))
+            << spec->databaseName.toStdString();
+        EXPECT_FALSE(maskPassword(spec->databaseName).contains(QStringLiteral("a;b")))
+            << spec->databaseName.toStdString();
+    }
 }
 
 TEST(ConnectionString, TranslationToQtDrivers) {
