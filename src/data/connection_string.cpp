@@ -204,8 +204,9 @@ QtConnectionSpec sqlServerSpec(const std::vector<Part>& parts, int connectTimeou
     if (server.compare(u"(local)", Qt::CaseInsensitive) == 0 || server == u".")
         server = QStringLiteral("127.0.0.1");
     QStringList odbc{QStringLiteral("DRIVER={FreeTDS}"),
-                     QStringLiteral("SERVER=") + odbcValue(server), QStringLiteral("PORT=") + port,
-                     QStringLiteral("TDS_Version=7.4"), QStringLiteral("ClientCharset=UTF-8")};
+                     QStringLiteral("SERVER=") + odbcValue(server),
+                     QStringLiteral("PORT=") + odbcValue(port), QStringLiteral("TDS_Version=7.4"),
+                     QStringLiteral("ClientCharset=UTF-8")};
     const QString db = firstValue(parts, {"Initial Catalog", "Database"});
     if (!db.isEmpty())
         odbc << QStringLiteral("DATABASE=") + odbcValue(db);
