@@ -40,7 +40,8 @@ QString ReadINI(const QString& file, const QString& section, const QString& key)
             continue; // a line without "=" is no entry
         if (line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) != 0)
             continue;
-        return line.mid(eq + 1).trimmed().left(255).toString();
+        // At most 255 characters, and no blank left at the end by the cut.
+        return line.mid(eq + 1).trimmed().left(255).trimmed().toString();
     }
     return {};
 }

@@ -24,7 +24,8 @@ TEST(IniFile, KeysOfTheParamSection) {
                                         "Calendar=\r\n"
                                         "GCNT=Provider=SQLite;Data Source=a=b.db\r\n"
                                         "Long=") +
-                         QString(300, u'x') + QStringLiteral("\r\n")));
+                         QString(300, u'x') + QStringLiteral("\r\nCutAtBlanks=") +
+                         QString(250, u'y') + QString(10, u' ') + QStringLiteral("z\r\n")));
     }
     const auto read = [&](const char* key) {
         return ReadINI(ini, QStringLiteral("PARAM"), QString::fromUtf8(key));
@@ -35,6 +36,8 @@ TEST(IniFile, KeysOfTheParamSection) {
     EXPECT_EQ(read("Missing"), QString());
     EXPECT_EQ(read("GCNT"), QStringLiteral("Provider=SQLite;Data Source=a=b.db"));
     EXPECT_EQ(read("Long").size(), 255);
+    // Cut to 255 characters, a value that ends in blanks there is trimmed again.
+    EXPECT_EQ(read("CutAtBlanks"), QString(250, u'y'));
     EXPECT_EQ(ReadINI(install.datDir() + QStringLiteral("/none.ini"), QStringLiteral("PARAM"),
                       QStringLiteral("CustName")),
               QString());
