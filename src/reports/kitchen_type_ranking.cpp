@@ -89,8 +89,7 @@ std::vector<KitchenTypeSales> mergedHalves(const Setting& s, const QString& excl
     QStringList statements;
     for (const QString& stores : storeHalves(s.run.screen)) {
         Setting half = s;
-        half.filter =
-            salesDateRange(s.run.params) + QStringLiteral("   And StoreID in (") + stores + u')';
+        half.filter = chainFilter(s.run.params, stores);
         statements << salesStatement(half, excluded);
     }
     for (ReadRows& rs : readStatements(s.run.host, statements)) {
@@ -103,9 +102,10 @@ std::vector<KitchenTypeSales> mergedHalves(const Setting& s, const QString& excl
             if (!excluded.isEmpty() && rs.number(QStringLiteral("Excluded")) != 0)
                 continue;
             const QString item = rs.text(QStringLiteral("ItemNameText"));
-            auto known = type.itemOf.find(keyForMatching(item));
+            const QString itemKey = keyForMatching(item);
+            auto known = type.itemOf.find(itemKey);
             if (known == type.itemOf.end()) {
-                known = type.itemOf.insert(keyForMatching(item), type.sales.items.size());
+                known = type.itemOf.insert(itemKey, type.sales.items.size());
                 type.sales.items.push_back({item, 0, 0});
             }
             RankedRow& sums = type.sales.items[*known];

@@ -36,8 +36,7 @@ QString rankingStatement(const ReportRun& run, const Options& options, const QSt
     QString sql = QStringLiteral("Select ") + groupSpelling(u"ItemName") +
                   QStringLiteral(" as ItemNameText , Sum(Qty) as TQty  , sum(Amt) as TAmt  from "
                                  "orderSum ") +
-                  salesDateRange(run.params) + QStringLiteral("   And StoreID in (") + stores +
-                  u')';
+                  chainFilter(run.params, stores);
     if (!options.categories.isEmpty())
         sql += QStringLiteral("   And typeno in (") + options.categories + u')';
     sql += priceAndQtyExclusions(run.screen, u"Price", u"qty");

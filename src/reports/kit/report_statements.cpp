@@ -22,7 +22,11 @@ QString storeInList(const CheckedParams& params) {
 }
 
 QString chainFilter(const CheckedParams& params) {
-    return salesDateRange(params) + storeInList(params);
+    return chainFilter(params, params.pvStoreList);
+}
+
+QString chainFilter(const CheckedParams& params, const QString& quotedStores) {
+    return salesDateRange(params) + QStringLiteral("   And StoreID in (") + quotedStores + u')';
 }
 
 QStringList storeHalves(const ReportRequest& screen) {

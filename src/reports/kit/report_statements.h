@@ -20,6 +20,8 @@ QString salesDateRange(const CheckedParams& params);
 QString storeInList(const CheckedParams& params);
 // salesDateRange + storeInList: the store filter of the chain-wide rankings.
 QString chainFilter(const CheckedParams& params);
+// The same over some of the stores (quoted ids, as storeHalves gives them).
+QString chainFilter(const CheckedParams& params, const QString& quotedStores);
 // The chosen stores (the store grid's ids, quoted) in two halves, for a chain-wide
 // statement read in two parts side by side; each half as "S01','S02" is spliced in
 // "StoreID in (…)".
