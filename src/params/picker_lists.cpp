@@ -8,10 +8,13 @@
 namespace zpx {
 
 std::vector<CategoryRow> categoryRows() {
+    return categoryRows(headOffice());
+}
+
+std::vector<CategoryRow> categoryRows(Connection& headOffice) {
     std::vector<CategoryRow> rows;
-    for (Recordset rs =
-             headOffice().query(QStringLiteral("Select typeno,  typeName From MenuType ") +
-                                QStringLiteral(" order by TypeNo "));
+    for (Recordset rs = headOffice.query(QStringLiteral("Select typeno,  typeName From MenuType ") +
+                                         QStringLiteral(" order by TypeNo "));
          !rs.atEnd(); rs.moveNext())
         rows.push_back({plainNumber(rs.number(QStringLiteral("typeno"))),
                         rs.text(QStringLiteral("typeName")), false});
@@ -19,9 +22,13 @@ std::vector<CategoryRow> categoryRows() {
 }
 
 bool storeRightExists() {
+    return storeRightExists(headOffice());
+}
+
+bool storeRightExists(Connection& headOffice) {
     try {
-        headOffice().query(QStringLiteral("Select count(*) from StoreRight ") +
-                           QStringLiteral(" Where 1 <> 1 "));
+        headOffice.query(QStringLiteral("Select count(*) from StoreRight ") +
+                         QStringLiteral(" Where 1 <> 1 "));
         return true;
     } catch (...) {
         return false;
@@ -29,8 +36,12 @@ bool storeRightExists() {
 }
 
 bool storeNameColumnExists() {
+    return storeNameColumnExists(headOffice());
+}
+
+bool storeNameColumnExists(Connection& headOffice) {
     try {
-        headOffice().query(QStringLiteral("Select StoreName From Store Where 1 <> 1"));
+        headOffice.query(QStringLiteral("Select StoreName From Store Where 1 <> 1"));
         return true;
     } catch (...) {
         return false;
@@ -49,21 +60,27 @@ QHash<QString, QString> storeNames() {
 
 namespace {
 
-bool hiddenFromGroup(const QString& storeID) {
-    const Recordset rs = headOffice().query(QStringLiteral("select * from StoreRight ") +
-                                            QStringLiteral(" where storeid = ") + QuotStr(storeID) +
-                                            QStringLiteral("   and apid = ") + QuotStr(gAPID) +
-                                            QStringLiteral("   and GrpID = ") + QuotStr(gGrpID));
+bool hiddenFromGroup(Connection& headOffice, const QString& storeID, const QString& apid,
+                     const QString& group) {
+    const Recordset rs = headOffice.query(QStringLiteral("select * from StoreRight ") +
+                                          QStringLiteral(" where storeid = ") + QuotStr(storeID) +
+                                          QStringLiteral("   and apid = ") + QuotStr(apid) +
+                                          QStringLiteral("   and GrpID = ") + QuotStr(group));
     return !rs.atEnd() && rs.text(QStringLiteral("CFlag")) == u"Y";
 }
 
 } // namespace
 
 std::vector<PickerZone> pickerZones() {
-    const bool withRights = storeRightExists();
-    const bool withNames = storeNameColumnExists();
+    return pickerZones(headOffice(), gAPID, gGrpID);
+}
+
+std::vector<PickerZone> pickerZones(Connection& headOffice, const QString& apid,
+                                    const QString& group) {
+    const bool withRights = storeRightExists(headOffice);
+    const bool withNames = storeNameColumnExists(headOffice);
     std::vector<PickerZone> zones;
-    for (Recordset rs = headOffice().query(
+    for (Recordset rs = headOffice.query(
              QStringLiteral("SELECT distinct ZoneNo ") + QStringLiteral(" From Store ") +
              QStringLiteral("  where zoneno <> 'XXX' ") + QStringLiteral("   ORDER BY ZoneNo"));
          !rs.atEnd(); rs.moveNext())
@@ -71,7 +88,7 @@ std::vector<PickerZone> pickerZones() {
     for (PickerZone& zone : zones) {
         QStringList ids;
         QStringList names;
-        for (Recordset rs = headOffice().query(
+        for (Recordset rs = headOffice.query(
                  (withNames ? QStringLiteral("SELECT StoreID , StoreName From store")
                             : QStringLiteral("SELECT StoreID  From store")) +
                  QStringLiteral("  WHERE ZoneNo = ") + QuotStr(zone.zoneNo) +
@@ -82,7 +99,7 @@ std::vector<PickerZone> pickerZones() {
                 names << rs.text(QStringLiteral("StoreName"));
         }
         for (qsizetype i = 0; i < ids.size(); ++i) {
-            if (withRights && hiddenFromGroup(ids[i]))
+            if (withRights && hiddenFromGroup(headOffice, ids[i], apid, group))
                 continue;
             zone.storeIDs << ids[i];
             if (withNames)

@@ -476,7 +476,8 @@ QString batchUsage() {
         "Options (texts as they would be typed on the parameter screen):\n"
         "  --connect TEXT            ADO-style connection string, e.g.\n"
         "                            \"Provider=SQLite;Data Source=hq.db\"; without a password\n"
-        "                            the environment variable ZPX_DB_PASSWORD supplies it\n"
+        "                            the environment variable ZPX_DB_PASSWORD supplies it;\n"
+        "                            without --connect, the variable ZPX_CONNECT\n"
         "  --from TEXT --to TEXT     begin and end business date in the display form\n"
         "  --rank TEXT               rank count (default: the saved RankCount, else 50)\n"
         "  --stores ID,ID,...        stores, in order\n"
@@ -587,18 +588,22 @@ int runBatchCommand(const QStringList& args, QTextStream& out, QTextStream& err,
         gFileEncoding = *encoding;
     }
     RunSettings settings;
-    if (options.value("connect").isEmpty()) {
+    // ZPX_CONNECT stands in for --connect: a parent such as the report server hands
+    // its connection string over there, out of the process list.
+    const QString connect =
+        options.isSet("connect") ? options.value("connect") : qEnvironmentVariable("ZPX_CONNECT");
+    if (connect.isEmpty()) {
         err << "--connect is required (see --help)" << Qt::endl;
         return kExitUsage;
     }
-    if (!isWellFormedConnectionString(options.value("connect"))) {
+    if (!isWellFormedConnectionString(connect)) {
         // The stray piece may be part of a password: it is quoted nowhere.
         err << "--connect: every part must be KEY=VALUE; quote a value that holds \";\" "
                "(the connection string is not shown)"
             << Qt::endl;
         return kExitUsage;
     }
-    settings.connection = withAbsoluteDataSource(options.value("connect"), callerFolder);
+    settings.connection = withAbsoluteDataSource(connect, callerFolder);
     for (const auto& [name, seconds] :
          {std::pair{"timeout", &settings.timeoutSeconds},
           std::pair{"store-timeout", &settings.storeTimeoutSeconds}}) {

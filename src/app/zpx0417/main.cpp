@@ -10,6 +10,7 @@
 #include "params/ui/gui_fonts.h"
 #include "params/ui/gui_locale.h"
 #include "params/ui/gui_ui_hooks.h"
+#include "serve_command.h"
 #include "startup/main_sequence.h"
 #include "startup/single_instance.h"
 
@@ -121,7 +122,7 @@ bool printedInformation(const QStringList& args) {
         std::printf("%s",
                     (QStringLiteral("ZPX0417 without arguments is the desktop program, started "
                                     "by the main menu\n(or zpxmenu) with its hand-over.\n\n") +
-                     zpx::batchUsage())
+                     zpx::batchUsage() + u'\n' + zpx::serveUsage())
                         .toLocal8Bit()
                         .constData());
         return true;
@@ -142,5 +143,7 @@ int main(int argc, char** argv) {
     // The batch commands ("ZPX0417 report …", "ZPX0417 list …") run without a window.
     if (zpx::isBatchInvocation(args))
         return zpx::batchMain(argc, argv);
+    if (zpx::isServeInvocation(args))
+        return zpx::serveMain(argc, argv);
     return runDesktop(argc, argv);
 }
