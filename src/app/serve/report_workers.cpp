@@ -14,6 +14,7 @@
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -236,12 +237,13 @@ RunResult ReportWorkers::runProcess(const QStringList& arguments, const QString&
         return result;
     }
 
+    // Woken by the run's end at once (a pidfd is readable then), else every poll.
+    const int ended = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
     int status = 0;
     std::optional<RunResult::End> stoppedAs;
     std::chrono::steady_clock::time_point killAt{};
     for (;;) {
-        const pid_t ended = ::waitpid(pid, &status, WNOHANG);
-        if (ended == pid)
+        if (::waitpid(pid, &status, WNOHANG) == pid)
             break;
         const auto now = std::chrono::steady_clock::now();
         if (!stoppedAs) {
@@ -257,8 +259,15 @@ RunResult ReportWorkers::runProcess(const QStringList& arguments, const QString&
         } else if (now >= killAt) {
             ::kill(pid, SIGKILL);
         }
-        std::this_thread::sleep_for(kPollInterval);
+        if (ended >= 0) {
+            pollfd p{ended, POLLIN, 0};
+            ::poll(&p, 1, static_cast<int>(kPollInterval.count()));
+        } else {
+            std::this_thread::sleep_for(kPollInterval);
+        }
     }
+    if (ended >= 0)
+        ::close(ended);
     QFile errorFile(errors);
     result.message =
         errorFile.open(QIODevice::ReadOnly) ? lastLine(errorFile.readAll()) : QString();

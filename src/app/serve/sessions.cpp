@@ -27,8 +27,7 @@ bool UserChoices::maySee(const QString& storeID) const {
                        [&](const PickerZone& zone) { return zone.storeIDs.contains(storeID); });
 }
 
-QString SessionStore::open(UserChoices user) {
-    const auto now = Clock::now();
+QString SessionStore::open(UserChoices user, Clock::time_point now) {
     Session session{std::move(user), randomToken(), now};
     const QString id = randomToken();
     const std::lock_guard lock(m_mutex);
@@ -37,10 +36,9 @@ QString SessionStore::open(UserChoices user) {
     return id;
 }
 
-std::optional<Session> SessionStore::find(const QString& id) {
+std::optional<Session> SessionStore::find(const QString& id, Clock::time_point now) {
     if (id.isEmpty())
         return std::nullopt;
-    const auto now = Clock::now();
     const std::lock_guard lock(m_mutex);
     dropIdle(now);
     const auto it = m_sessions.find(id);

@@ -45,9 +45,9 @@ public:
         : m_idle(idle) {}
 
     // A new session for `user`: its id.
-    QString open(UserChoices user);
+    QString open(UserChoices user, Clock::time_point now = Clock::now());
     // The session of `id` (touched now), nullopt when there is none or it went idle.
-    std::optional<Session> find(const QString& id);
+    std::optional<Session> find(const QString& id, Clock::time_point now = Clock::now());
     void close(const QString& id);
 
 private:
