@@ -96,7 +96,9 @@ zpx_install_system(${zpx_doc}/examples FILES
     "${zpx_contrib}/systemd/zpx0417-daily-report.service"
     "${zpx_contrib}/systemd/zpx0417-daily-report.timer"
     "${zpx_contrib}/cron/zpx0417-daily-report.crontab"
-    "${zpx_contrib}/daily-report.conf")
+    "${zpx_contrib}/daily-report.conf"
+    "${zpx_contrib}/systemd/zpx0417-serve.service"
+    "${zpx_contrib}/serve.env")
 
 # Compressed without names or times in the gzip header, so a package built twice
 # from the same sources holds the same bytes.

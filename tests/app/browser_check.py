@@ -46,7 +46,7 @@ MEASURE = """(() => {
 
 
 class Browser:
-    def __init__(self, chromium, profile):
+    def __init__(self, chromium, profile, offline=True):
         to_browser_r, self.to_browser = os.pipe()
         self.from_browser, from_browser_w = os.pipe()
 
@@ -60,10 +60,11 @@ class Browser:
             [chromium, "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
              "--no-default-browser-check", "--disable-extensions", "--disable-sync",
              "--disable-background-networking", "--disable-component-update",
-             "--remote-debugging-pipe", "--user-data-dir=" + profile,
-             # the network is off: no name resolves and every connection goes nowhere
-             "--proxy-server=http://127.0.0.1:9", "--host-resolver-rules=MAP * ~NOTFOUND",
-             "about:blank"],
+             "--remote-debugging-pipe", "--user-data-dir=" + profile]
+            # the network is off: no name resolves and every connection goes nowhere
+            + (["--proxy-server=http://127.0.0.1:9", "--host-resolver-rules=MAP * ~NOTFOUND"]
+               if offline else [])
+            + ["about:blank"],
             # fds 3 and 4 are made in the child after the fork; closing the others
             # would close them too
             close_fds=False, preexec_fn=wire,

@@ -36,7 +36,7 @@ expect() { # description, expected (sorted, one per line), function, words...
 cd "$(mktemp -d)" || exit 1
 touch ranking.pdf ranking.csv notes.txt "my ranking.pdf"
 
-expect "commands" "$(printf '%s\n' --help --version list report)" _zpx0417 ZPX0417 ""
+expect "commands" "$(printf '%s\n' --help --version list report serve)" _zpx0417 ZPX0417 ""
 expect "reports starting with s" "$(printf '%s\n' sales-ranking store-summary)" \
   _zpx0417 ZPX0417 report s
 expect "every report of --help" \
@@ -45,6 +45,7 @@ expect "every report of --help" \
 expect "list targets" "$(printf '%s\n' categories stores)" _zpx0417 ZPX0417 list ""
 expect "options of a report" "$(printf '%s\n' --search --skip-negative-price --skip-negative-qty --store-names --store-timeout --stores)" \
   _zpx0417 ZPX0417 report sales-ranking --from 2026/12/01 --s
+expect "server options" "$(printf '%s\n' --tls-cert --tls-key)" _zpx0417 ZPX0417 serve --tls
 expect "--timeout" "--timeout" _zpx0417 ZPX0417 report category --ti
 expect "values of --by" "$(printf '%s\n' amt qty)" _zpx0417 ZPX0417 report category --by ""
 expect "values of --encoding" "$(printf '%s\n' CP950 UTF-8)" _zpx0417 ZPX0417 report category --encoding ""

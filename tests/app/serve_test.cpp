@@ -6,8 +6,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <arpa/inet.h>
@@ -556,6 +559,58 @@ TEST_F(ReportServer, AnswersManyClientsAtOnceWithTheBatchOutput) {
     for (int c = 0; c < kClients; ++c)
         EXPECT_EQ(problems[c], "") << "client " << c;
     EXPECT_EQ(identical.load(), kClients * kRequestsEach);
+}
+
+// The form on a phone: headless Chromium at 390 x 844 signs in, chooses dates, stores,
+// categories and the chart, and runs the sales ranking; the page it gets shows every
+// cell of the batch command's CSV. Its pictures stay in ZPX_SERVE_SHOTS when set.
+TEST_F(ReportServer, WorksOnAPhoneInARealBrowser) {
+    const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (chromium.isEmpty() || python.isEmpty()) {
+        if (qEnvironmentVariable("CI") == u"true")
+            FAIL() << "chromium or python3 is missing; CI=true needs the browser test to run";
+        GTEST_SKIP() << "chromium or python3 is not installed (scripts/install-deps installs them)";
+    }
+    const QString shots = qEnvironmentVariableIsEmpty("ZPX_SERVE_SHOTS")
+                              ? chain->root() + QStringLiteral("/out/phone")
+                              : qEnvironmentVariable("ZPX_SERVE_SHOTS") + QStringLiteral("/phone");
+    QProcess browser;
+    browser.start(python, {QStringLiteral(ZPX_SERVE_BROWSER_CHECK), chromium,
+                           QStringLiteral("http://127.0.0.1:%1").arg(server->port),
+                           QStringLiteral("ADMIN"), QStringLiteral("admin"),
+                           QStringLiteral("2026/11/11"), QStringLiteral("2026/11/30"),
+                           QStringLiteral("S001,S002"), QStringLiteral("1,2"), shots});
+    ASSERT_TRUE(browser.waitForFinished(300000));
+    ASSERT_EQ(browser.exitCode(), 0) << browser.readAllStandardError().constData();
+    const QJsonObject seen = QJsonDocument::fromJson(browser.readAllStandardOutput()).object();
+    const QJsonObject form = seen.value(QStringLiteral("form")).toObject();
+    const QJsonObject report = seen.value(QStringLiteral("report")).toObject();
+    // Nothing wider than the phone: no sideways scrolling on the form.
+    EXPECT_EQ(form.value(QStringLiteral("viewport")).toInt(), 390);
+    EXPECT_LE(form.value(QStringLiteral("pageWidth")).toInt(), 390);
+    const QString text = report.value(QStringLiteral("text")).toString();
+    QStringList arguments = kSalesRankingArguments;
+    arguments.replaceInStrings(QStringLiteral("--by=amt"), QStringLiteral("--by=qty"));
+    arguments.replaceInStrings(QStringLiteral("--rank=10"), QStringLiteral("--rank=50"));
+    arguments << QStringLiteral("--encoding=UTF-8");
+    const QString csv = QString::fromUtf8(
+        chain->batchOutput(arguments, QStringLiteral("--csv"), QStringLiteral("csv")));
+    ASSERT_FALSE(csv.isEmpty());
+    int cells = 0;
+    for (const QString& line : csv.split(u'\n', Qt::SkipEmptyParts)) {
+        static const QRegularExpression cell(QStringLiteral("\"((?:[^\"]|\"\")*)\"|([^,]+)"));
+        for (auto it = cell.globalMatch(line.trimmed()); it.hasNext();) {
+            const auto m = it.next();
+            const QString value =
+                (m.captured(1).isNull() ? m.captured(2) : m.captured(1)).trimmed();
+            if (value.isEmpty())
+                continue;
+            ++cells;
+            EXPECT_TRUE(text.contains(value)) << value.toStdString();
+        }
+    }
+    EXPECT_GT(cells, 20);
 }
 
 TEST(ReportServerSettings, RefusesToListenBeyondLoopbackWithoutTls) {

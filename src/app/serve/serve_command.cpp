@@ -109,8 +109,9 @@ QString serveUsage() {
         "                            takes it (default: ZPX_CONNECT, else [SERVER] Connect\n"
         "                            of the setting file); ZPX_DB_PASSWORD supplies a\n"
         "                            password it does not name\n"
-        "  --menu-connect TEXT       menu database (ID_User, ID_Right) (default: [SERVER]\n"
-        "                            MenuConnect); ZPX_MENU_DB_PASSWORD supplies its password\n"
+        "  --menu-connect TEXT       menu database (ID_User, ID_Right) (default:\n"
+        "                            ZPX_MENU_CONNECT, else [SERVER] MenuConnect);\n"
+        "                            ZPX_MENU_DB_PASSWORD supplies its password\n"
         "  --tls-cert FILE --tls-key FILE\n"
         "                            serve HTTPS with this certificate chain and key (PEM)\n"
         "  --workers N               reports run at once, each in a process with its own\n"
@@ -230,8 +231,9 @@ int serveMain(int argc, char** argv) {
     s.directory.headOfficeConnection =
         connectionOf(p, "connect", "ZPX_CONNECT", s.directory.settingsFile, "Connect",
                      "ZPX_DB_PASSWORD", callerFolder);
-    s.directory.menuConnection = connectionOf(p, "menu-connect", nullptr, s.directory.settingsFile,
-                                              "MenuConnect", "ZPX_MENU_DB_PASSWORD", callerFolder);
+    s.directory.menuConnection =
+        connectionOf(p, "menu-connect", "ZPX_MENU_CONNECT", s.directory.settingsFile, "MenuConnect",
+                     "ZPX_MENU_DB_PASSWORD", callerFolder);
     for (const auto& [text, name] : {std::pair{&s.directory.headOfficeConnection, "--connect"},
                                      std::pair{&s.directory.menuConnection, "--menu-connect"}}) {
         if (text->isEmpty()) {
