@@ -23,9 +23,7 @@
 #include "output/workbook_export.h"
 #include "params/picker_lists.h"
 #include "params/report_request.h"
-#include "reports/item_queries.h"
 #include "reports/kit/stores_side_by_side.h"
-#include "reports/kitchen_type_ranking.h"
 #include "reports/report_catalogue.h"
 #include "run_end.h"
 #include "run_limit.h"
@@ -290,28 +288,34 @@ QStringList storesNotListed(const QStringList& storeIDs) {
     return unknown;
 }
 
-// Why an option given cannot be honoured by this report ("" when all can): the
-// kitchen-type ranking of the WVD site writes its file (--out) and shows no preview
-// to save; only that file asks for --out; only the item query asks for --search.
+// Why an option given cannot be honoured by this report ("" when all can): a report
+// that writes its site file under the site's CustApp shows no preview to save; only
+// that file asks for --out; only a report with an input box asks for --search; only the
+// rankings are compared and charted. The catalogue says which report is which.
 QString unusableOption(const ReportEntry& report, const ReportRequest& request,
                        const Options& options, const BatchOutputs& outputs) {
-    const bool writesKitchenTypeFile =
-        report.run == kitchenTypeRanking && request.mCustApp == u"WVD";
-    if (writesKitchenTypeFile && outputs.anyPreviewFile())
-        return QStringLiteral(
-            "--pdf, --csv, --xls and --html cannot be used here: kitchen-type under "
-            "CustApp WVD writes the kitchen-type file (--out) and shows no "
-            "preview");
-    if (!writesKitchenTypeFile && !outputs.out.isEmpty())
-        return QStringLiteral("--out is used only by kitchen-type under CustApp WVD; %1 writes "
-                              "with --pdf, --csv, --xls and --html")
-            .arg(report.commandName());
-    if (options.isSet("search") && report.run != itemQuery)
-        return QStringLiteral("--search is used only by item-query");
+    const bool writesSiteFile = report.writesSiteFile(request.mCustApp);
+    if (writesSiteFile && outputs.anyPreviewFile())
+        return QStringLiteral("--pdf, --csv, --xls and --html cannot be used here: %1 under "
+                              "CustApp %2 writes the %1 file (--out) and shows no preview")
+            .arg(report.commandName(), request.mCustApp);
+    if (!writesSiteFile && !outputs.out.isEmpty()) {
+        QStringList writers;
+        for (const ReportEntry& entry : reportCatalogue())
+            if (entry.run && entry.siteFileCustApp)
+                writers << QStringLiteral("%1 under CustApp %2")
+                               .arg(entry.commandName(), QLatin1String(entry.siteFileCustApp));
+        return QStringLiteral("--out is used only by %1; %2 writes with --pdf, --csv, --xls and "
+                              "--html")
+            .arg(writers.join(QStringLiteral(", ")), report.commandName());
+    }
+    if (options.isSet("search") && !report.asksSearchText)
+        return QStringLiteral("--search is used only by %1")
+            .arg(reportNamesWhere([](const ReportEntry& e) { return e.asksSearchText; }));
     if ((options.isSet("compare") || options.isSet("chart")) &&
-        (!report.ranksTables || writesKitchenTypeFile))
-        return QStringLiteral("--compare and --chart are used only by sales-ranking, "
-                              "kitchen-type, category and category-by-store");
+        (!report.ranksTables || writesSiteFile))
+        return QStringLiteral("--compare and --chart are used only by %1")
+            .arg(reportNamesWhere([](const ReportEntry& e) { return e.ranksTables; }));
     return {};
 }
 

@@ -204,7 +204,7 @@ std::variant<ReportOrder, FormRefusal> readReportForm(const FormFields& fields,
     const QString search = c.single.value(QStringLiteral("search"));
     if (!isPlainText(search, 50))
         return FormRefusal{400, QStringLiteral("the search text is one line of at most 50")};
-    if (order.report == u"item-query")
+    if (entry->asksSearchText)
         order.arguments << QStringLiteral("--search=") + search;
 
     const QString format = c.single.value(QStringLiteral("format"), QStringLiteral("html"));
