@@ -10,6 +10,13 @@
 // conversions between them.
 namespace zpx {
 
+// A range of business dates, both ends included: display texts where they come from
+// the screen, canonical "YYYY/MM/DD" where they come from the checked parameters.
+struct DateRange {
+    QString begin;
+    QString end;
+};
+
 // A valid date text: year (four digits), month and day in that order with "/" or
 // "-" between them, naming a day that exists; optionally followed by a blank and
 // hh:mm or hh:mm:ss.

@@ -93,4 +93,8 @@ QString quotedList(const QStringList& values) {
     return quoted.join(u',');
 }
 
+QString shownWithoutQuotes(const QString& quoted) {
+    return QString(quoted).remove(u'\'');
+}
+
 } // namespace zpx

@@ -28,4 +28,8 @@ QString QuotDate(const QString& dateText);
 // Store ids and the like as "'A','B'": QuotStr results joined by ",".
 QString quotedList(const QStringList& values);
 
+// A quoted list ('A','B'; an apostrophe doubled) or literal as a report's store line
+// shows it: every quote taken out (A,B).
+QString shownWithoutQuotes(const QString& quoted);
+
 } // namespace zpx

@@ -1,5 +1,6 @@
 #include "category_ranking.h"
 
+#include "base/sql_literals.h"
 #include "category_sections.h"
 #include "output/report_preview.h"
 #include "params/report_request.h"
@@ -35,7 +36,7 @@ void printChainReport(const ReportRun& run, const CodeLayout* layout) {
     RankingDocument doc(host.sharedPrintPreview());
     doc.begin(9, QStringLiteral("分類銷售排行表"), QStringLiteral("(B)"),
               categoryColumns(run.screen, layout, block.comparison), block.comparison);
-    doc.heading(QString(run.params.pvStoreList).remove(u'\''), run.screen);
+    doc.heading(shownWithoutQuotes(run.params.pvStoreList), run.screen);
     printClosingTotals(doc, printCategoryTables(block, doc, layout));
     doc.finishAndShow(host);
 }

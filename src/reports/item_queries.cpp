@@ -25,11 +25,9 @@ namespace zpx {
 namespace {
 
 // The business-date range of a run and the month and day counts its averages use.
-struct Period {
-    QString begin; // canonical "YYYY/MM/DD"
-    QString end;
-    int months = 1; // calendar-month boundaries crossed, plus 1
-    int days = 1;   // both ends included
+struct Period : DateRange { // canonical "YYYY/MM/DD"
+    int months = 1;         // calendar-month boundaries crossed, plus 1
+    int days = 1;           // both ends included
 };
 
 // The date checks both queries share; shows the message and answers nothing when
@@ -40,7 +38,7 @@ std::optional<Period> checkedPeriod(const ReportRequest& screen, ReportHost& hos
         showStatus(host, QStringLiteral("請指定查詢的日期區間"));
         return std::nullopt;
     }
-    Period period{DBDateSave(screen.txtDateB), DBDateSave(screen.txtDateE)};
+    Period period{{DBDateSave(screen.txtDateB), DBDateSave(screen.txtDateE)}};
     const std::optional<QDateTime> begin = parseDateText(period.begin);
     const std::optional<QDateTime> end = parseDateText(period.end);
     if (!begin || !end || period.begin > period.end) {

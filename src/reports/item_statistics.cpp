@@ -1,5 +1,6 @@
 #include "item_statistics.h"
 
+#include "base/dates.h"
 #include "base/globals.h"
 #include "base/numbers.h"
 #include "base/sql_literals.h"
@@ -27,17 +28,15 @@ const QString kTitles = QStringLiteral("品  項#數量#金額;");
 
 // Dates and stores of the run. A refused parameter check does not stop this report:
 // it runs over all stores with the dates as typed.
-struct Range {
-    QString begin;
-    QString end;
+struct Range : DateRange {
     QString stores; // 'A','B' or "" for all stores
 };
 
 Range rangeOf(const ReportRequest& screen, ReportHost& host) {
     CheckedParams params;
     if (fmZPX0417_CheckForm(screen, host.statusLine(), params))
-        return {params.pvDateB, params.pvDateE, params.pvStoreList};
-    return {screen.txtDateB, screen.txtDateE, QString()};
+        return {{params.pvDateB, params.pvDateE}, params.pvStoreList};
+    return {{screen.txtDateB, screen.txtDateE}, QString()};
 }
 
 // The selection condition W shared by the item list and the item sums.

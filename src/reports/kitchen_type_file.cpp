@@ -439,7 +439,7 @@ void kitchenTypeFile(const ReportRun& run) {
         QStringList lines{QStringLiteral("廚別排行表"),
                           // The store ids one field each, as the system that reads the file splits
                           // the line.
-                          QStringLiteral("店別:") + QString(run.params.pvStoreList).remove(u'\''),
+                          QStringLiteral("店別:") + shownWithoutQuotes(run.params.pvStoreList),
                           QStringLiteral("日期:") + run.params.pvDateB + u'-' + run.params.pvDateE};
         QStringList kitchenTypes;
         for (Recordset rs = host.query(QStringLiteral("Select distinct KPtype from ") +

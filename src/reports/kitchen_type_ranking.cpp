@@ -278,7 +278,7 @@ void printReport(const ReportRun& run) {
     RankingDocument doc(run.host.sharedPrintPreview());
     doc.begin(7, QStringLiteral("分類銷售排行表"), QStringLiteral("(C)"), table, s.compared());
     doc.surface().FontName = QStringLiteral("新細明體");
-    doc.heading(QString(run.params.pvStoreList).remove(u'\''), run.screen);
+    doc.heading(shownWithoutQuotes(run.params.pvStoreList), run.screen);
     for (const KitchenTypeSales& type : types)
         printKitchenType(s, doc, table, type);
     doc.finishAndShow(run.host);

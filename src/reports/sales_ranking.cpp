@@ -193,7 +193,7 @@ void printRanking(const ReportRun& run, Options& options) {
     const ColumnList table = columns(options);
     RankingDocument doc(run.host.sharedPrintPreview());
     doc.begin(10, QStringLiteral("銷售排行表"), QStringLiteral("(A)"), table, comparison);
-    doc.heading(QString(run.params.pvStoreList).remove(u'\''), run.screen,
+    doc.heading(shownWithoutQuotes(run.params.pvStoreList), run.screen,
                 options.withOrderRate
                     ? QStringList{QStringLiteral("總客數:") + plainNumber(customers)}
                     : QStringList());

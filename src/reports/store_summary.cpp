@@ -68,16 +68,11 @@ SummaryRow* rowNamed(SummaryTable& table, const QString& item) {
     return nullptr;
 }
 
-struct Range {
-    QString begin;
-    QString end;
-};
-
 // What the store's production reports record as used (TQty) over the range for each
 // of the items named, by position: one grouped statement for the store instead of one
 // per item. The database matches each name to the reports' spellings of it, as a
 // statement per item would.
-std::vector<double> usedByItem(ReportHost& host, const QString& storeID, const Range& range,
+std::vector<double> usedByItem(ReportHost& host, const QString& storeID, const DateRange& range,
                                const QStringList& items) {
     std::vector<double> used(static_cast<std::size_t>(items.size()), 0);
     if (items.isEmpty())
@@ -99,7 +94,7 @@ std::vector<double> usedByItem(ReportHost& host, const QString& storeID, const R
 }
 
 void addStoreSales(ReportHost& host, SummaryTable& table, const QString& storeID,
-                   const Range& range, const std::vector<ItemFigures>& sales) {
+                   const DateRange& range, const std::vector<ItemFigures>& sales) {
     for (const ItemFigures& sale : sales) {
         if (SummaryRow* row = rowNamed(table, sale.item)) {
             row->set(1, row->number(1) + sale.qty);
@@ -121,7 +116,8 @@ void addStoreSales(ReportHost& host, SummaryTable& table, const QString& storeID
     host.yield();
 }
 
-void addOrders(ReportHost& host, SummaryTable& table, const QString& storeID, const Range& range) {
+void addOrders(ReportHost& host, SummaryTable& table, const QString& storeID,
+               const DateRange& range) {
     for (const ItemFigures& order : orderFigures(host, storeID, range.begin, range.end,
                                                  StoreConditionPlace::AfterOrderNumber)) {
         if (SummaryRow* row = rowNamed(table, order.item)) {
@@ -171,7 +167,7 @@ void subtotalAndHide(SummaryTable& table) {
 }
 
 void printStoreBlock(ReportPreview& preview, const SummaryTable& table, const QString& storeID,
-                     const Range& range, bool firstStore) {
+                     const DateRange& range, bool firstStore) {
     PageSurface& vsp = preview.vsp;
     if (!firstStore) {
         preview.AddFGLine(QString());
@@ -213,8 +209,8 @@ struct StoresRead {
 // One store's block. A store whose own database cannot be reached or read keeps its
 // orders; its reason goes to the status line, the trace log and `stores.gaps`.
 void summariseStore(ReportHost& host, ReportPreview& preview, StoreSalesReads& reads,
-                    qsizetype index, const QString& storeID, ChosenMenu& menu, const Range& range,
-                    StoresRead& stores) {
+                    qsizetype index, const QString& storeID, ChosenMenu& menu,
+                    const DateRange& range, StoresRead& stores) {
     guardedReport(host, QStringLiteral("fmZPX0417_PrintPO_OrderI"), [&] {
         SummaryTable table = skeleton(menu.get());
         if (!table.empty()) {
@@ -243,7 +239,7 @@ void storeSummary(const ReportRequest& screen, ReportHost& host) {
             showStatus(host, QStringLiteral("請選擇要列印的分店"));
             return;
         }
-        const Range range{DBDateSave(screen.txtDateB), DBDateSave(screen.txtDateE)};
+        const DateRange range{DBDateSave(screen.txtDateB), DBDateSave(screen.txtDateE)};
         if (range.begin.isEmpty() || range.end.isEmpty()) {
             showStatus(host, QStringLiteral("請輸入交貨日期"));
             return;

@@ -139,7 +139,7 @@ void printStatistics(const ReportRun& run) {
     ItemDocument doc(run.host, 10);
     doc.preview().fvHeader = QStringLiteral("2欄式銷售統計表");
     doc.startInTwoColumns(500,
-                          QStringLiteral("店名: ") + QString(run.params.pvStoreList).remove(u'\''),
+                          QStringLiteral("店名: ") + shownWithoutQuotes(run.params.pvStoreList),
                           periodLine(run.params.pvDateB, run.params.pvDateE));
     PageSurface& vsp = doc.surface();
     doc.preview().AddFGLine(QStringLiteral("品  項#原價#數量#金額;"));

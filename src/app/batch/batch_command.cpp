@@ -209,15 +209,10 @@ QStringList selectedCategories(const Options& options, const std::vector<Categor
     return selected;
 }
 
-struct DateTexts {
-    QString begin;
-    QString end;
-};
-
 // --from and --to as the date boxes take them: converted as a box converts them, or
 // refused with the catalogue's ErrorDate message as the last standard-error line.
-std::optional<DateTexts> typedDates(const Options& options, QTextStream& err) {
-    DateTexts texts;
+std::optional<DateRange> typedDates(const Options& options, QTextStream& err) {
+    DateRange texts;
     for (const auto& [name, text] :
          {std::pair{"from", &texts.begin}, std::pair{"to", &texts.end}}) {
         const QString given = options.value(name);
@@ -245,7 +240,7 @@ std::optional<Comparison> comparisonOf(const QString& name) {
     return std::nullopt;
 }
 
-ReportRequest requestFrom(const Options& options, const DateTexts& dates,
+ReportRequest requestFrom(const Options& options, const DateRange& dates,
                           const std::vector<CategoryRow>& categories, const QStringList& selected) {
     ReportRequest r;
     r.txtDateB = dates.begin;

@@ -1,5 +1,6 @@
 #include "reports/kit/item_document.h"
 
+#include "base/sql_literals.h"
 #include "output/report_preview.h"
 #include "output/table_format.h"
 #include "reports/kit/report_host.h"
@@ -68,7 +69,7 @@ void ItemDocument::show(int modal) {
 
 QString storeNameLine(const QString& storeList) {
     return QStringLiteral("店名: ") +
-           (storeList.isEmpty() ? QStringLiteral("(所有分店)") : QString(storeList).remove(u'\''));
+           (storeList.isEmpty() ? QStringLiteral("(所有分店)") : shownWithoutQuotes(storeList));
 }
 
 QString periodLine(const QString& begin, const QString& end) {

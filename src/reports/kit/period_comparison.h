@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/dates.h"
 #include "params/report_request.h"
 #include "reports/kit/report_columns.h"
 #include "reports/kit/report_frame.h"
@@ -10,13 +11,6 @@
 #include <optional>
 
 namespace zpx {
-
-// The business dates a report is compared with, canonical ("YYYY/MM/DD") as the
-// checked parameters hold them.
-struct DateRange {
-    QString begin;
-    QString end;
-};
 
 // The comparison period of a run: the same dates a year earlier (29 February becomes
 // 28 February) or as many days right before the start; none when not asked for.

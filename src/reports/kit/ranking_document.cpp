@@ -194,10 +194,10 @@ QString namedStores(const QString& stores, const ReportRequest& screen, const QS
         const QString name = screen.storeNames.value(id);
         return name.isEmpty() ? id : id + u' ' + name;
     };
-    if (stores == QString(quotedList(screen.fgStore)).remove(u'\'')) {
+    if (stores == shownWithoutQuotes(quotedList(screen.fgStore))) {
         QStringList shown;
         for (const QString& id : screen.fgStore)
-            shown << (withNames ? named(id) : QString(QuotStr(id)).remove(u'\''));
+            shown << (withNames ? named(id) : shownWithoutQuotes(QuotStr(id)));
         return shown.join(separator);
     }
     return withNames && screen.fgStore.contains(stores) ? named(stores) : stores;
