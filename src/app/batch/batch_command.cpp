@@ -93,16 +93,14 @@ struct Options {
                                                                         {"by", "qty|amt"},
                                                                         {"cust-app", "CODE"},
                                                                         {"search", "TEXT"},
-                                                                        {"pdf", "FILE"},
-                                                                        {"csv", "FILE"},
-                                                                        {"xls", "FILE"},
                                                                         {"out", "FILE"},
-                                                                        {"html", "FILE"},
                                                                         {"encoding", "NAME"},
                                                                         {"timeout", "SECONDS"},
                                                                         {"group", "ID"},
                                                                         {"apid", "ID"}})
             value(name, valueName);
+        for (const ExportFormat& format : exportFormats())
+            value(format.name, "FILE");
         value("store-timeout", "SECONDS");
         value("jobs", "N");
         value("compare", "last-year|previous");
@@ -392,7 +390,7 @@ int runReport(const QString& name, const Options& options, const RunSettings& se
         host.storeCommandTimeoutSeconds = settings.storeCommandTimeoutSeconds();
         host.storeReadJobs = settings.storeReadJobs;
         host.saveAnswer = settings.outputs.out;
-        host.setRecordsHtml(!settings.outputs.html.isEmpty());
+        host.setRecordsHtml(settings.outputs.writes("html"));
         if (options.isSet("search"))
             host.searchText = options.value("search");
         {
@@ -557,8 +555,12 @@ int runBatchCommand(const QStringList& args, QTextStream& out, QTextStream& err,
     // An output asked for twice would silently write only the last file; --xls alone
     // may be repeated (an .xls and an .xlsx). Other options keep the usual rule that
     // the last one counts.
-    for (const char* name : {"pdf", "csv", "out", "html"}) {
-        if (options.parser.values(QString::fromLatin1(name)).size() > 1) {
+    QStringList single{QStringLiteral("out")};
+    for (const ExportFormat& format : exportFormats())
+        if (!format.repeatable)
+            single << QLatin1String(format.name);
+    for (const QString& name : single) {
+        if (options.parser.values(name).size() > 1) {
             err << "--" << name << " is given more than once" << Qt::endl;
             return kExitUsage;
         }
@@ -624,9 +626,12 @@ int runBatchCommand(const QStringList& args, QTextStream& out, QTextStream& err,
         }
         settings.storeReadJobs = *jobs;
     }
-    settings.outputs = BatchOutputs::resolved(
-        options.value("pdf"), options.value("csv"), options.parser.values(QStringLiteral("xls")),
-        options.value("out"), options.value("html"), callerFolder);
+    std::vector<BatchOutputs::File> files;
+    for (const ExportFormat& format : exportFormats())
+        for (const QString& path : options.parser.values(QLatin1String(format.name)))
+            if (!path.isEmpty())
+                files.push_back({&format, path});
+    settings.outputs = BatchOutputs::resolved(std::move(files), options.value("out"), callerFolder);
     if (const QString problem = settings.outputs.problem(); !problem.isEmpty()) {
         err << problem << Qt::endl;
         return kExitUsage;

@@ -6,14 +6,12 @@
 #include "base/logs.h"
 #include "base/text_encoding.h"
 #include "output/csv_export.h"
-#include "output/html_writer.h"
-#include "output/page_painter.h"
 #include "output/report_preview.h"
-#include "output/workbook_export.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <algorithm>
 #include <unistd.h>
 #include <vector>
 
@@ -73,23 +71,24 @@ bool reportFailure(QTextStream& err, const QString& logName, const QString& path
 
 } // namespace
 
-BatchOutputs BatchOutputs::resolved(const QString& pdf, const QString& csv,
-                                    const QStringList& workbooks, const QString& out,
-                                    const QString& html, const QString& callerFolder) {
-    QStringList absoluteWorkbooks;
-    for (const QString& path : workbooks)
-        absoluteWorkbooks << absoluteIn(callerFolder, path);
-    return {absoluteIn(callerFolder, pdf), absoluteIn(callerFolder, csv), absoluteWorkbooks,
-            absoluteIn(callerFolder, out), absoluteIn(callerFolder, html)};
+BatchOutputs BatchOutputs::resolved(std::vector<File> files, const QString& out,
+                                    const QString& callerFolder) {
+    for (File& file : files)
+        file.path = absoluteIn(callerFolder, file.path);
+    return {std::move(files), absoluteIn(callerFolder, out)};
+}
+
+bool BatchOutputs::writes(const char* formatName) const {
+    return std::any_of(files.begin(), files.end(), [&](const File& file) {
+        return qstrcmp(file.format->name, formatName) == 0;
+    });
 }
 
 QString BatchOutputs::problem() const {
-    std::vector<std::pair<QString, QString>> targets{{QStringLiteral("--pdf"), pdf},
-                                                     {QStringLiteral("--csv"), csv},
-                                                     {QStringLiteral("--out"), out},
-                                                     {QStringLiteral("--html"), html}};
-    for (const QString& path : workbooks)
-        targets.emplace_back(QStringLiteral("--xls"), path);
+    std::vector<std::pair<QString, QString>> targets;
+    for (const File& file : files)
+        targets.emplace_back(file.format->option(), file.path);
+    targets.emplace_back(QStringLiteral("--out"), out);
     QStringList seen;
     for (const auto& [option, path] : targets) {
         if (const QString problem = pathProblem(option, path); !problem.isEmpty())
@@ -106,53 +105,35 @@ QString BatchOutputs::problem() const {
 BatchOutputs::Written BatchOutputs::write(const ReportPreview& preview, QTextStream& err,
                                           const CancelToken& stop) const {
     const QString form = preview.formName();
-    StagedFiles files;
+    StagedFiles staged;
     QStringList written; // "PDF: path" lines, said once all are in place
     QStringList utf8Csv; // CSV files that fell back to UTF-8
     // Each file complete beside its target; the first that fails ends the run with
     // every target as it was.
     const auto stage = [&](const char* kind, const QString& path, const QString& logName,
                            const QByteArray& bytes) {
-        const FileWriteResult staged = files.stage(path, bytes);
-        if (!staged.ok())
-            return reportFailure(err, logName, path, staged.reason);
+        const FileWriteResult beside = staged.stage(path, bytes);
+        if (!beside.ok())
+            return reportFailure(err, logName, path, beside.reason);
         written << QString::fromLatin1(kind) + QStringLiteral(": ") + path;
         return true;
     };
-    if (!pdf.isEmpty()) {
-        const bool ok = timedOutput(err, "PDF", pdf, [&] {
-            QString error;
-            const std::optional<QByteArray> document = pdfDocument(preview.vsp, &error);
-            return document ? stage("PDF", pdf, QStringLiteral("cmdPrint_Click"), *document)
-                            : reportFailure(err, QStringLiteral("cmdPrint_Click"), pdf, error);
+    for (const File& file : files) {
+        const ExportFormat& format = *file.format;
+        const QString logName = format.logName(form);
+        const bool ok = timedOutput(err, format.kind, file.path, [&] {
+            const ExportedFile made = format.make(preview, file.path);
+            if (made.outcome != ExportedFile::Outcome::Made)
+                return reportFailure(err, logName, file.path, made.message);
+            if (made.fellBackToUtf8)
+                utf8Csv << file.path;
+            return stage(format.kind, file.path, logName, made.bytes);
         });
         if (!ok)
             return Written::Failed;
     }
-    if (!csv.isEmpty()) {
-        const CsvFile file = csvFile(preview.fgList, gFileEncoding);
-        if (!stage("CSV", csv, form + QStringLiteral("_cmdSaveDoc_Click"), file.bytes))
-            return Written::Failed;
-        if (file.fellBackToUtf8)
-            utf8Csv << csv;
-    }
-    if (!html.isEmpty() && !timedOutput(err, "HTML", html, [&] {
-            return stage("HTML", html, form + QStringLiteral("_cmdSaveHTML_Click"),
-                         htmlFile(preview));
-        }))
-        return Written::Failed;
-    for (const QString& xls : workbooks) {
-        const QString logName = form + QStringLiteral("_cmdSaveXLS_Click");
-        auto file = workbookFile(preview.fgList, xls);
-        if (const auto* problem = std::get_if<WorkbookExportResult>(&file)) {
-            reportFailure(err, logName, xls, problem->message);
-            return Written::Failed;
-        }
-        if (!stage("XLS", xls, logName, std::get<QByteArray>(file)))
-            return Written::Failed;
-    }
     // All or nothing: renamed together, unless a signal came first.
-    const FileWriteResult committed = files.commit(&stop);
+    const FileWriteResult committed = staged.commit(&stop);
     if (committed.failure == FileWriteResult::Failure::Stopped)
         return Written::Stopped;
     if (!committed.ok()) {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "base/run_cancel.h"
+#include "output/export_formats.h"
 
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
+#include <vector>
 
 namespace zpx {
 
@@ -14,20 +16,20 @@ class ReportPreview;
 // was started in: the program later works in its own folder, and a relative path
 // must still name the caller's file.
 struct BatchOutputs {
-    QString pdf;
-    QString csv;
-    QStringList workbooks; // --xls may be given more than once (an .xls and an .xlsx)
+    // One file of the preview to write: its format's option (--csv …) and its path.
+    struct File {
+        const ExportFormat* format;
+        QString path;
+    };
+    std::vector<File> files; // in the order of exportFormats(); --xls may be repeated
     QString out;
-    QString html;
 
     // The paths as given, resolved against `callerFolder`; "" stays "".
-    static BatchOutputs resolved(const QString& pdf, const QString& csv,
-                                 const QStringList& workbooks, const QString& out,
-                                 const QString& html, const QString& callerFolder);
+    static BatchOutputs resolved(std::vector<File> files, const QString& out,
+                                 const QString& callerFolder);
 
-    bool anyPreviewFile() const {
-        return !pdf.isEmpty() || !csv.isEmpty() || !workbooks.isEmpty() || !html.isEmpty();
-    }
+    bool anyPreviewFile() const { return !files.empty(); }
+    bool writes(const char* formatName) const;
 
     // Why one of the files cannot be written ("" when all can): a folder that does
     // not exist or may not be written, a target that is a folder or no regular file

@@ -1,5 +1,7 @@
 #include "report_workers.h"
 
+#include "output/export_formats.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -189,12 +191,15 @@ RunResult ReportWorkers::runProcess(const QStringList& arguments, const QString&
     const QString errors = folder.filePath(QStringLiteral("stderr.txt"));
     const auto left = std::chrono::duration_cast<std::chrono::seconds>(
         deadline - std::chrono::steady_clock::now());
-    const char* option = extension == u"html"  ? "--html="
-                         : extension == u"csv" ? "--csv="
-                         : extension == u"pdf" ? "--pdf="
-                                               : "--xls=";
+    // The batch option of the file: an .xlsx is a workbook (--xls) by its name.
+    const ExportFormat* format =
+        exportFormatNamed(extension == u"xlsx" ? QStringLiteral("xls") : extension);
+    if (!format) {
+        result.message = QStringLiteral("no such file format");
+        return result;
+    }
     QStringList all = arguments;
-    all << QLatin1String(option) + output
+    all << format->option() + u'=' + output
         << QStringLiteral("--timeout=%1").arg(std::max<qint64>(1, left.count()));
 
     std::vector<QByteArray> argTexts{QFile::encodeName(m_program)};

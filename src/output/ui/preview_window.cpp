@@ -5,6 +5,7 @@
 #include "base/main_thread.h"
 #include "base/program_paths.h"
 #include "output/csv_export.h"
+#include "output/export_formats.h"
 #include "output/html_writer.h"
 #include "output/ui/item_row_picking.h"
 #include "output/ui/page_printing.h"
@@ -142,13 +143,17 @@ void PreviewWindow::buildToolbar() {
         button->setIcon(style()->standardIcon(n.icon));
         connect(button, &QPushButton::clicked, this, n.slot);
     }
-    m_cmdSaveXLS = addButton(QStringLiteral("cmdSaveXLS"), QStringLiteral("存檔XLS"));
-    connect(m_cmdSaveXLS, &QPushButton::clicked, this, &PreviewWindow::cmdSaveXLS_Click);
-    m_cmdSaveDoc = addButton(QStringLiteral("cmdSaveDoc"), QStringLiteral("存檔CSV"));
-    connect(m_cmdSaveDoc, &QPushButton::clicked, this, &PreviewWindow::cmdSaveDoc_Click);
-    // The page of the report, not the grid's lines: there whatever the grid.
-    connect(addButton(QStringLiteral("cmdSaveHTML"), QStringLiteral("存檔HTML")),
-            &QPushButton::clicked, this, &PreviewWindow::cmdSaveHTML_Click);
+    // The save buttons of the export formats, in the toolbar's order. HTML is the
+    // page of the report, not the grid's lines: there whatever the grid.
+    const auto saveButton = [&](const char* format, void (PreviewWindow::*slot)()) {
+        const ExportFormat& f = *exportFormatNamed(QLatin1String(format));
+        QPushButton* button = addButton(QLatin1String(f.saveButton), QString::fromUtf8(f.caption));
+        connect(button, &QPushButton::clicked, this, slot);
+        return button;
+    };
+    m_cmdSaveXLS = saveButton("xls", &PreviewWindow::cmdSaveXLS_Click);
+    m_cmdSaveDoc = saveButton("csv", &PreviewWindow::cmdSaveDoc_Click);
+    saveButton("html", &PreviewWindow::cmdSaveHTML_Click);
     connect(addButton(QStringLiteral("cmdPrintPage"), QStringLiteral("列印本頁")),
             &QPushButton::clicked, this, &PreviewWindow::cmdPrintPage_Click);
     m_cmdPrint = addButton(QStringLiteral("cmdPrint"), QStringLiteral("&P 列印"));
@@ -341,7 +346,7 @@ void PreviewWindow::cmdSetupPrinter_Click() {
 }
 
 QString PreviewWindow::csvFilter() {
-    return QStringLiteral("csv檔案(*.csv);;所有檔案 (*)");
+    return exportFormatNamed(QStringLiteral("csv"))->dialogFilter();
 }
 
 void PreviewWindow::cmdSaveDoc_Click() {
@@ -362,7 +367,7 @@ void PreviewWindow::cmdSaveDoc_Click() {
 }
 
 QString PreviewWindow::xlsFilter() {
-    return QStringLiteral("xls檔案(*.xls);;xlsx檔案(*.xlsx);;所有檔案 (*)");
+    return exportFormatNamed(QStringLiteral("xls"))->dialogFilter();
 }
 
 void PreviewWindow::cmdSaveXLS_Click() {
@@ -382,7 +387,7 @@ void PreviewWindow::cmdSaveXLS_Click() {
 }
 
 QString PreviewWindow::htmlFilter() {
-    return QStringLiteral("html檔案(*.html);;所有檔案 (*)");
+    return exportFormatNamed(QStringLiteral("html"))->dialogFilter();
 }
 
 void PreviewWindow::cmdSaveHTML_Click() {
