@@ -22,6 +22,7 @@
 #include "output/page_painter.h"
 #include "output/workbook_export.h"
 #include "params/picker_lists.h"
+#include "params/report_options.h"
 #include "params/report_request.h"
 #include "reports/kit/stores_side_by_side.h"
 #include "reports/report_catalogue.h"
@@ -104,10 +105,10 @@ struct Options {
         value("store-timeout", "SECONDS");
         value("jobs", "N");
         value("compare", "last-year|previous");
-        for (const char* name :
-             {"all-categories", "skip-negative-price", "skip-negative-qty", "revenue-share",
-              "waste", "order-rate", "chart", "store-names", "help"})
-            flag(name);
+        for (const OptionBox& box : optionBoxes())
+            if (box.batchFlag)
+                flag(box.batchFlag);
+        flag("help");
     }
     QString value(const char* name) const { return parser.value(QString::fromLatin1(name)); }
     bool isSet(const char* name) const { return parser.isSet(QString::fromLatin1(name)); }
@@ -250,16 +251,11 @@ ReportRequest requestFrom(const Options& options, const DateRange& dates,
     r.fgStore = splitList(options.value("stores"));
     for (const CategoryRow& row : categories)
         r.fgGroup.push_back({row.typeNo, row.typeName, selected.contains(row.typeNo)});
-    r.chkQryAllType = options.isSet("all-categories");
+    for (const OptionBox& box : optionBoxes())
+        if (box.batchFlag)
+            box.set(r, options.parser.isSet(box.flag()));
     r.optRankQty = options.value("by").compare(u"amt", Qt::CaseInsensitive) != 0;
-    r.chkPrice = options.isSet("skip-negative-price");
-    r.chkQty = options.isSet("skip-negative-qty");
-    r.chkSalesAmtRate = options.isSet("revenue-share");
-    r.chkPrintODRate = options.isSet("waste");
-    r.chkPrintCustRate = options.isSet("order-rate");
     r.compareWith = comparisonOf(options.value("compare")).value_or(Comparison::None);
-    r.chkChart = options.isSet("chart");
-    r.chkStoreName = options.isSet("store-names");
     QString custApp;
     r.mCustApp =
         options.isSet("cust-app")
@@ -305,8 +301,12 @@ QString unusableOption(const ReportEntry& report, const ReportRequest& request,
     if (options.isSet("search") && !report.asksSearchText)
         return QStringLiteral("--search is used only by %1")
             .arg(reportNamesWhere([](const ReportEntry& e) { return e.asksSearchText; }));
-    if ((options.isSet("compare") || options.isSet("chart")) &&
-        (!report.ranksTables || writesSiteFile))
+    const bool rankingOptionGiven =
+        options.isSet("compare") ||
+        std::any_of(optionBoxes().begin(), optionBoxes().end(), [&](const OptionBox& box) {
+            return box.rankingsOnly && box.batchFlag && options.parser.isSet(box.flag());
+        });
+    if (rankingOptionGiven && (!report.ranksTables || writesSiteFile))
         return QStringLiteral("--compare and --chart are used only by %1")
             .arg(reportNamesWhere([](const ReportEntry& e) { return e.ranksTables; }));
     return {};
@@ -474,21 +474,17 @@ QString batchUsage() {
         "  --connect TEXT            ADO-style connection string, e.g.\n"
         "                            \"Provider=SQLite;Data Source=hq.db\"; without a password\n"
         "                            the environment variable ZPX_DB_PASSWORD supplies it;\n"
-        "                            without --connect, the variable ZPX_CONNECT\n"
+        "                            without --connect, ZPX_CONNECT holds the string\n"
         "  --from TEXT --to TEXT     begin and end business date in the display form\n"
         "  --rank TEXT               rank count (default: the saved RankCount, else 50)\n"
         "  --stores ID,ID,...        stores, in order\n"
         "  --categories N,N,...      category numbers to select; --all-categories for all\n"
         "  --by qty|amt              rank by quantity (default) or amount\n"
-        "  --skip-negative-price --skip-negative-qty --revenue-share --waste --order-rate\n"
+        "%3"
         "  --compare last-year|previous\n"
         "                            rankings: add each row's figures of the same dates a\n"
         "                            year earlier, or of as many days before --from, and\n"
         "                            the growth rate (成長率)\n"
-        "  --chart                   rankings: a bar chart after each ranked table\n"
-        "  --store-names             the rankings' store line (店別:) names each store after\n"
-        "                            its id, where the Store table has a StoreName column;\n"
-        "                            list stores adds the name as a third column\n"
         "  --cust-app CODE           site variant (default: database parameter CustApp)\n"
         "  --search TEXT             what the item query's input box would be given\n"
         "  --pdf FILE --csv FILE     write the preview's pages / its lines\n"
@@ -534,7 +530,7 @@ QString batchUsage() {
         "records the stop in the .ERR log.\n")
         // clang-format on
         .arg(reportNames(QStringLiteral("Reports:"), true),
-             reportNames(QStringLiteral("Not in this version:"), false));
+             reportNames(QStringLiteral("Not in this version:"), false), optionFlagsUsage());
 }
 
 bool isBatchInvocation(const QStringList& args) {

@@ -1,6 +1,7 @@
 #include "report_form.h"
 
 #include "base/dates.h"
+#include "params/report_options.h"
 #include "reports/report_catalogue.h"
 
 #include <QDate>
@@ -13,23 +14,6 @@
 namespace zpx::serve {
 
 namespace {
-
-// The option boxes of the screen: form field, batch flag, caption.
-struct OptionBox {
-    const char* field;
-    const char* flag;
-    const char* caption; // UTF-8
-};
-constexpr std::array kOptionBoxes{
-    OptionBox{"skip-negative-price", "--skip-negative-price", "不要統計單價小於0的品項"},
-    OptionBox{"skip-negative-qty", "--skip-negative-qty", "不要統計數量小於0的品項"},
-    OptionBox{"revenue-share", "--revenue-share", "加上營業額比例"},
-    OptionBox{"order-rate", "--order-rate", "列印點餐率"},
-    OptionBox{"waste", "--waste", "列印報廢率"},
-    OptionBox{"chart", "--chart", "圖表"},
-    OptionBox{"store-names", "--store-names", "顯示店名"},
-    OptionBox{"all-categories", "--all-categories", "統計全部類別"},
-};
 
 constexpr std::array kServedReports{"sales-ranking",     "kitchen-type",  "category",
                                     "category-by-store", "store-summary", "item-query",
@@ -79,6 +63,12 @@ QString summaryOf(const FormFields& fields) {
     return parts.join(u' ');
 }
 
+// The screen's option boxes that the batch command takes, by their flag's name.
+bool isOptionField(const QString& name) {
+    return std::any_of(optionBoxes().begin(), optionBoxes().end(),
+                       [&](const OptionBox& box) { return box.batchFlag && name == box.flag(); });
+}
+
 struct Collected {
     QHash<QString, QString> single;
     QStringList stores;
@@ -99,9 +89,7 @@ std::variant<Collected, FormRefusal> collect(const FormFields& fields) {
             c.stores << value;
         } else if (name == u"category") {
             c.categories << value;
-        } else if (std::any_of(kOptionBoxes.begin(), kOptionBoxes.end(), [&](const OptionBox& b) {
-                       return name == QLatin1String(b.field);
-                   })) {
+        } else if (isOptionField(name)) {
             if (value != u"on")
                 return FormRefusal{400, QStringLiteral("%1 is on or absent").arg(name)};
             if (!c.flags.contains(name))
@@ -193,13 +181,13 @@ std::variant<ReportOrder, FormRefusal> readReportForm(const FormFields& fields,
     }
     if (!c.categories.isEmpty())
         order.arguments << QStringLiteral("--categories=") + c.categories.join(u',');
-    for (const OptionBox& box : kOptionBoxes) {
-        if (!c.flags.contains(QLatin1String(box.field)))
+    for (const OptionBox& box : optionBoxes()) {
+        if (!box.batchFlag || !c.flags.contains(box.flag()))
             continue;
         // The chart goes with the rankings only, as on the screen.
-        if (QLatin1String(box.field) == QLatin1String("chart") && !entry->ranksTables)
+        if (box.rankingsOnly && !entry->ranksTables)
             continue;
-        order.arguments << QLatin1String(box.flag);
+        order.arguments << QStringLiteral("--") + box.flag();
     }
     const QString search = c.single.value(QStringLiteral("search"));
     if (!isPlainText(search, 50))
@@ -313,9 +301,11 @@ QByteArray reportFormPage(const Session& session) {
             "</label></fieldset>")
             .arg(escaped(yesterday));
     body += QStringLiteral("<fieldset class=\"boxes\"><legend>選項</legend>");
-    for (const OptionBox& box : kOptionBoxes)
-        body += QStringLiteral("<label><input type=\"checkbox\" name=\"%1\" id=\"%1\">%2</label>")
-                    .arg(QLatin1String(box.field), escaped(caption(box.caption)));
+    for (const OptionBox& box : optionBoxes())
+        if (box.batchFlag)
+            body +=
+                QStringLiteral("<label><input type=\"checkbox\" name=\"%1\" id=\"%1\">%2</label>")
+                    .arg(box.flag(), escaped(box.captionText()));
     body += QStringLiteral("</fieldset><fieldset class=\"boxes\"><legend>類別</legend>");
     for (const CategoryRow& row : user.categories)
         body += QStringLiteral("<label><input type=\"checkbox\" name=\"category\" value=\"%1\" "

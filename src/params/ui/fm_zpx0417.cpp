@@ -168,29 +168,28 @@ QWidget* FmZPX0417::buildParameters() {
     grid->addWidget(new QLabel(QStringLiteral("排行數"), area), 1, 0);
     grid->addWidget(m_rankCount, 1, 1);
 
-    const auto check = [&](const char* name, const char* caption) {
-        auto* box = new QCheckBox(QString::fromUtf8(caption), area);
-        box->setObjectName(QLatin1String(name));
-        return box;
-    };
-    m_chkPrice = check("chkPrice", "不要統計單價小於0的品項");
-    m_chkQty = check("chkQty", "不要統計數量小於0的品項");
-    m_chkQty->hide(); // its value comes from the saved setting only
-    m_chkSalesAmtRate = check("chkSalesAmtRate", "加上營業額比例");
-    m_chkPrintCustRate = check("chkPrintCustRate", "列印點餐率");
-    m_chkPrintODRate = check("chkPrintODRate", "列印報廢率");
-    // Additions to the rankings: each row beside the same dates a year earlier, and a
-    // bar chart after each ranked table.
-    m_chkCompareLastYear = check("chkCompareLastYear", "對照去年同期");
-    m_chkChart = check("chkChart", "圖表");
-    m_chkStoreName = check("chkStoreName", "顯示店名");
-    m_chkStoreName->hide(); // shown where the stores have names
+    // The option boxes as the table places them: whole rows first, then the half rows
+    // two to a row (the rankings' additions: the comparison and the chart).
     int row = 2;
-    for (QCheckBox* box :
-         {m_chkPrice, m_chkSalesAmtRate, m_chkPrintCustRate, m_chkPrintODRate, m_chkStoreName})
-        grid->addWidget(box, row++, 0, 1, 4);
-    grid->addWidget(m_chkCompareLastYear, row, 0, 1, 2);
-    grid->addWidget(m_chkChart, row++, 2, 1, 2);
+    QList<QCheckBox*> halves;
+    for (const OptionBox& line : optionBoxes()) {
+        if (line.placement == Placement::UnderCategories)
+            continue;
+        QCheckBox* box = optionBox(line, area);
+        if (line.placement == Placement::Row)
+            grid->addWidget(box, row++, 0, 1, 4);
+        else if (line.placement == Placement::HalfRow)
+            halves << box;
+        else
+            box->hide(); // its value comes from the saved setting only
+    }
+    for (qsizetype i = 0; i < halves.size(); ++i) {
+        grid->addWidget(halves[i], row, i % 2 == 0 ? 0 : 2, 1, 2);
+        row += i % 2;
+    }
+    m_chkPrintODRate = checkBox("chkPrintODRate");
+    m_chkStoreName = checkBox("chkStoreName");
+    m_chkStoreName->hide(); // shown where the stores have names
 
     auto* rankFrame = new QGroupBox(area);
     rankFrame->setObjectName(QStringLiteral("fraRankType"));
@@ -260,10 +259,11 @@ QWidget* FmZPX0417::buildCategories() {
     auto* column = new QVBoxLayout(frame);
     m_fgGroup = oneColumnGrid(QStringLiteral("fgGroup"), QStringLiteral("品項類別"), frame);
     m_fgGroup->setSelectionMode(QAbstractItemView::MultiSelection); // a click toggles a row
-    m_chkQryAllType = new QCheckBox(QStringLiteral("統計全部類別"), frame);
-    m_chkQryAllType->setObjectName(QStringLiteral("chkQryAllType"));
     column->addWidget(m_fgGroup, 1);
-    column->addWidget(m_chkQryAllType);
+    for (const OptionBox& line : optionBoxes())
+        if (line.placement == Placement::UnderCategories)
+            column->addWidget(optionBox(line, frame));
+    m_chkQryAllType = checkBox("chkQryAllType");
     return frame;
 }
 
@@ -309,13 +309,17 @@ QWidget* FmZPX0417::buildStatusBar() {
 }
 
 void FmZPX0417::setUpTabOrderAndValidation() {
-    QList<QWidget*> order{m_dateB,           m_dateE,
-                          m_rankCount,       m_chkPrice,
-                          m_chkSalesAmtRate, m_chkPrintCustRate,
-                          m_chkPrintODRate,  m_chkCompareLastYear,
-                          m_chkChart,        m_chkStoreName,
-                          m_optRankQty,      m_optRankAmt};
-    order << m_fgGroup << m_chkQryAllType << m_fgStore << m_cmdSelectStore << m_cmdExit;
+    QList<QWidget*> order{m_dateB, m_dateE, m_rankCount};
+    const auto boxesPlaced = [&](bool underCategories) {
+        for (const auto& [line, box] : m_optionBoxes)
+            if (line->placement != Placement::Hidden &&
+                (line->placement == Placement::UnderCategories) == underCategories)
+                order << box;
+    };
+    boxesPlaced(false);
+    order << m_optRankQty << m_optRankAmt << m_fgGroup;
+    boxesPlaced(true);
+    order << m_fgStore << m_cmdSelectStore << m_cmdExit;
     for (int i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 
@@ -336,24 +340,36 @@ void FmZPX0417::saveOption(const QString& key, const QString& value) {
                 value); // a store that cannot be written is ignored
 }
 
+// The box of a table line, made once; the table says what the box is and does.
+QCheckBox* FmZPX0417::optionBox(const OptionBox& line, QWidget* parent) {
+    auto* box = new QCheckBox(line.captionText(), parent);
+    box->setObjectName(line.controlName());
+    m_optionBoxes.emplace_back(&line, box);
+    return box;
+}
+
+QCheckBox* FmZPX0417::checkBox(const char* control) const {
+    for (const auto& [line, box] : m_optionBoxes)
+        if (qstrcmp(line->control, control) == 0)
+            return box;
+    return nullptr;
+}
+
 void FmZPX0417::connectOptions() {
-    for (auto [box, key] :
-         {std::pair{m_chkPrice, "chkPrice"}, std::pair{m_chkQty, "chkQty"},
-          std::pair{m_chkSalesAmtRate, "chkSalesAmtRate"},
-          std::pair{m_chkCompareLastYear, "chkCompareLastYear"}, std::pair{m_chkChart, "chkChart"},
-          std::pair{m_chkStoreName, "chkStoreName"}})
-        connect(box, &QCheckBox::toggled, this,
-                [this, box, key] { saveOption(QLatin1String(key), stateNumber(box)); });
-    connect(m_chkPrintCustRate, &QCheckBox::toggled, this, [this] {
-        saveOption(QStringLiteral("chkPrintCustRate"), stateYesNo(m_chkPrintCustRate));
-    });
-    connect(m_chkPrintODRate, &QCheckBox::toggled, this, [this] {
-        try {
-            saveOption(QStringLiteral("chkPrintODRate"), stateYesNo(m_chkPrintODRate));
-        } catch (...) {
-            ShowErrMsg(QStringLiteral("fmZPX0417_chkPrintODRate_Click"));
-        }
-    });
+    // Each saved box keeps its state in the settings store as soon as it changes.
+    for (const auto& [line, box] : m_optionBoxes) {
+        if (line->storedAs == StoredAs::NotSaved)
+            continue;
+        connect(box, &QCheckBox::toggled, this, [this, line = line, box = box] {
+            try {
+                saveOption(line->controlName(),
+                           line->storedAs == StoredAs::YesNo ? stateYesNo(box) : stateNumber(box));
+            } catch (...) {
+                ShowErrMsg(QStringLiteral("fmZPX0417_") + line->controlName() +
+                           QStringLiteral("_Click"));
+            }
+        });
+    }
     connect(m_optRankQty, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
             saveOption(QStringLiteral("RankType"), QStringLiteral("Qty"));
@@ -404,20 +420,16 @@ void FmZPX0417::initForm() {
             return GetSetting(kOptionsApp, section, QLatin1String(key), fallback);
         };
         m_rankCount->setText(option("RankCount", QStringLiteral("50")));
-        m_chkPrice->setChecked(Val(option("chkPrice")) != 0);
-        m_chkQty->setChecked(Val(option("chkQty")) != 0);
-        m_chkSalesAmtRate->setChecked(Val(option("chkSalesAmtRate")) != 0);
-        m_chkCompareLastYear->setChecked(Val(option("chkCompareLastYear")) != 0);
-        m_chkChart->setChecked(Val(option("chkChart")) != 0);
-        if (option("chkPrintODRate") == u"Y") {
-            m_chkPrintODRate->setChecked(true);
-        } else {
-            m_chkPrintODRate->setChecked(false);
-            if (gProdAPP != u"Y")
-                m_chkPrintODRate->hide();
+        for (const auto& [line, box] : m_optionBoxes) {
+            const QString saved = option(line->control);
+            if (line->storedAs == StoredAs::Number)
+                box->setChecked(Val(saved) != 0);
+            else if (line->storedAs == StoredAs::YesNo)
+                box->setChecked(saved == u"Y");
         }
-        m_chkPrintCustRate->setChecked(option("chkPrintCustRate") == u"Y");
-        m_chkStoreName->setChecked(Val(option("chkStoreName")) != 0);
+        // 列印報廢率 is offered where production reports are kept, or once chosen.
+        if (!m_chkPrintODRate->isChecked() && gProdAPP != u"Y")
+            m_chkPrintODRate->hide();
         m_chkStoreName->setVisible(storeNameColumnExists());
         QString custApp;
         m_custApp =
@@ -545,17 +557,10 @@ ReportRequest FmZPX0417::reportRequest() const {
         r.fgGroup.push_back(
             {plainNumber(cell->data(Qt::UserRole).toDouble()), cell->text(), cell->isSelected()});
     }
-    r.chkQryAllType = m_chkQryAllType->isChecked();
-    r.chkPrice = m_chkPrice->isChecked();
-    r.chkQty = m_chkQty->isChecked();
-    r.chkSalesAmtRate = m_chkSalesAmtRate->isChecked();
-    r.chkPrintODRate = m_chkPrintODRate->isChecked();
-    r.compareWith = m_chkCompareLastYear->isChecked() ? Comparison::LastYear : Comparison::None;
-    r.chkChart = m_chkChart->isChecked();
-    r.chkPrintCustRate = m_chkPrintCustRate->isChecked();
+    for (const auto& [line, box] : m_optionBoxes)
+        line->set(r, box->isChecked());
     r.optRankQty = m_optRankQty->isChecked();
     r.mCustApp = m_custApp;
-    r.chkStoreName = m_chkStoreName->isChecked();
     return r;
 }
 

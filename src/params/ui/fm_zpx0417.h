@@ -1,6 +1,7 @@
 #pragma once
 
 #include "params/report_button.h"
+#include "params/report_options.h"
 #include "params/report_request.h"
 #include "params/ui/text_box_routines.h"
 #include "startup/main_sequence.h"
@@ -8,6 +9,8 @@
 #include <QWidget>
 #include <functional>
 #include <map>
+#include <utility>
+#include <vector>
 
 class QCheckBox;
 class QGridLayout;
@@ -96,15 +99,14 @@ private:
     QLineEdit* m_dateB = nullptr;
     QLineEdit* m_dateE = nullptr;
     QLineEdit* m_rankCount = nullptr;
-    QCheckBox* m_chkPrice = nullptr;
-    QCheckBox* m_chkQty = nullptr;
-    QCheckBox* m_chkSalesAmtRate = nullptr;
-    QCheckBox* m_chkPrintCustRate = nullptr;
+    // The option boxes the screen treats apart (shown on conditions, read elsewhere).
     QCheckBox* m_chkPrintODRate = nullptr;
-    QCheckBox* m_chkCompareLastYear = nullptr;
-    QCheckBox* m_chkChart = nullptr;
     QCheckBox* m_chkStoreName = nullptr;
     QCheckBox* m_chkQryAllType = nullptr;
+    // Every option box with its table line, in the table's order.
+    std::vector<std::pair<const OptionBox*, QCheckBox*>> m_optionBoxes;
+    QCheckBox* optionBox(const OptionBox& line, QWidget* parent);
+    QCheckBox* checkBox(const char* control) const;
     QRadioButton* m_optRankQty = nullptr;
     QRadioButton* m_optRankAmt = nullptr;
     QRadioButton* m_optMenuType = nullptr;
