@@ -2,6 +2,7 @@
 
 #include "base/globals.h"
 #include "base/text_encoding.h"
+#include "base/usage_text.h"
 #include "csv_export.h"
 #include "html_writer.h"
 #include "page_painter.h"
@@ -45,17 +46,32 @@ ExportedFile workbookExport(const ReportPreview& preview, const QString& path) {
 }
 
 constexpr std::array kFormats{
-    ExportFormat{"pdf", "PDF", nullptr, "", "", "cmdPrint_Click", false, false, pdfFile},
+    ExportFormat{"pdf", "PDF", nullptr, "", "", "cmdPrint_Click", false, false,
+                 "write the preview's pages", pdfFile},
     ExportFormat{"csv", "CSV", "cmdSaveDoc", "存檔CSV", "csv檔案(*.csv);;所有檔案 (*)",
-                 "_cmdSaveDoc_Click", true, false, csvExport},
+                 "_cmdSaveDoc_Click", true, false, "write the preview's lines", csvExport},
     ExportFormat{"html", "HTML", "cmdSaveHTML", "存檔HTML", "html檔案(*.html);;所有檔案 (*)",
-                 "_cmdSaveHTML_Click", true, false, htmlExport},
+                 "_cmdSaveHTML_Click", true, false,
+                 "write the report as one self-contained web page\n"
+                 "(UTF-8, styles inline, nothing fetched)",
+                 htmlExport},
     ExportFormat{"xls", "XLS", "cmdSaveXLS", "存檔XLS",
                  "xls檔案(*.xls);;xlsx檔案(*.xlsx);;所有檔案 (*)", "_cmdSaveXLS_Click", true, true,
+                 "write the preview's lines as a workbook: Excel 97,\n"
+                 "or Office Open XML when FILE ends in .xlsx; may be\n"
+                 "given more than once (one .xls and one .xlsx)",
                  workbookExport},
 };
 
 } // namespace
+
+QString exportOptionsUsage() {
+    QString text;
+    for (const ExportFormat& format : kFormats)
+        text += usageLine(QStringLiteral("  ") + format.option() + QStringLiteral(" FILE"),
+                          QString::fromUtf8(format.batchHelp));
+    return text;
+}
 
 std::span<const ExportFormat> exportFormats() {
     return kFormats;

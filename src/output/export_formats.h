@@ -35,7 +35,8 @@ struct ExportFormat {
     // or whole when `logWithForm` is false.
     const char* logAction;
     bool logWithForm;
-    bool repeatable; // a batch run may write it more than once (an .xls and an .xlsx)
+    bool repeatable;       // a batch run may write it more than once (an .xls and an .xlsx)
+    const char* batchHelp; // the option's usage line (UTF-8, "\n" between lines)
     ExportedFile (*make)(const ReportPreview& preview, const QString& path);
 
     QString option() const { return QStringLiteral("--") + QLatin1String(name); }
@@ -49,5 +50,8 @@ struct ExportFormat {
 std::span<const ExportFormat> exportFormats();
 // The format of a batch option's name ("csv"), nullptr when there is none.
 const ExportFormat* exportFormatNamed(const QString& name);
+
+// The batch command's usage lines for the formats' options.
+QString exportOptionsUsage();
 
 } // namespace zpx

@@ -1,5 +1,7 @@
 #include "report_options.h"
 
+#include "base/usage_text.h"
+
 #include <QStringList>
 #include <algorithm>
 #include <array>
@@ -48,16 +50,6 @@ constexpr std::array kBoxes{
     OptionBox{"chkQryAllType", "統計全部類別", Placement::UnderCategories, StoredAs::NotSaved,
               get<&R::chkQryAllType>, set<&R::chkQryAllType>, "all-categories", nullptr, false},
 };
-
-// "  --flag" padded to the usage text's column of descriptions.
-QString usageLine(const QString& lead, const QString& help) {
-    constexpr int kColumn = 28;
-    const QStringList lines = help.split(u'\n');
-    QString text = lead.leftJustified(kColumn - 1) + u' ' + lines.first() + u'\n';
-    for (qsizetype i = 1; i < lines.size(); ++i)
-        text += QString(kColumn, u' ') + lines[i] + u'\n';
-    return text;
-}
 
 } // namespace
 

@@ -487,12 +487,7 @@ QString batchUsage() {
         "                            the growth rate (成長率)\n"
         "  --cust-app CODE           site variant (default: database parameter CustApp)\n"
         "  --search TEXT             what the item query's input box would be given\n"
-        "  --pdf FILE --csv FILE     write the preview's pages / its lines\n"
-        "  --xls FILE                write the preview's lines as a workbook: Excel 97,\n"
-        "                            or Office Open XML when FILE ends in .xlsx; may be\n"
-        "                            given more than once (one .xls and one .xlsx)\n"
-        "  --html FILE               write the report as one self-contained web page\n"
-        "                            (UTF-8, styles inline, nothing fetched)\n"
+        "%4"
         "  --out FILE                a save dialog's answer\n"
         "  --encoding CP950|UTF-8    encoding of written text files\n"
         "                            (default: IDPARAM.INI FileEncoding, else CP950)\n"
@@ -530,7 +525,8 @@ QString batchUsage() {
         "records the stop in the .ERR log.\n")
         // clang-format on
         .arg(reportNames(QStringLiteral("Reports:"), true),
-             reportNames(QStringLiteral("Not in this version:"), false), optionFlagsUsage());
+             reportNames(QStringLiteral("Not in this version:"), false), optionFlagsUsage(),
+             exportOptionsUsage());
 }
 
 bool isBatchInvocation(const QStringList& args) {

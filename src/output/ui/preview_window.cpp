@@ -1,5 +1,6 @@
 #include "output/ui/preview_window.h"
 
+#include "base/atomic_file.h"
 #include "base/failure.h"
 #include "base/logs.h"
 #include "base/main_thread.h"
@@ -154,6 +155,14 @@ void PreviewWindow::buildToolbar() {
     m_cmdSaveXLS = saveButton("xls", &PreviewWindow::cmdSaveXLS_Click);
     m_cmdSaveDoc = saveButton("csv", &PreviewWindow::cmdSaveDoc_Click);
     saveButton("html", &PreviewWindow::cmdSaveHTML_Click);
+    for (const ExportFormat& format : exportFormats()) {
+        const QLatin1String name(format.name);
+        if (!format.saveButton || name == QLatin1String("xls") || name == QLatin1String("csv") ||
+            name == QLatin1String("html"))
+            continue;
+        connect(addButton(QLatin1String(format.saveButton), QString::fromUtf8(format.caption)),
+                &QPushButton::clicked, this, [this, &format] { saveAs(format); });
+    }
     connect(addButton(QStringLiteral("cmdPrintPage"), QStringLiteral("列印本頁")),
             &QPushButton::clicked, this, &PreviewWindow::cmdPrintPage_Click);
     m_cmdPrint = addButton(QStringLiteral("cmdPrint"), QStringLiteral("&P 列印"));
@@ -402,6 +411,27 @@ void PreviewWindow::cmdSaveHTML_Click() {
                           QStringLiteral("無法寫入 ") + path + QStringLiteral(": ") + result.error);
     } catch (...) {
         ShowErrMsg(formName() + QStringLiteral("_cmdSaveHTML_Click"));
+    }
+}
+
+void PreviewWindow::saveAs(const ExportFormat& format) {
+    try {
+        const QString path = m_saveDialog(this, format.dialogFilter(), defaultExportName());
+        // A cancelled dialog gives no path; a bare name names no folder.
+        if (!path.contains(QLatin1Char('/')))
+            return;
+        const ExportedFile file = format.make(*this, path);
+        if (file.outcome == ExportedFile::Outcome::Refused) {
+            ui().messageWindow(file.message, QString(), QStringLiteral("確定"));
+            return;
+        }
+        QString error = file.message;
+        if (file.outcome != ExportedFile::Outcome::Made ||
+            !writeFileAtomically(path, file.bytes, &error))
+            throw Failure(ErrNo::PermissionDenied,
+                          QStringLiteral("無法寫入 ") + path + QStringLiteral(": ") + error);
+    } catch (...) {
+        ShowErrMsg(format.logName(formName()));
     }
 }
 

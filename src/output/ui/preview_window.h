@@ -1,5 +1,6 @@
 #pragma once
 
+#include "output/export_formats.h"
 #include "output/report_preview.h"
 
 #include <QDialog>
@@ -73,6 +74,10 @@ public slots:
     void cmdSaveDoc_Click();
     void cmdSaveXLS_Click();
     void cmdSaveHTML_Click();
+    // The save button of a format without a handler of its own: the dialog, the
+    // format's writer, the file written whole or not at all, a failure recorded under
+    // the format's log name.
+    void saveAs(const ExportFormat& format);
     void cmdExit_Click();
 
 protected:
