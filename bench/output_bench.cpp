@@ -5,7 +5,7 @@
 //
 // Usage: output_bench [rows] [folder for the two PDF files]
 
-#include "output/page_painter.h"
+#include "output/page/page_painter.h"
 #include "output/recording_preview.h"
 
 #include <QElapsedTimer>

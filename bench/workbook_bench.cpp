@@ -7,7 +7,7 @@
 // Usage: workbook_bench [rows] [runs]
 
 #include "output/csv_export.h"
-#include "output/workbook_export.h"
+#include "output/workbooks/workbook_export.h"
 
 #include <QElapsedTimer>
 #include <QLocale>

@@ -4,10 +4,10 @@
 #include "base/text_encoding.h"
 #include "base/usage_text.h"
 #include "csv_export.h"
-#include "html_writer.h"
-#include "page_painter.h"
+#include "output/html_page.h"
+#include "output/page/page_painter.h"
 #include "report_preview.h"
-#include "workbook_export.h"
+#include "output/workbooks/workbook_export.h"
 
 #include <algorithm>
 #include <array>

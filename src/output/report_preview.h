@@ -1,9 +1,9 @@
 #pragma once
 
-#include "output/html_document.h"
-#include "output/item_rows.h"
-#include "output/line_grid.h"
-#include "output/page_surface.h"
+#include "output/html/html_document.h"
+#include "output/page/item_rows.h"
+#include "output/page/line_grid.h"
+#include "output/page/page_surface.h"
 
 #include <QDateTime>
 #include <QImage>

@@ -8,7 +8,7 @@
 #include "base/ui_hooks.h"
 #include "data/recordset.h"
 #include "output/report_preview.h"
-#include "output/table_format.h"
+#include "output/page/table_format.h"
 #include "params/report_request.h"
 #include "reports/kit/database_keys.h"
 #include "reports/kit/ranking_document.h"

@@ -8,7 +8,7 @@
 #include "data/connection_string.h"
 #include "data/msg_catalog.h"
 #include "date_entry_cases.h"
-#include "output/surface_types.h"
+#include "output/page/surface_types.h"
 #include "reports/report_catalogue.h"
 #include "test_support.h"
 

@@ -9,9 +9,9 @@
 #include "base/globals.h"
 #include "fixed_measurer.h"
 #include "fuzz_support.h"
-#include "output/html_writer.h"
+#include "output/html_page.h"
 #include "output/recording_preview.h"
-#include "output/table_format.h"
+#include "output/page/table_format.h"
 
 #include <QGuiApplication>
 #include <QRegularExpression>

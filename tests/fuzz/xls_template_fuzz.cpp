@@ -7,9 +7,9 @@
 // comes back as a stream it accepts again, with the second lines right under the
 // first; a file it accepts is written back as a file that holds the new stream.
 #include "fuzz_support.h"
-#include "output/line_grid.h"
-#include "output/ole_storage.h"
-#include "output/xls_template.h"
+#include "output/page/line_grid.h"
+#include "output/workbooks/ole_storage.h"
+#include "output/workbooks/xls_template.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "output/text_measure.h"
+#include "output/page/text_measure.h"
 
 #include <memory>
 

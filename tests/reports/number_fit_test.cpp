@@ -1,6 +1,6 @@
 #include "base/globals.h"
 #include "data/connection.h"
-#include "output/cell_fit.h"
+#include "output/page/cell_fit.h"
 #include "params/report_request.h"
 #include "recording_host.h"
 #include "reports/category_by_store_ranking.h"

@@ -1,6 +1,6 @@
 #include "base/globals.h"
 #include "data/connection.h"
-#include "output/bar_chart.h"
+#include "output/page/bar_chart.h"
 #include "params/report_request.h"
 #include "recording_host.h"
 #include "reports/category_by_store_ranking.h"

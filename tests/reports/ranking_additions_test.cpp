@@ -1,5 +1,5 @@
 #include "../output/fixed_measurer.h"
-#include "output/bar_chart.h"
+#include "output/page/bar_chart.h"
 #include "output/recording_preview.h"
 #include "params/report_request.h"
 #include "recording_host.h"

@@ -1,6 +1,6 @@
 #include "output/ui/item_row_picking.h"
 
-#include "output/page_surface.h"
+#include "output/page/page_surface.h"
 #include "output/ui/page_view.h"
 
 #include <QKeyEvent>

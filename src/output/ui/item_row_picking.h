@@ -1,6 +1,6 @@
 #pragma once
 
-#include "output/item_rows.h"
+#include "output/page/item_rows.h"
 
 #include <QObject>
 #include <optional>

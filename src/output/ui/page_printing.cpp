@@ -1,6 +1,6 @@
 #include "output/ui/page_printing.h"
 
-#include "output/page_painter.h"
+#include "output/page/page_painter.h"
 
 #include <QPageLayout>
 #include <QPageSize>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "output/page_surface.h"
+#include "output/page/page_surface.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "output/ui/page_view.h"
 
-#include "output/page_painter.h"
-#include "output/page_surface.h"
+#include "output/page/page_painter.h"
+#include "output/page/page_surface.h"
 
 #include <QPaintEvent>
 #include <QPainter>

@@ -7,13 +7,13 @@
 #include "base/program_paths.h"
 #include "output/csv_export.h"
 #include "output/export_formats.h"
-#include "output/html_writer.h"
+#include "output/html_page.h"
 #include "output/ui/item_row_picking.h"
 #include "output/ui/page_printing.h"
 #include "output/ui/page_view.h"
 #include "output/ui/preview_zoom.h"
 #include "output/ui/save_dialog.h"
-#include "output/workbook_export.h"
+#include "output/workbooks/workbook_export.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "output/ui/preview_zoom.h"
 
-#include "output/page_surface.h"
+#include "output/page/page_surface.h"
 #include "output/ui/page_view.h"
 
 #include <QComboBox>

@@ -2,7 +2,7 @@
 
 #include "base/sql_literals.h"
 #include "output/report_preview.h"
-#include "output/table_format.h"
+#include "output/page/table_format.h"
 #include "reports/kit/report_host.h"
 
 namespace zpx {

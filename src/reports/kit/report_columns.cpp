@@ -1,7 +1,7 @@
 #include "reports/kit/report_columns.h"
 
 #include "base/numbers.h"
-#include "output/table_format.h"
+#include "output/page/table_format.h"
 
 namespace zpx {
 
