@@ -6,6 +6,7 @@
 #include "data/recordset.h"
 #include "params/report_request.h"
 #include "reports/kit/database_keys.h"
+#include "reports/kit/ranked_table.h"
 #include "reports/kit/ranking_document.h"
 #include "reports/kit/report_columns.h"
 #include "reports/kit/report_frame.h"
@@ -90,23 +91,18 @@ void printTable(const CategoryBlock& block, RankingDocument& doc, const ColumnLi
                      table, static_cast<int>(std::min<std::size_t>(2, figures.rows.size() + 1)));
     const ShareColumns shown = shareColumns(block.run.screen);
     const QString group = storeCategoryKey(block.storeKey, category.number);
-    ComparedTable compared(block.comparison, group, block.run.byQty());
+    RankedTable ranked(doc, table, block.comparison, group, block.run.byQty());
     ListedSums listed;
-    int rank = 0;
     for (const RankedRow& row : figures.rows) {
-        const RowStart start = rowStart(row, ++rank);
+        const RowStart start = rowStart(row, ranked.nextRank());
         listed.add(row, start.made);
-        doc.itemRow(table,
-                    compared.row(shareCells(start.cells, shown, row.amt, figures.total,
-                                            block.turnover, start.made),
-                                 row),
-                    start.itemName);
+        ranked.item(
+            row, shareCells(start.cells, shown, row.amt, figures.total, block.turnover, start.made),
+            start.itemName);
     }
-    doc.row(table,
-            compared.totals(shareCells(totalsStart(listed.qty, listed.amt), shown, listed.amt,
-                                       figures.total, block.turnover, listed.production())));
-    if (block.run.screen.chkChart)
-        doc.chart(rankingChart(figures.rows, block.run.byQty(), block.comparison, group));
+    ranked.totals(shareCells(totalsStart(listed.qty, listed.amt), shown, listed.amt, figures.total,
+                             block.turnover, listed.production()));
+    ranked.chart(figures.rows, block.run.screen.chkChart);
     blockTotals.qty += listed.qty;
     blockTotals.amt += listed.amt;
     doc.space(200);

@@ -7,6 +7,7 @@
 #include "params/report_request.h"
 #include "reports/kit/database_keys.h"
 #include "reports/kit/period_comparison.h"
+#include "reports/kit/ranked_table.h"
 #include "reports/kit/ranking_document.h"
 #include "reports/kit/report_columns.h"
 #include "reports/kit/report_frame.h"
@@ -225,38 +226,36 @@ void printKitchenType(const Setting& s, RankingDocument& doc, const ColumnList& 
     const QString caption = sectionCaption(s, sales.type);
     const double typeTotal = sales.total;
     ListedSums listed;
-    ComparedTable compared(s.compared(), groupOf(sales.type), run.byQty());
+    RankedTable ranked(doc, table, s.compared(), groupOf(sales.type), run.byQty());
     const std::vector<RankedRow> items =
         rankedInProgram(sales.items, run.byQty(), run.params.pvRank);
     if (!items.empty()) {
         // The caption and titles stay with the first two rows (the totals row included).
         doc.tableHeading(caption, table,
                          static_cast<int>(std::min<std::size_t>(2, items.size() + 1)));
-        int rank = 0;
         for (const RankedRow& item : items) {
             const ProductionFigures made =
                 s.withScrap
                     ? productionFigures(run.host, run.params, item.key, storeInList(run.params))
                     : ProductionFigures{};
             listed.add(item, made);
-            doc.itemRow(
-                table,
-                compared.row(shareCells(RowCells().number(++rank).text(item.key).qtyAmt(
-                                            run.byQty(), item.qty, item.amt),
-                                        shareColumns(s), item.amt, typeTotal, s.turnover, made),
-                             item),
-                item.key);
+            ranked.item(item,
+                        shareCells(RowCells()
+                                       .number(ranked.nextRank())
+                                       .text(item.key)
+                                       .qtyAmt(run.byQty(), item.qty, item.amt),
+                                   shareColumns(s), item.amt, typeTotal, s.turnover, made),
+                        item.key);
         }
     }
     // Every kitchen type gets its totals row, also one whose items were all left out.
-    doc.row(table, compared.totals(shareCells(RowCells()
-                                                  .text(QString())
-                                                  .text(QStringLiteral("合計"))
-                                                  .qtyAmt(run.byQty(), listed.qty, listed.amt),
-                                              shareColumns(s), listed.amt, typeTotal, s.turnover,
-                                              listed.production())));
-    if (run.screen.chkChart)
-        doc.chart(rankingChart(items, run.byQty(), s.compared(), groupOf(sales.type)));
+    ranked.totals(shareCells(RowCells()
+                                 .text(QString())
+                                 .text(QStringLiteral("合計"))
+                                 .qtyAmt(run.byQty(), listed.qty, listed.amt),
+                             shareColumns(s), listed.amt, typeTotal, s.turnover,
+                             listed.production()));
+    ranked.chart(items, run.screen.chkChart);
 }
 
 void printReport(const ReportRun& run) {

@@ -6,6 +6,7 @@
 #include "params/report_request.h"
 #include "reports/kit/database_keys.h"
 #include "reports/kit/period_comparison.h"
+#include "reports/kit/ranked_table.h"
 #include "reports/kit/ranking_document.h"
 #include "reports/kit/report_columns.h"
 #include "reports/kit/report_frame.h"
@@ -200,22 +201,18 @@ void printRanking(const ReportRun& run, Options& options) {
 
     doc.titleRow(table);
     Figures totals;
-    ComparedTable compared(comparison, QString(), options.byQty);
-    int rank = 0;
+    RankedTable ranked(doc, table, comparison, QString(), options.byQty);
     for (const RankedRow& item : items) {
         const Figures row = rowFigures(run, options, item);
-        doc.itemRow(table,
-                    compared.row(figureLine(RowCells().number(++rank).text(item.key), options, row,
-                                            sales, customers),
-                                 item),
+        ranked.item(item,
+                    figureLine(RowCells().number(ranked.nextRank()).text(item.key), options, row,
+                               sales, customers),
                     item.key);
         totals += row;
     }
-    doc.row(table,
-            compared.totals(figureLine(RowCells().text(QString()).text(QStringLiteral("合計")),
-                                       options, totals, sales, customers)));
-    if (run.screen.chkChart)
-        doc.chart(rankingChart(items, options.byQty, comparison));
+    ranked.totals(figureLine(RowCells().text(QString()).text(QStringLiteral("合計")), options,
+                             totals, sales, customers));
+    ranked.chart(items, run.screen.chkChart);
     doc.finishAndShow(run.host);
 }
 
