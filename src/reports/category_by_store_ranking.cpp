@@ -13,6 +13,11 @@ namespace zpx {
 
 namespace {
 
+// The statistics-code layout of the store blocks.
+const CodeLayout kCodeLayout{.variantTitle = QStringLiteral("品項(數量x單價)"),
+                             .limitToSoldCodes = false,
+                             .statusNamesCode = false};
+
 // One store's block: its captions, its category tables and its listed totals.
 void printStoreBlock(const ReportRun& run, RankingDocument& doc, qsizetype gridRow,
                      StoreSales& sales, MenuFacts& menu, TableCount& tables,
@@ -64,12 +69,8 @@ void categoryByStoreRanking(const ReportRequest& screen, ReportHost& host) {
         const std::optional<ReportRun> run = checkedRun(screen, host);
         if (!run || refuseEmptyCategoryGrid(*run))
             return;
-        if (screen.mCustApp == u"HZ") {
-            showStatus(host, QStringLiteral("CustApp=HZ"));
-            categoryByStoreCodeRanking(screen, host);
-            return;
-        }
-        printByStore(*run, nullptr);
+        // The parameters are checked once, whichever layout follows.
+        printByStore(*run, takesCodeLayout(screen, host) ? &kCodeLayout : nullptr);
     });
 }
 
@@ -78,10 +79,7 @@ void categoryByStoreCodeRanking(const ReportRequest& screen, ReportHost& host) {
         const std::optional<ReportRun> run = checkedRun(screen, host);
         if (!run)
             return;
-        const CodeLayout layout{.variantTitle = QStringLiteral("品項(數量x單價)"),
-                                .limitToSoldCodes = false,
-                                .statusNamesCode = false};
-        printByStore(*run, &layout);
+        printByStore(*run, &kCodeLayout);
     });
 }
 

@@ -53,12 +53,10 @@ void checkedChainReport(const ReportRequest& screen, ReportHost& host, const Cod
 
 void categoryRanking(const ReportRequest& screen, ReportHost& host) {
     guardedReport(host, QString::fromLatin1(kCategoryRankingLogName), [&] {
-        if (screen.mCustApp == u"HZ") {
-            showStatus(host, QStringLiteral("CustApp=HZ"));
+        if (takesCodeLayout(screen, host))
             categoryCodeRanking(screen, host);
-            return;
-        }
-        checkedChainReport(screen, host, nullptr);
+        else
+            checkedChainReport(screen, host, nullptr);
     });
 }
 

@@ -524,4 +524,11 @@ void whileBusyWithCategories(const ReportRun& run, const std::function<void()>& 
     body();
 }
 
+bool takesCodeLayout(const ReportRequest& screen, ReportHost& host) {
+    if (screen.mCustApp != u"HZ")
+        return false;
+    showStatus(host, QStringLiteral("CustApp=HZ"));
+    return true;
+}
+
 } // namespace zpx

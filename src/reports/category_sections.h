@@ -119,6 +119,10 @@ void printClosingTotals(RankingDocument& doc, const ListedSums& totals);
 
 // "沒有設定要列印的類別" when the category grid is empty (true: the run ends).
 bool refuseEmptyCategoryGrid(const ReportRun& run);
+
+// Whether the run prints the statistics-code layout instead of the category layout:
+// the site's CustApp is HZ. The status line then says so.
+bool takesCodeLayout(const ReportRequest& screen, ReportHost& host);
 // "準備列印...", the screen busy, then the body unless no category is chosen
 // ("請選擇要列印的類別").
 void whileBusyWithCategories(const ReportRun& run, const std::function<void()>& body);
