@@ -262,7 +262,9 @@ void Server::install(httplib::Server& http) {
     http.set_keep_alive_max_count(50);
     // Reports wait for a worker on their request's thread: room for every running and
     // queued one, and for the pages asked for meanwhile.
-    const auto threads = static_cast<std::size_t>(m_settings.workers + m_settings.queueLength + 8);
+    // A browser keeps its connection open between requests, holding a thread for the
+    // keep-alive time: room for a few dozen of them besides.
+    const auto threads = static_cast<std::size_t>(m_settings.workers + m_settings.queueLength + 32);
     http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
 
     static thread_local std::chrono::steady_clock::time_point started;
