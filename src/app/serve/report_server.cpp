@@ -92,8 +92,10 @@ QString field(const httplib::Request& req, const char* name) {
 
 class Server {
 public:
-    Server(const ServerSettings& settings)
-        : m_settings(settings)
+    // `tls`: the server answers over TLS, and its cookies are then marked Secure.
+    Server(const ServerSettings& settings, bool tls)
+        : m_tls(tls)
+        , m_settings(settings)
         , m_sessions(settings.idle)
         , m_workers(settings.program, settings.directory.headOfficeConnection, settings.workers,
                     settings.queueLength, settings.timeout)
@@ -129,11 +131,7 @@ private:
     void answer(const httplib::Request& req, httplib::Response& res, const ReportOrder& order,
                 const Session& session);
 
-public:
-    // Whether the server answers over TLS: its cookies are then marked Secure.
-    bool m_tls = false;
-
-private:
+    bool m_tls;
     const ServerSettings& m_settings;
     SessionStore m_sessions;
     SignInThrottle m_throttle;
@@ -373,19 +371,19 @@ int runReportServer(const ServerSettings& settings, QTextStream& err) {
     pthread_sigmask(SIG_BLOCK, &stops, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
-    Server server(settings);
+    const bool tls = !settings.tlsCertificate.isEmpty();
+    Server server(settings, tls);
     std::unique_ptr<httplib::Server> http;
-    if (!settings.tlsCertificate.isEmpty()) {
-        auto tls = std::make_unique<httplib::SSLServer>(
+    if (tls) {
+        auto tlsServer = std::make_unique<httplib::SSLServer>(
             QFile::encodeName(settings.tlsCertificate).constData(),
             QFile::encodeName(settings.tlsKey).constData());
-        if (!tls->is_valid()) {
+        if (!tlsServer->is_valid()) {
             err << "the TLS certificate or key cannot be read: " << settings.tlsCertificate << ", "
                 << settings.tlsKey << Qt::endl;
             return 2;
         }
-        server.m_tls = true;
-        http = std::move(tls);
+        http = std::move(tlsServer);
     } else {
         http = std::make_unique<httplib::Server>();
     }
@@ -399,7 +397,7 @@ int runReportServer(const ServerSettings& settings, QTextStream& err) {
         err << "cannot listen on " << settings.address << ':' << settings.port << Qt::endl;
         return 2;
     }
-    err << "listening on " << (server.m_tls ? "https://" : "http://")
+    err << "listening on " << (tls ? "https://" : "http://")
         << (settings.address.contains(u':') ? u'[' + settings.address + u']' : settings.address)
         << ':' << port << Qt::endl;
     const StopWaiter waiter(*http);
