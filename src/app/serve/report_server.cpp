@@ -212,13 +212,11 @@ void Server::report(const httplib::Request& req, httplib::Response& res) {
 void Server::answer(const httplib::Request& req, httplib::Response& res, const ReportOrder& order,
                     const Session& session) {
     tLog.parameters = order.summary;
-    int knownSocket = -1;
-    if (req.ssl)
-        knownSocket = SSL_get_fd(req.ssl);
-    const QString remote = text(req.remote_addr);
-    const auto clientGone = [&] {
-        return peerHasGone(remote, req.remote_port, req.local_port, knownSocket);
-    };
+    // Found once: the connection keeps its socket for as long as its request is answered.
+    const int socket =
+        req.ssl ? SSL_get_fd(req.ssl)
+                : connectionSocket(text(req.remote_addr), req.remote_port, req.local_port);
+    const auto clientGone = [socket] { return peerHasGone(socket); };
     RunResult run;
     if (!m_workers.tryRun(order.arguments, formatExtension(order.format), clientGone, run)) {
         res.set_header("Retry-After", "10");

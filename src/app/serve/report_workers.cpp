@@ -90,7 +90,9 @@ int portOf(const sockaddr_storage& a) {
     return -1;
 }
 
-int socketOf(const QString& remoteAddress, int remotePort, int localPort) {
+} // namespace
+
+int connectionSocket(const QString& remoteAddress, int remotePort, int localPort) {
     DIR* fds = ::opendir("/proc/self/fd");
     if (!fds)
         return -1;
@@ -117,10 +119,7 @@ int socketOf(const QString& remoteAddress, int remotePort, int localPort) {
     return found;
 }
 
-} // namespace
-
-bool peerHasGone(const QString& remoteAddress, int remotePort, int localPort, int knownSocket) {
-    const int fd = knownSocket >= 0 ? knownSocket : socketOf(remoteAddress, remotePort, localPort);
+bool peerHasGone(int fd) {
     if (fd < 0)
         return false;
     pollfd p{fd, POLLIN | POLLRDHUP, 0};

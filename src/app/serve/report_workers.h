@@ -60,9 +60,12 @@ private:
     int m_waiting = 0;
 };
 
-// Whether the peer of the connection with these addresses has closed it or reset it,
-// found among the process's sockets; false while it is open or cannot be found.
-// For a TLS connection the socket is known: pass it as `knownSocket`.
-bool peerHasGone(const QString& remoteAddress, int remotePort, int localPort, int knownSocket = -1);
+// The socket of the connection with these addresses, found among the process's
+// sockets (plain HTTP does not hand it to the request); -1 when there is none.
+int connectionSocket(const QString& remoteAddress, int remotePort, int localPort);
+
+// Whether the peer of `socket` has closed or reset the connection; false while it is
+// open, and for a socket of -1.
+bool peerHasGone(int socket);
 
 } // namespace zpx::serve
