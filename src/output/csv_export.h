@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/text_encoding.h"
-#include "output/page/line_grid.h"
+#include "output/document/line_grid.h"
 
 #include <QString>
 

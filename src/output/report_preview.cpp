@@ -2,7 +2,9 @@
 
 #include "base/globals.h"
 #include "base/logs.h"
+#include "base/numbers.h"
 #include "base/program_paths.h"
+#include "base/sql_literals.h"
 #include "base/taiwan_locale.h"
 
 #include <QDateTime>
@@ -17,6 +19,23 @@ constexpr int kDefaultGridCols = 100;
 constexpr double kBuiltInLogoTwips = 480;
 constexpr double kLogoLeft = 800;
 constexpr double kLogoTop = 500;
+// Body text is 10 points; the HTML page prints larger paragraphs as captions.
+constexpr double kBodyFontSize = 10;
+
+// The format of a row whose cells span columns: each cell centred over the columns
+// it covers.
+QString spannedFormat(const std::vector<TableColumn>& columns, const TableRow& row, QChar columnSep,
+                      QChar rowSep) {
+    QStringList entries;
+    size_t column = 0;
+    for (const Cell& cell : row.cells) {
+        double width = 0;
+        for (int i = 0; i < cell.span && column < columns.size(); ++i)
+            width += columns[column++].width;
+        entries << u'^' + plainNumber(width);
+    }
+    return entries.join(columnSep) + rowSep;
+}
 
 // Natural size of a picture in twips, from its resolution (96 dpi when it has none).
 QSizeF twipsSize(const QImage& picture) {
@@ -56,7 +75,6 @@ QImage builtInLogo() {
 ReportPreview::ReportPreview(PreviewKind kind, std::shared_ptr<const TextMeasurer> measurer)
     : vsp(std::move(measurer))
     , m_kind(kind) {
-    vsp.setObserver(&htmlDocument);
     load();
 }
 
@@ -124,6 +142,7 @@ void ReportPreview::ResetPage(std::optional<int> pvFGCols) {
         fgList.setSeparators(vsp.TableSep.at(0), vsp.TableSep.at(1));
         fgList.clear();
         itemRows.clear();
+        htmlDocument.start();
         fgList.setCols(pvFGCols.value_or(kDefaultGridCols));
         m_exportButtonsVisible = pvFGCols.has_value();
         exportButtonsChanged(m_exportButtonsVisible);
@@ -132,10 +151,61 @@ void ReportPreview::ResetPage(std::optional<int> pvFGCols) {
     }
 }
 
+QChar ReportPreview::columnSeparator() const {
+    return vsp.TableSep.size() > 0 ? vsp.TableSep[0] : QLatin1Char('|');
+}
+
+QChar ReportPreview::rowSeparator() const {
+    return vsp.TableSep.size() > 1 ? vsp.TableSep[1] : QLatin1Char(';');
+}
+
+void ReportPreview::paragraph(const QString& text, InGrid inGrid) {
+    vsp.Paragraph(text);
+    if (inGrid == InGrid::Yes)
+        fgList.addCells({QString(text).remove(kBreakHere)});
+    if (m_recordsHtml) {
+        const HAlign align = vsp.TextAlign % 3 == 1   ? HAlign::Centre
+                             : vsp.TextAlign % 3 == 2 ? HAlign::Right
+                                                      : HAlign::Left;
+        htmlDocument.paragraph({text, vsp.FontBold, vsp.FontSize > kBodyFontSize, align},
+                               vsp.FontName);
+    }
+}
+
+void ReportPreview::tableRow(const QString& format, const QString& titles, const TableRow& row,
+                             const RowLook& look) {
+    const QChar columnSep = columnSeparator();
+    const QChar rowSep = rowSeparator();
+    std::vector<TableColumn> columns = parseTableFormat(format, columnSep, rowSep);
+    vsp.AddTable(row.hasSpans() ? spannedFormat(columns, row, columnSep, rowSep) : format, titles,
+                 row.tableLine(columnSep, rowSep), look.titlesShade, look.rowShade,
+                 look.titlesOnEveryPage);
+    fgList.addRow(row);
+    if (m_recordsHtml) {
+        const std::optional<QColor> shade =
+            look.rowShade ? std::optional(PageSurface::shadeColor(*look.rowShade)) : std::nullopt;
+        const std::vector<QStringList> titleRows = splitTableRows(titles, columnSep, rowSep);
+        htmlDocument.row(format, std::move(columns),
+                         titleRows.empty() ? QStringList() : titleRows.front(), row, shade,
+                         vsp.FontName);
+    }
+}
+
+void ReportPreview::section(const QString& title, int level) {
+    if (m_recordsHtml)
+        htmlDocument.section(title, level);
+}
+
+void ReportPreview::chart(const BarChart& chart) {
+    vsp.AddBarChart(chart);
+    if (m_recordsHtml)
+        htmlDocument.chart(chart);
+}
+
 void ReportPreview::AddFGLine(const QString& pvLine) {
     try {
-        const QChar columnSep = vsp.TableSep.size() > 0 ? vsp.TableSep[0] : QLatin1Char('|');
-        const QChar rowSep = vsp.TableSep.size() > 1 ? vsp.TableSep[1] : QLatin1Char(';');
+        const QChar columnSep = columnSeparator();
+        const QChar rowSep = rowSeparator();
         fgList.setSeparators(columnSep, rowSep);
         QString line = pvLine;
         if (line.endsWith(rowSep))

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "output/document/line_grid.h"
 #include "output/html/html_document.h"
 #include "output/page/item_rows.h"
-#include "output/page/line_grid.h"
 #include "output/page/page_surface.h"
 
 #include <QDateTime>
@@ -18,6 +18,13 @@ namespace zpx {
 // name, title, print time, program number, page i/n, logo); `frmVSPBlank` prints only
 // what the report printed.
 enum class PreviewKind { Print, VSPBlank };
+
+// How a table row is printed: shades in blue-green-red, as the surface takes them.
+struct RowLook {
+    std::optional<int> titlesShade;
+    std::optional<int> rowShade;
+    bool titlesOnEveryPage = false;
+};
 
 // What a report drives: the preview form without its window. Reports fill `vsp` and
 // `fgList` through this class and end with Show; the desktop window, the batch
@@ -39,13 +46,29 @@ public:
     QString fvProgID; // printed after "程式編號:" in the footer
     PageSurface vsp;
     LineGrid fgList;
-    // The document as the surface's calls built it, for the HTML page; reports mark
-    // their groups in it with section().
+    // The document as the report wrote it, for the HTML page.
     HtmlDocument htmlDocument;
-    // Whether the surface's calls are recorded for the HTML page: on from the start, as
-    // 存檔HTML may ask for it once the preview shows. A batch run that writes no HTML
+    // Whether what the report writes is recorded for the HTML page: on from the start,
+    // as 存檔HTML may ask for it once the preview shows. A batch run that writes no HTML
     // turns it off, so a long report does not hold its tables twice.
-    void recordForHtml(bool on) { vsp.setObserver(on ? &htmlDocument : nullptr); }
+    void recordForHtml(bool on) { m_recordsHtml = on; }
+
+    // What a report writes. Each call goes to the page surface, the line grid and the
+    // HTML document, so the three cannot disagree.
+    //
+    // A paragraph in the surface's current style; in the grid one cell without the
+    // break marks, unless `inGrid` is No (a line only the printed page has).
+    enum class InGrid { Yes, No };
+    void paragraph(const QString& text, InGrid inGrid = InGrid::Yes);
+    // A row of a table laid out by `format`. `titles` (a title row's line) reappear
+    // above the row where it starts a page or column when `titlesOnEveryPage`. A row
+    // whose cells span columns is printed centred, each cell over its columns.
+    void tableRow(const QString& format, const QString& titles, const TableRow& row,
+                  const RowLook& look = {});
+    // Marks where a group of the report begins (a kitchen type, a category, a store).
+    void section(const QString& title, int level = 1);
+    // A bar chart below the last table; the grid keeps no trace of it.
+    void chart(const BarChart& chart);
 
     // Resets the surface defaults and empties the line grid. With a column count the
     // grid gets that many columns and the export buttons show; without, 100 columns
@@ -83,7 +106,11 @@ private:
     void applySurfaceDefaults();
     void decoratePages();
 
+    QChar columnSeparator() const;
+    QChar rowSeparator() const;
+
     PreviewKind m_kind;
+    bool m_recordsHtml = true;
     bool m_exportButtonsVisible = false;
     QImage m_logo;
     QSizeF m_logoSize;

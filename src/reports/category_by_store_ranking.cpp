@@ -4,7 +4,7 @@
 #include "category_sections.h"
 #include "output/report_preview.h"
 #include "params/report_request.h"
-#include "reports/kit/ranking_document.h"
+#include "reports/kit/report_document.h"
 #include "reports/kit/report_frame.h"
 #include "reports/kit/report_host.h"
 #include "reports/kit/report_statements.h"
@@ -19,7 +19,7 @@ const CodeLayout kCodeLayout{.variantTitle = QStringLiteral("品項(數量x單�
                              .statusNamesCode = false};
 
 // One store's block: its captions, its category tables and its listed totals.
-void printStoreBlock(const ReportRun& run, RankingDocument& doc, qsizetype gridRow,
+void printStoreBlock(const ReportRun& run, ReportDocument& doc, qsizetype gridRow,
                      StoreSales& sales, MenuFacts& menu, TableCount& tables,
                      const CodeLayout* layout, const PeriodComparison* comparison) {
     const QString& storeId = run.screen.fgStore[gridRow];
@@ -48,7 +48,7 @@ void printByStore(const ReportRun& run, const CodeLayout* layout) {
         showStatusAndYield(host, QStringLiteral("開始列印"));
         const std::optional<PeriodComparison> comparison = comparedSales(run, layout, true);
         const PeriodComparison* compared = comparison ? &*comparison : nullptr;
-        RankingDocument doc(host.sharedPrintPreview());
+        ReportDocument doc(host.sharedPrintPreview());
         doc.begin(9, QStringLiteral("類別分店排行表"), QStringLiteral("(B)"),
                   categoryColumns(run.screen, layout, compared), compared);
         // Each store id as the store grid holds it: an id such as S'06 stays whole.

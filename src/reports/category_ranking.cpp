@@ -4,7 +4,7 @@
 #include "category_sections.h"
 #include "output/report_preview.h"
 #include "params/report_request.h"
-#include "reports/kit/ranking_document.h"
+#include "reports/kit/report_document.h"
 #include "reports/kit/report_frame.h"
 #include "reports/kit/report_host.h"
 #include "reports/kit/report_statements.h"
@@ -33,7 +33,7 @@ void printChainReport(const ReportRun& run, const CodeLayout* layout) {
                               .tables = &tables};
     showStatusAndYield(host, QStringLiteral("開始列印"));
 
-    RankingDocument doc(host.sharedPrintPreview());
+    ReportDocument doc(host.sharedPrintPreview());
     doc.begin(9, QStringLiteral("分類銷售排行表"), QStringLiteral("(B)"),
               categoryColumns(run.screen, layout, block.comparison), block.comparison);
     doc.heading(shownWithoutQuotes(run.params.pvStoreList), run.screen);

@@ -7,8 +7,8 @@
 #include "params/report_request.h"
 #include "reports/kit/database_keys.h"
 #include "reports/kit/ranked_table.h"
-#include "reports/kit/ranking_document.h"
 #include "reports/kit/report_columns.h"
+#include "reports/kit/report_document.h"
 #include "reports/kit/report_frame.h"
 #include "reports/kit/report_host.h"
 #include "reports/kit/report_statements.h"
@@ -82,7 +82,7 @@ struct RowStart {
 // category. `rowStart` gives a row's leading cells and its item's scrap figures;
 // `totalsStart` the totals row's cells up to the shares.
 template <typename RowStartOf, typename TotalsStart>
-void printTable(const CategoryBlock& block, RankingDocument& doc, const ColumnList& table,
+void printTable(const CategoryBlock& block, ReportDocument& doc, const ColumnList& table,
                 const Category& category, const CategoryFigures& figures, ListedSums& blockTotals,
                 RowStartOf rowStart, TotalsStart totalsStart) {
     // The caption and titles stay with the first two rows (the totals row included).
@@ -319,7 +319,7 @@ ColumnList itemColumns(const ReportRequest& screen) {
     return list;
 }
 
-void printItemCategory(const CategoryBlock& block, RankingDocument& doc, const ColumnList& table,
+void printItemCategory(const CategoryBlock& block, ReportDocument& doc, const ColumnList& table,
                        const Category& category, const CategorySales& sales, ListedSums& totals) {
     const ReportRun& run = block.run;
     ReportHost& host = run.host;
@@ -337,10 +337,10 @@ void printItemCategory(const CategoryBlock& block, RankingDocument& doc, const C
                          block.tables->total);
             const ProductionFigures made = scrapOf(block, item.key);
             return RowStart{RowCells()
-                                .number(rank)
+                                .integer(rank)
                                 .text(item.key)
                                 .qtyAmt(run.byQty(), item.qty, item.amt)
-                                .text(price),
+                                .stored(price),
                             made, item.key};
         },
         [&](double qty, double amt) {
@@ -371,7 +371,7 @@ struct Variants {
     QString lastName; // the item name of the last line: scrap is looked up by it
 };
 
-void printCodeCategory(const CategoryBlock& block, RankingDocument& doc, const ColumnList& table,
+void printCodeCategory(const CategoryBlock& block, ReportDocument& doc, const ColumnList& table,
                        const CodeLayout& layout, const Category& category,
                        const CategorySales& sales, ListedSums& totals) {
     const ReportRun& run = block.run;
@@ -394,7 +394,7 @@ void printCodeCategory(const CategoryBlock& block, RankingDocument& doc, const C
                          block.tables->done, block.tables->total);
             const ProductionFigures made = scrapOf(block, variants.lastName);
             return RowStart{RowCells()
-                                .number(rank)
+                                .integer(rank)
                                 .text(code.key)
                                 .text(variants.cell)
                                 .qtyAmt(run.byQty(), code.qty, code.amt),
@@ -449,7 +449,7 @@ qsizetype chosenCategoryCount(const ReportRequest& screen) {
     return std::ssize(chosenCategories(screen));
 }
 
-ListedSums printItemCategories(const CategoryBlock& block, RankingDocument& doc) {
+ListedSums printItemCategories(const CategoryBlock& block, ReportDocument& doc) {
     const ColumnList table = categoryColumns(block.run.screen, nullptr, block.comparison);
     const BlockSales sales = salesOf(block, nullptr);
     ListedSums totals;
@@ -460,7 +460,7 @@ ListedSums printItemCategories(const CategoryBlock& block, RankingDocument& doc)
     return totals;
 }
 
-ListedSums printCodeCategories(const CategoryBlock& block, RankingDocument& doc,
+ListedSums printCodeCategories(const CategoryBlock& block, ReportDocument& doc,
                                const CodeLayout& layout) {
     const ColumnList table = categoryColumns(block.run.screen, &layout, block.comparison);
     const BlockSales sales = salesOf(block, &layout);
@@ -473,7 +473,7 @@ ListedSums printCodeCategories(const CategoryBlock& block, RankingDocument& doc,
     return totals;
 }
 
-ListedSums printCategoryTables(const CategoryBlock& block, RankingDocument& doc,
+ListedSums printCategoryTables(const CategoryBlock& block, ReportDocument& doc,
                                const CodeLayout* layout) {
     return layout ? printCodeCategories(block, doc, *layout) : printItemCategories(block, doc);
 }
@@ -501,7 +501,7 @@ std::optional<PeriodComparison> comparedSales(const ReportRun& run, const CodeLa
     return comparison;
 }
 
-void printClosingTotals(RankingDocument& doc, const ListedSums& totals) {
+void printClosingTotals(ReportDocument& doc, const ListedSums& totals) {
     doc.space(200);
     doc.line(QStringLiteral("總數量：") + plainNumber(totals.qty));
     doc.line(QStringLiteral("總金額：") + formatAmount(totals.amt));

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "reports/kit/period_comparison.h"
-#include "reports/kit/ranking_document.h"
+#include "reports/kit/report_document.h"
 #include "reports/kit/report_statements.h"
 
 #include <QHash>
@@ -88,7 +88,7 @@ struct CategoryBlock {
 };
 
 // Items ranked by name, among the category's menu items, with their unit price.
-ListedSums printItemCategories(const CategoryBlock& block, RankingDocument& doc);
+ListedSums printItemCategories(const CategoryBlock& block, ReportDocument& doc);
 
 // Statistics codes ranked, each with the names and prices it was sold under.
 struct CodeLayout {
@@ -99,11 +99,11 @@ struct CodeLayout {
     // Name the code in the "統計品項:" message (else its last item name).
     bool statusNamesCode = true;
 };
-ListedSums printCodeCategories(const CategoryBlock& block, RankingDocument& doc,
+ListedSums printCodeCategories(const CategoryBlock& block, ReportDocument& doc,
                                const CodeLayout& layout);
 
 // The tables of either layout: items (no layout) or statistics codes.
-ListedSums printCategoryTables(const CategoryBlock& block, RankingDocument& doc,
+ListedSums printCategoryTables(const CategoryBlock& block, ReportDocument& doc,
                                const CodeLayout* layout);
 // The columns of a category table of either layout.
 ColumnList categoryColumns(const ReportRequest& screen, const CodeLayout* layout,
@@ -115,7 +115,7 @@ std::optional<PeriodComparison> comparedSales(const ReportRun& run, const CodeLa
                                               bool byStore);
 
 // "總數量：" and "總金額：" after 200 twips.
-void printClosingTotals(RankingDocument& doc, const ListedSums& totals);
+void printClosingTotals(ReportDocument& doc, const ListedSums& totals);
 
 // "沒有設定要列印的類別" when the category grid is empty (true: the run ends).
 bool refuseEmptyCategoryGrid(const ReportRun& run);

@@ -9,7 +9,7 @@
 #include "output/page/table_format.h"
 #include "params/report_request.h"
 #include "reports/kit/database_keys.h"
-#include "reports/kit/item_document.h"
+#include "reports/kit/report_document.h"
 #include "reports/kit/report_frame.h"
 #include "reports/kit/report_host.h"
 #include "reports/kit/report_statements.h"
@@ -195,7 +195,7 @@ WorkTable collect(ReportHost& host, bool byQty, const Stores& stores, const Peri
 
 void print(ReportHost& host, bool byQty, const Stores& stores, const Period& period,
            const Selection& selection, const WorkTable& table) {
-    ItemDocument doc(host, table.columnCount());
+    ReportDocument doc(host, table.columnCount());
     PageSurface& vsp = doc.surface();
     vsp.MarginLeft = 350;
     vsp.MarginRight = 350;
@@ -209,19 +209,20 @@ void print(ReportHost& host, bool byQty, const Stores& stores, const Period& per
     doc.style(10, false, TextAlignCode::CentreBottom);
 
     QString format = QStringLiteral("<2000");
-    QString titles = QStringLiteral("品  項");
+    TableRow titles = textRow({QStringLiteral("品  項")}, RowKind::Title);
     for (const QString& title : table.titles()) {
         format += QStringLiteral("#>1000");
-        titles += u'#' + title;
+        titles.add(Cell::ofText(title));
     }
     format += u';';
-    titles += QStringLiteral("#;"); // one empty cell more than the columns, as the screen had it
+    titles.add(Cell::empty()); // one empty cell more than the columns, as the screen had it
+    const QString titleLine = titles.tableLine(u'#', u';');
     doc.row(format, QString(), titles, true);
     for (const WorkRow& row : table.rows()) {
-        QString line = protectedCell(row.name);
+        TableRow line = textRow({row.name});
         for (const double figure : row.figures)
-            line += u'#' + (byQty ? plainNumber(figure) : formatAmount(figure));
-        doc.row(format, titles, line + u';', true);
+            line.add(byQty ? Cell::number(figure) : Cell::amount(figure));
+        doc.row(format, titleLine, line, true);
         host.yield();
     }
     doc.show(0);

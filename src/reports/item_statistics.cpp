@@ -10,7 +10,7 @@
 #include "output/page/table_format.h"
 #include "params/check_form.h"
 #include "params/report_request.h"
-#include "reports/kit/item_document.h"
+#include "reports/kit/report_document.h"
 #include "reports/kit/report_frame.h"
 #include "reports/kit/report_host.h"
 #include "reports/kit/report_statements.h"
@@ -117,11 +117,18 @@ private:
     QHash<QString, QString> m_names;
 };
 
-QString figureRow(const QString& first, double qty, double amt) {
-    return first + u'#' + formatAmount(qty) + u'#' + formatAmount(amt) + u';';
+// A row of a name and its quantity and amount, both written with separators.
+TableRow figureRow(const QString& name, double qty, double amt, RowKind kind = RowKind::Body) {
+    TableRow row = textRow({name}, kind);
+    row.add(Cell::amount(qty)).add(Cell::amount(amt));
+    return row;
 }
 
-void printItems(ItemDocument& doc, ReportHost& host, const std::vector<ListedItem>& items) {
+TableRow titleRow() {
+    return textRow(splitTableRows(kTitles, u'#', u';').front(), RowKind::Title);
+}
+
+void printItems(ReportDocument& doc, ReportHost& host, const std::vector<ListedItem>& items) {
     CategoryNames names(host);
     QString currentType;
     QString currentName;
@@ -133,12 +140,12 @@ void printItems(ItemDocument& doc, ReportHost& host, const std::vector<ListedIte
         if (i == 0) {
             doc.section(QStringLiteral("類別: ") + name);
             doc.line(QStringLiteral("類別: ") + name);
-            doc.row(kFormat, QString(), kTitles, false);
+            doc.row(kFormat, QString(), titleRow(), false);
         } else if (item.typeNo != currentType) {
-            doc.row(
-                kFormat, kTitles,
-                figureRow(QStringLiteral("類別: ") + protectedCell(currentName), sumQty, sumAmt),
-                true);
+            doc.row(kFormat, kTitles,
+                    figureRow(QStringLiteral("類別: ") + currentName, sumQty, sumAmt,
+                              RowKind::Subtotal),
+                    true);
             doc.line(QString());
             doc.section(QStringLiteral("類別: ") + name);
             doc.line(QStringLiteral("類別: ") + name);
@@ -148,10 +155,11 @@ void printItems(ItemDocument& doc, ReportHost& host, const std::vector<ListedIte
         currentName = name;
         sumQty += item.qty;
         sumAmt += item.amt;
-        doc.row(kFormat, kTitles, figureRow(protectedCell(item.name), item.qty, item.amt), true);
+        doc.row(kFormat, kTitles, figureRow(item.name, item.qty, item.amt), true);
     }
     doc.row(kFormat, kTitles,
-            figureRow(QStringLiteral("類別: ") + protectedCell(currentName), sumQty, sumAmt), true);
+            figureRow(QStringLiteral("類別: ") + currentName, sumQty, sumAmt, RowKind::Subtotal),
+            true);
     doc.line(QString());
 }
 
@@ -166,7 +174,7 @@ void itemStatistics(const ReportRequest& screen, ReportHost& host) {
                             MsgButtons::Ok);
             return;
         }
-        ItemDocument doc(host, 5);
+        ReportDocument doc(host, 5);
         doc.startInTwoColumns(350, storeNameLine(range.stores), periodLine(range.begin, range.end));
         printItems(doc, host, items);
         doc.surface().Columns = 1;

@@ -8,8 +8,8 @@
 #include "reports/kit/database_keys.h"
 #include "reports/kit/period_comparison.h"
 #include "reports/kit/ranked_table.h"
-#include "reports/kit/ranking_document.h"
 #include "reports/kit/report_columns.h"
+#include "reports/kit/report_document.h"
 #include "reports/kit/report_frame.h"
 #include "reports/kit/report_host.h"
 #include "reports/kit/report_statements.h"
@@ -220,7 +220,7 @@ ShareColumns shareColumns(const Setting& s) {
     return {.turnoverShare = s.withTurnoverShare, .scrapQuantity = false, .scrapRate = s.withScrap};
 }
 
-void printKitchenType(const Setting& s, RankingDocument& doc, const ColumnList& table,
+void printKitchenType(const Setting& s, ReportDocument& doc, const ColumnList& table,
                       const KitchenTypeSales& sales) {
     const ReportRun& run = s.run;
     const QString caption = sectionCaption(s, sales.type);
@@ -241,7 +241,7 @@ void printKitchenType(const Setting& s, RankingDocument& doc, const ColumnList& 
             listed.add(item, made);
             ranked.item(item,
                         shareCells(RowCells()
-                                       .number(ranked.nextRank())
+                                       .integer(ranked.nextRank())
                                        .text(item.key)
                                        .qtyAmt(run.byQty(), item.qty, item.amt),
                                    shareColumns(s), item.amt, typeTotal, s.turnover, made),
@@ -274,7 +274,7 @@ void printReport(const ReportRun& run) {
         readComparison(s);
 
     const ColumnList table = columns(s);
-    RankingDocument doc(run.host.sharedPrintPreview());
+    ReportDocument doc(run.host.sharedPrintPreview());
     doc.begin(7, QStringLiteral("分類銷售排行表"), QStringLiteral("(C)"), table, s.compared());
     doc.surface().FontName = QStringLiteral("新細明體");
     doc.heading(shownWithoutQuotes(run.params.pvStoreList), run.screen);

@@ -7,8 +7,8 @@
 #include "reports/kit/database_keys.h"
 #include "reports/kit/period_comparison.h"
 #include "reports/kit/ranked_table.h"
-#include "reports/kit/ranking_document.h"
 #include "reports/kit/report_columns.h"
+#include "reports/kit/report_document.h"
 #include "reports/kit/report_frame.h"
 #include "reports/kit/report_host.h"
 #include "reports/kit/report_statements.h"
@@ -148,8 +148,8 @@ struct Figures {
 };
 
 // The cells after the rank and item cells, the same for a data row and the totals.
-QString figureLine(RowCells cells, const Options& options, const Figures& f, double turnover,
-                   double customers) {
+TableRow figureLine(RowCells cells, const Options& options, const Figures& f, double turnover,
+                    double customers) {
     cells.qtyAmt(options.byQty, f.qty, f.amt);
     if (options.withShare)
         cells.share(f.amt, turnover);
@@ -157,7 +157,7 @@ QString figureLine(RowCells cells, const Options& options, const Figures& f, dou
         cells.number(f.waste).share(f.waste, f.producedAndOpening).number(f.tasting);
     if (options.withOrderRate)
         cells.share(f.qty, customers);
-    return cells.line();
+    return cells.row();
 }
 
 Figures rowFigures(const ReportRun& run, const Options& options, const RankedRow& item) {
@@ -192,7 +192,7 @@ void printRanking(const ReportRun& run, Options& options) {
     const PeriodComparison* comparison = options.comparison ? &*options.comparison : nullptr;
 
     const ColumnList table = columns(options);
-    RankingDocument doc(run.host.sharedPrintPreview());
+    ReportDocument doc(run.host.sharedPrintPreview());
     doc.begin(10, QStringLiteral("銷售排行表"), QStringLiteral("(A)"), table, comparison);
     doc.heading(shownWithoutQuotes(run.params.pvStoreList), run.screen,
                 options.withOrderRate
@@ -205,7 +205,7 @@ void printRanking(const ReportRun& run, Options& options) {
     for (const RankedRow& item : items) {
         const Figures row = rowFigures(run, options, item);
         ranked.item(item,
-                    figureLine(RowCells().number(ranked.nextRank()).text(item.key), options, row,
+                    figureLine(RowCells().integer(ranked.nextRank()).text(item.key), options, row,
                                sales, customers),
                     item.key);
         totals += row;

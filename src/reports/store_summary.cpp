@@ -7,11 +7,11 @@
 #include "base/status_line.h"
 #include "base/ui_hooks.h"
 #include "data/recordset.h"
-#include "output/report_preview.h"
 #include "output/page/table_format.h"
+#include "output/report_preview.h"
 #include "params/report_request.h"
 #include "reports/kit/database_keys.h"
-#include "reports/kit/ranking_document.h"
+#include "reports/kit/report_document.h"
 #include "reports/kit/report_frame.h"
 #include "reports/kit/report_host.h"
 #include "reports/kit/report_statements.h"
@@ -166,37 +166,57 @@ void subtotalAndHide(SummaryTable& table) {
     }
 }
 
+// The summary row as the tables print it: the name, then the four figures (a figure
+// never set stays empty).
+TableRow printedRow(const SummaryRow& row) {
+    static constexpr RowKind kKinds[] = {RowKind::Caption, RowKind::Body, RowKind::Subtotal,
+                                         RowKind::Body, RowKind::Total};
+    TableRow printed = textRow({row.cells[0]}, kKinds[static_cast<int>(row.kind)]);
+    for (int column = 1; column < int(row.cells.size()); ++column) {
+        const QString& text = row.cells[std::size_t(column)];
+        printed.add(
+            text.isEmpty()
+                ? Cell::empty()
+                : Cell{.kind = CellKind::Number, .value = row.number(column), .text = text});
+    }
+    return printed;
+}
+
+// The two title rows: where the figures come from, each over its quantity and amount,
+// then the column titles.
+TableRow sourceTitles() {
+    TableRow row{RowKind::Title,
+                 {Cell::empty(), Cell::ofText(QStringLiteral("店賣")),
+                  Cell::ofText(QStringLiteral("訂單"))}};
+    row.cells[1].span = 2;
+    row.cells[2].span = 2;
+    return row;
+}
+
 void printStoreBlock(ReportPreview& preview, const SummaryTable& table, const QString& storeID,
                      const DateRange& range, bool firstStore) {
     PageSurface& vsp = preview.vsp;
     if (!firstStore) {
-        preview.AddFGLine(QString());
+        preview.AddFGLine(QString()); // the exports keep a blank line between stores
         vsp.NewPage();
     }
     vsp.CurrentY = vsp.CurrentY + 200;
     vsp.FontSize = 12;
     vsp.TextAlign = TextAlignCode::CentreBottom;
-    preview.htmlDocument.section(QStringLiteral("分店別: ") + storeID);
-    RankingDocument doc(preview);
+    preview.section(QStringLiteral("分店別: ") + storeID);
+    ReportDocument doc(preview);
     doc.line(QStringLiteral("統計日期: ") + range.begin + QStringLiteral(" 至 ") + range.end);
     doc.line(QStringLiteral("分店別: ") + storeID);
     vsp.CurrentY = vsp.CurrentY + 150;
     vsp.FontSize = 10;
     vsp.TextAlign = TextAlignCode::CentreBottom;
-    preview.AddFGLine(QStringLiteral("|店賣||訂單|;"));
-    vsp.AddTable(QStringLiteral("^3000|^2400|^2400;"), QString(), QStringLiteral("|店賣|訂單;"));
-    preview.AddFGLine(kColumnTitles);
-    vsp.AddTable(kTableFormat, QString(), kColumnTitles);
-    for (const SummaryRow& row : table) {
-        if (row.hidden)
-            continue;
-        QStringList cells;
-        for (const QString& cell : row.cells)
-            cells << protectedCell(cell);
-        const QString line = cells.join(u'|') + u';';
-        preview.AddFGLine(line);
-        vsp.AddTable(kTableFormat, kColumnTitles, line, std::nullopt, std::nullopt, true);
-    }
+    preview.tableRow(kTableFormat, QString(), sourceTitles());
+    preview.tableRow(kTableFormat, QString(),
+                     textRow(splitTableRows(kColumnTitles, u'|', u';').front(), RowKind::Title));
+    for (const SummaryRow& row : table)
+        if (!row.hidden)
+            preview.tableRow(kTableFormat, kColumnTitles, printedRow(row),
+                             {.titlesOnEveryPage = true});
 }
 
 // What the run learnt of the stores: the sales of those it could read, by store id,

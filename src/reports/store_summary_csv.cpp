@@ -8,7 +8,7 @@
 #include "base/text_encoding.h"
 #include "base/ui_hooks.h"
 #include "output/csv_export.h"
-#include "output/page/line_grid.h"
+#include "output/document/line_grid.h"
 #include "params/report_request.h"
 #include "reports/kit/database_keys.h"
 #include "reports/kit/report_frame.h"

@@ -6,11 +6,11 @@
 #include "base/ui_hooks.h"
 #include "data/recordset.h"
 #include "output/page/page_surface.h"
-#include "output/report_preview.h"
 #include "output/page/table_format.h"
+#include "output/report_preview.h"
 #include "params/check_form.h"
 #include "params/report_request.h"
-#include "reports/kit/item_document.h"
+#include "reports/kit/report_document.h"
 #include "reports/kit/report_frame.h"
 #include "reports/kit/report_host.h"
 
@@ -98,13 +98,15 @@ struct Subtotal {
     std::optional<double> qty;
     double amt = 0;
 
-    QString row() const {
-        return QStringLiteral("類別: ") + protectedCell(name) + QStringLiteral("#合計#") +
-               (qty ? plainNumber(*qty) : QString()) + u'#' + amountText(amt);
+    TableRow row() const {
+        TableRow row =
+            textRow({QStringLiteral("類別: ") + name, QStringLiteral("合計")}, RowKind::Subtotal);
+        row.add(qty ? Cell::number(*qty) : Cell::empty()).add(Cell::amount(amt, gAmtFmt));
+        return row;
     }
 };
 
-void printCategories(ItemDocument& doc, ReportHost& host, const std::vector<SoldItem>& items,
+void printCategories(ReportDocument& doc, ReportHost& host, const std::vector<SoldItem>& items,
                      double& grandTotal) {
     Subtotal subtotal;
     std::optional<QString> currentType;
@@ -112,47 +114,50 @@ void printCategories(ItemDocument& doc, ReportHost& host, const std::vector<Sold
         if (item.typeNo != currentType) {
             if (currentType) {
                 doc.row(kFormat, QString(), subtotal.row(), false);
-                doc.surface().Paragraph(QString());
+                doc.pageLine(QString());
             }
             subtotal = {categoryName(host, item.typeNo), 0.0, 0};
             doc.section(subtotal.name);
-            doc.row(kFormat, QString(), kColumnTitles, false);
+            doc.row(kFormat, QString(),
+                    textRow(splitTableRows(kColumnTitles, u'#', u';').front(), RowKind::Title),
+                    false);
             currentType = item.typeNo;
         }
         grandTotal += item.amt;
         *subtotal.qty += item.qty;
         subtotal.amt += item.amt;
-        const QString name = protectedCell(
-            item.priceCaption.isEmpty() ? item.name : item.name + u'-' + item.priceCaption);
-        doc.row(kFormat, kColumnTitles,
-                name + u'#' + menuPrice(host, item) + u'#' + plainNumber(item.qty) + u'#' +
-                    amountText(item.amt),
-                true);
+        const QString name =
+            item.priceCaption.isEmpty() ? item.name : item.name + u'-' + item.priceCaption;
+        TableRow row = textRow({name});
+        row.add(Cell::stored(menuPrice(host, item)))
+            .add(Cell::number(item.qty))
+            .add(Cell::amount(item.amt, gAmtFmt));
+        doc.row(kFormat, kColumnTitles, row, true);
     }
     doc.row(kFormat, QString(), subtotal.row(), false);
-    doc.surface().Paragraph(QString());
+    doc.pageLine(QString());
 }
 
 void printStatistics(const ReportRun& run) {
     const BusyScope busy(run.host);
     run.host.yield();
-    ItemDocument doc(run.host, 10);
+    ReportDocument doc(run.host, 10);
     doc.preview().fvHeader = QStringLiteral("2欄式銷售統計表");
     doc.startInTwoColumns(500,
                           QStringLiteral("店名: ") + shownWithoutQuotes(run.params.pvStoreList),
                           periodLine(run.params.pvDateB, run.params.pvDateE));
-    PageSurface& vsp = doc.surface();
+    // The grid's titles are the exports' own; the page prints titles above each category.
     doc.preview().AddFGLine(QStringLiteral("品  項#原價#數量#金額;"));
     doc.line(QStringLiteral(" (本表不含預收/抵扣及支出項)"));
 
     double grandTotal = 0;
     printCategories(doc, run.host, soldItems(run), grandTotal);
-    vsp.Paragraph(QStringLiteral(" [銷售金額合計:") + amountText(grandTotal) +
-                  QStringLiteral("] "));
-    vsp.Paragraph(QStringLiteral(" -(不含預收/抵扣及支出項)- "));
+    doc.pageLine(QStringLiteral(" [銷售金額合計:") + amountText(grandTotal) + QStringLiteral("] "));
+    doc.pageLine(QStringLiteral(" -(不含預收/抵扣及支出項)- "));
+    // The exports close with the total on one line of their own wording.
     doc.preview().AddFGLine(QStringLiteral(" [銷售金額合計:") + amountText(grandTotal) +
                             QStringLiteral("] -(預收/抵扣及支出項)"));
-    vsp.Columns = 1;
+    doc.surface().Columns = 1;
     doc.show(1);
 }
 

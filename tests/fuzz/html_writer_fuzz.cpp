@@ -10,8 +10,8 @@
 #include "fixed_measurer.h"
 #include "fuzz_support.h"
 #include "output/html_page.h"
-#include "output/recording_preview.h"
 #include "output/page/table_format.h"
+#include "output/recording_preview.h"
 
 #include <QGuiApplication>
 #include <QRegularExpression>
@@ -58,16 +58,17 @@ QString pageOf(const QStringList& texts) {
         const QString& text = texts[i];
         switch (i % 4) {
         case 2:
-            preview.htmlDocument.section(text, i % 8 == 2 ? 1 : 2);
+            preview.section(text, i % 8 == 2 ? 1 : 2);
             break;
         case 3:
-            vsp.Paragraph(text);
+            preview.paragraph(text);
             break;
         case 0:
-            vsp.AddTable(format, titles,
-                         QStringLiteral("%1|").arg(i) + protectedCell(text) +
-                             QStringLiteral("|1|10;"),
-                         std::nullopt, std::nullopt, true);
+            preview.tableRow(
+                format, titles,
+                textRow({QString::number(i), text, QStringLiteral("1"), QStringLiteral("10")},
+                        i % 8 == 0 ? RowKind::Total : RowKind::Body),
+                {.titlesOnEveryPage = true});
             break;
         default:
             chart.rows.push_back({text, static_cast<double>(i % 7) - 3, text, std::nullopt, {}});
@@ -75,7 +76,7 @@ QString pageOf(const QStringList& texts) {
         }
     }
     if (!chart.rows.empty())
-        vsp.AddBarChart(chart);
+        preview.chart(chart);
     vsp.EndDoc();
     const QString html = htmlText(preview.htmlDocument, htmlPageFrame(preview));
     gCustName.clear();

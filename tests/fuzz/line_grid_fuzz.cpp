@@ -8,7 +8,7 @@
 // grid and from the table splitter, whatever separators it holds; no line makes
 // either fail.
 #include "fuzz_support.h"
-#include "output/page/line_grid.h"
+#include "output/document/line_grid.h"
 #include "output/page/table_format.h"
 
 #include <QCoreApplication>

@@ -7,7 +7,7 @@
 // comes back as a stream it accepts again, with the second lines right under the
 // first; a file it accepts is written back as a file that holds the new stream.
 #include "fuzz_support.h"
-#include "output/page/line_grid.h"
+#include "output/document/line_grid.h"
 #include "output/workbooks/ole_storage.h"
 #include "output/workbooks/xls_template.h"
 

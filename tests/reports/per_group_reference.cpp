@@ -146,7 +146,7 @@ private:
             cells.number(made.scrapped);
         if (m_request.chkPrintODRate)
             cells.share(made.scrapped, made.produced);
-        return cells.line().chopped(1); // the grid keeps no row separator
+        return cells.row().tableLine().chopped(1); // the grid keeps no row separator
     }
 
     const ReportRequest& m_request;
@@ -445,10 +445,11 @@ QStringList salesRankingRowsReference(const ReportRequest& r) {
                                                    groupBy("ItemName") + rankOrder(r.optRankQty)),
                                            r.optRankQty, run->params.pvRank))
         lines << RowCells()
-                     .number(++rank)
+                     .integer(++rank)
                      .text(row.key)
                      .qtyAmt(r.optRankQty, row.qty, row.amt)
-                     .line()
+                     .row()
+                     .tableLine()
                      .chopped(1);
     return lines;
 }

@@ -5,7 +5,7 @@
 #include "recording_host.h"
 #include "reports/category_by_store_ranking.h"
 #include "reports/category_ranking.h"
-#include "reports/kit/ranking_document.h"
+#include "reports/kit/report_document.h"
 #include "reports/kitchen_type_ranking.h"
 #include "reports/sales_ranking.h"
 #include "test_support.h"
@@ -96,7 +96,7 @@ TEST(StoreLine, BreaksOnlyBetweenStores) {
     for (const bool withNames : {false, true}) {
         screen.chkStoreName = withNames;
         RecordingPreview preview(PreviewKind::Print, test::fixedMeasurer());
-        RankingDocument doc(preview);
+        ReportDocument doc(preview);
         doc.begin(3, QStringLiteral("銷售排行表"), QString());
         doc.heading(plainIds, screen);
         doc.finish();
@@ -221,15 +221,15 @@ TEST(TableHeading, StaysWithItsFirstRowsAndItsChart) {
     int chartsMoved = 0;
     for (double filled = 0;; filled += 97) {
         RecordingPreview preview(PreviewKind::Print, test::fixedMeasurer());
-        RankingDocument doc(preview);
+        ReportDocument doc(preview);
         doc.begin(3, QStringLiteral("類別排行表"), QString());
         doc.space(filled);
         if (doc.surface().CurrentY >= doc.surface().PageHeight() - doc.surface().MarginBottom)
             break;
         doc.tableHeading(caption, table, 2);
-        doc.row(table, QStringLiteral("1|甲飯|3;"));
-        doc.row(table, QStringLiteral("2|乙飯|3;"));
-        doc.row(table, QStringLiteral("|合計|6;"));
+        doc.row(table, textRow({"1", "甲飯", "3"}));
+        doc.row(table, textRow({"2", "乙飯", "3"}));
+        doc.row(table, textRow({"", "合計", "6"}, RowKind::Total));
         doc.chart(chart);
         doc.finish();
 

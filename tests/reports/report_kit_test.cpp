@@ -26,17 +26,28 @@ TEST(ReportKit, ColumnListKeepsTitlesAndFormatsTogether) {
     }
 }
 
-TEST(ReportKit, RowCellsWriteNumbersAmountsAndShares) {
-    EXPECT_EQ(RowCells()
-                  .text(QString())
-                  .text(QStringLiteral("合計"))
-                  .qtyAmt(true, 2.5, 1234567.5)
-                  .share(1, 3)
-                  .share(5, 0)
-                  .line(),
-              QStringLiteral("|合計|2.5|1,234,568|33.33%|0%;"));
-    EXPECT_EQ(RowCells().qtyAmt(false, -3, -2.5).share(1, 8).line(),
-              QStringLiteral("-3|-3|12.5%;"));
+TEST(ReportKit, RowCellsWriteNumbersAmountsAndSharesAndKeepWhatEachHolds) {
+    const TableRow totals = RowCells()
+                                .text(QString())
+                                .text(QStringLiteral("合計"))
+                                .qtyAmt(true, 2.5, 1234567.5)
+                                .share(1, 3)
+                                .share(5, 0)
+                                .growth(3, 0)
+                                .row(RowKind::Total);
+    EXPECT_EQ(totals.tableLine(), QStringLiteral("|合計|2.5|1,234,568|33.33%|0%|—;"));
+    EXPECT_EQ(totals.kind, RowKind::Total);
+    std::vector<CellKind> kinds;
+    for (const Cell& cell : totals.cells)
+        kinds.push_back(cell.kind);
+    EXPECT_EQ(kinds,
+              (std::vector{CellKind::Empty, CellKind::Text, CellKind::Number, CellKind::Amount,
+                           CellKind::Rate, CellKind::Rate, CellKind::Text}));
+    // The amount keeps its figure, the share its per cent as printed.
+    EXPECT_EQ(totals.cells[3].value, 1234567.5);
+    EXPECT_EQ(totals.cells[4].value, 33.33);
+    EXPECT_EQ(RowCells().qtyAmt(false, -3, -2.5).share(1, 8).growth(5, 4).row().tableLine(),
+              QStringLiteral("-3|-3|12.5%|25%;"));
 }
 
 TEST(ReportKit, FrameReportsAFailureUnderTheLogNameAndLetsAProgramExitPass) {

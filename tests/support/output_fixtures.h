@@ -3,7 +3,7 @@
 // Line grids and previews filled as the reports fill them, for tests that link
 // zpx_output (no widgets needed).
 
-#include "output/page/line_grid.h"
+#include "output/document/line_grid.h"
 #include "output/report_preview.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "output/document/report_rows.h"
 #include "output/page/bar_chart.h"
-#include "output/page/surface_observer.h"
 #include "output/page/table_format.h"
 
 #include <QColor>
@@ -12,10 +12,10 @@
 #include <variant>
 #include <vector>
 
-// What a report printed, kept as structure for the HTML page: the captions, the
-// tables with their column alignment, title rows and totals rows, and the sections a
-// report marks (a kitchen type, a category, a store). It is recorded from the page
-// surface's calls as the report makes them, beside the laid-out pages.
+// What a report wrote, kept as structure for the HTML page: the captions, the tables
+// with their column alignment, title rows and totals rows, and the sections a report
+// marks (a kitchen type, a category, a store). The report preview records it from the
+// report's own calls, beside the laid-out pages and the line grid.
 namespace zpx {
 
 // Where a group of a report begins; written as a heading with an anchor and listed
@@ -34,7 +34,8 @@ struct HtmlParagraph {
 };
 
 struct HtmlRow {
-    QStringList cells; // exactly one per column
+    QStringList cells; // one per column, or per span
+    QList<int> spans;  // the columns each cell covers; empty when each covers one
     std::optional<QColor> shade;
     bool totals = false; // a totals or subtotals row
 };
@@ -49,15 +50,23 @@ struct HtmlTable {
 // One alternative per kind of block; a bar chart is written as inline SVG.
 using HtmlBlock = std::variant<HtmlSection, HtmlParagraph, HtmlTable, BarChart>;
 
-// Records a document from the surface's calls. Reports add one row per AddTable call
-// with the column titles as its header; consecutive calls with the same format and
-// titles become one table, and a title row printed as a body row just before becomes
-// its header.
-class HtmlDocument final : public SurfaceObserver {
+// The document being recorded. Rows of a table come one call at a time: a title row
+// starts a table (or adds a line to the titles of one with no body rows yet); a body
+// row continues the table just written when it has the same format and titles, and
+// otherwise starts one headed by its titles.
+class HtmlDocument {
 public:
+    // Empties the document; the time is the HTML page's print time.
+    void start();
     // Marks the start of a group. A paragraph right after it that repeats its title
     // (the printed caption) becomes the heading instead of a second line.
     void section(const QString& title, int level = 1);
+    // `fontName` is the surface's font when the report wrote the block.
+    void paragraph(const HtmlParagraph& paragraph, const QString& fontName);
+    // `titles` are the column titles of a body row (none: a table without titles).
+    void row(const QString& format, std::vector<TableColumn> columns, const QStringList& titles,
+             const TableRow& row, std::optional<QColor> shade, const QString& fontName);
+    void chart(const BarChart& chart);
 
     const std::vector<HtmlBlock>& blocks() const { return m_blocks; }
     int sectionCount() const;
@@ -66,26 +75,16 @@ public:
     // The font of the document's first table (of its first paragraph when it has none).
     const QString& fontName() const { return m_fontName; }
 
-    void documentStarted(const PageSurface& surface) override;
-    void paragraph(const PageSurface& surface, const QString& text) override;
-    void table(const PageSurface& surface, const QString& format, const QString& header,
-               const QString& body, std::optional<int> headerShade,
-               std::optional<int> bodyShade) override;
-    void barChart(const PageSurface& surface, const BarChart& chart) override;
-
 private:
-    HtmlTable* continuedTable(const QString& format, const std::vector<QStringList>& header);
+    HtmlTable* openTable(const QString& format);
+    HtmlTable& newTable(const QString& format, std::vector<TableColumn> columns);
 
     std::vector<HtmlBlock> m_blocks;
     bool m_tableOpen = false;         // nothing came between the last table and the next call
     std::optional<QString> m_caption; // the pending section's title, until printed
-    QDateTime m_started;
+    QDateTime m_started = QDateTime::currentDateTime();
     QString m_fontName;
     bool m_fontFromTable = false;
 };
-
-// A row that closes a group: a cell reading 合計, 小計 or 總計, or a first cell
-// "類別: name" (the item statistics' category subtotal).
-bool isTotalsRow(const QStringList& cells);
 
 } // namespace zpx

@@ -278,25 +278,33 @@ private:
         m_out += QStringLiteral("</p>\n");
     }
 
+    static QString spanAttribute(const HtmlRow& row, qsizetype i) {
+        const int span = i < row.spans.size() ? row.spans[i] : 1;
+        return span > 1 ? QStringLiteral(" colspan=\"%1\"").arg(span) : QString();
+    }
+
     void headerRow(const HtmlRow& row) {
         m_out += QStringLiteral("<tr>");
-        for (const QString& cell : row.cells)
-            m_out += QStringLiteral("<th") + shadeStyle(row.shade) + u'>' + cellText(cell) +
-                     QStringLiteral("</th>");
+        for (qsizetype i = 0; i < row.cells.size(); ++i)
+            m_out += QStringLiteral("<th") + spanAttribute(row, i) + shadeStyle(row.shade) + u'>' +
+                     cellText(row.cells[i]) + QStringLiteral("</th>");
         m_out += QStringLiteral("</tr>\n");
     }
 
     void bodyRow(const HtmlTable& table, const HtmlRow& row) {
         m_out += row.totals ? QStringLiteral("<tr class=\"total\"") : QStringLiteral("<tr");
         m_out += shadeStyle(row.shade) + u'>';
-        for (qsizetype i = 0; i < row.cells.size(); ++i) {
-            const HAlign align = table.columns[static_cast<size_t>(i)].align;
+        size_t column = 0;
+        for (qsizetype i = 0; i < row.cells.size() && column < table.columns.size(); ++i) {
+            const HAlign align = table.columns[column].align;
+            column += static_cast<size_t>(i < row.spans.size() ? row.spans[i] : 1);
             // Right-aligned columns hold figures: a figure is never broken.
             const QString cls = align == HAlign::Right    ? QStringLiteral("r n")
                                 : align == HAlign::Centre ? QStringLiteral("c")
                                                           : QString();
-            m_out += cls.isEmpty() ? QStringLiteral("<td>")
-                                   : QStringLiteral("<td class=\"") + cls + QStringLiteral("\">");
+            m_out += QStringLiteral("<td") + spanAttribute(row, i);
+            m_out += cls.isEmpty() ? QStringLiteral(">")
+                                   : QStringLiteral(" class=\"") + cls + QStringLiteral("\">");
             m_out += cellText(row.cells[i]) + QStringLiteral("</td>");
         }
         m_out += QStringLiteral("</tr>\n");

@@ -109,8 +109,6 @@ void PageSurface::StartDoc() {
     m_column = 0;
     CurrentX = MarginLeft;
     CurrentY = MarginTop;
-    if (m_observer)
-        m_observer->documentStarted(*this);
 }
 
 void PageSurface::ensureDocument() {
@@ -186,8 +184,6 @@ void PageSurface::add(DisplayItem item) {
 
 void PageSurface::Paragraph(const QString& text) {
     ensureDocument();
-    if (m_observer && !m_overlayPage)
-        m_observer->paragraph(*this, text);
     const FontSpec font = currentFont();
     const double width = columnWidth();
     const double lineHeight = m_measurer->lineHeight(font);
@@ -361,8 +357,6 @@ void PageSurface::AddTable(const QString& format, const QString& header, const Q
                            bool headerOnEveryPage) {
     ensureDocument();
     m_lastBodyRow.clear();
-    if (m_observer && !m_overlayPage)
-        m_observer->table(*this, format, header, body, headerShade, bodyShade);
     const QChar columnSep = columnSeparator();
     const QChar rowSep = rowSeparator();
     const ScaledTable scaled = scaledTable(format);
@@ -491,8 +485,6 @@ void PageSurface::AddBarChart(const BarChart& chart) {
         if (movedOn)
             nextColumn();
     }
-    if (m_observer && !m_overlayPage)
-        m_observer->barChart(*this, chart);
     CurrentX = columnLeft(m_column);
 }
 

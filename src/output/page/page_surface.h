@@ -2,7 +2,6 @@
 
 #include "output/page/bar_chart.h"
 #include "output/page/cell_fit.h"
-#include "output/page/surface_observer.h"
 #include "output/page/surface_types.h"
 #include "output/page/table_fit.h"
 #include "output/page/table_format.h"
@@ -88,8 +87,6 @@ public:
 
     // Called by EndDoc (the end-of-document event).
     void setEndDocHandler(std::function<void()> handler) { m_onEndDoc = std::move(handler); }
-    // Told of StartDoc, Paragraph, AddTable and AddBarChart (not of overlay calls); not owned.
-    void setObserver(SurfaceObserver* observer) { m_observer = observer; }
 
     // What AddTable and Paragraph would take, for keeping a heading with what follows
     // it: one row of `row` in a table of `format` (an empty text measures a row of one
@@ -167,7 +164,6 @@ private:
     bool m_inDocument = false;
     std::optional<int> m_overlayPage; // 0-based
     std::function<void()> m_onEndDoc;
-    SurfaceObserver* m_observer = nullptr;
     std::vector<RowArea> m_lastBodyRow;
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "output/page/line_grid.h"
+#include "output/document/line_grid.h"
 
 #include <QByteArray>
 

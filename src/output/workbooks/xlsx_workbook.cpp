@@ -1,13 +1,12 @@
 #include "xlsx_workbook.h"
 
-#include "base/numbers.h"
 #include "base/sql_literals.h"
 #include "output/workbooks/xls_workbook.h"
 
 #include <QFile>
 #include <QHash>
-#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <cmath>
 #include <xlsxwriter.h>
 
 namespace zpx {
@@ -19,47 +18,22 @@ struct WorkbookCloser {
 };
 using WorkbookPtr = std::unique_ptr<lxw_workbook, WorkbookCloser>;
 
-struct NumberCell {
-    double value = 0;
-    QString pattern;
-};
-
-// A number as the reports write them, and the format that writes it the same way
-// again; texts such as "007", "1e5" or "12%" stay text.
-std::optional<NumberCell> reportNumber(const QString& text) {
-    static const QRegularExpression shape(
-        QStringLiteral(R"(^-?(\d{1,3}(,\d{3})+|\d+)(\.(\d+))?$)"));
-    const QRegularExpressionMatch match = shape.match(text);
-    if (!match.hasMatch())
-        return std::nullopt;
-    const bool grouped = !match.captured(2).isEmpty();
-    const qsizetype decimals = match.captured(4).size();
-    NumberCell cell;
-    cell.pattern = QLatin1String(grouped ? "#,##0" : "0");
-    if (decimals > 0)
-        cell.pattern += u'.' + QString(decimals, u'0');
-    bool ok = false;
-    cell.value = QString(text).remove(u',').toDouble(&ok);
-    // The round trip also refuses numbers a double cannot hold exactly.
-    if (!ok || formatNumber(cell.value, cell.pattern) != text)
-        return std::nullopt;
-    return cell;
+// The number format that shows a figure as the reports print it.
+QString figurePattern(const LineGrid::Figure& figure) {
+    switch (figure.kind) {
+    case CellKind::Amount:
+        return figure.format;
+    case CellKind::Rate: {
+        // "23.08%", "12.5%", "50%": as many decimals as the per cent has, two at most.
+        const qint64 hundredths = std::llround(std::abs(figure.value) * 100);
+        const int decimals = hundredths % 100 == 0 ? 0 : hundredths % 10 == 0 ? 1 : 2;
+        return QStringLiteral("0") + (decimals == 0 ? QString() : u'.' + QString(decimals, u'0')) +
+               u'%';
+    }
+    default:
+        return QStringLiteral("General");
+    }
 }
-
-// A growth rate as the rankings write it ("23.08%", "-50%"): the fraction and a per
-// cent format with as many decimals.
-std::optional<NumberCell> percentNumber(const QString& text) {
-    if (!text.endsWith(u'%'))
-        return std::nullopt;
-    const std::optional<NumberCell> number = reportNumber(text.chopped(1));
-    if (!number || number->pattern.startsWith(u'#'))
-        return std::nullopt;
-    return NumberCell{number->value / 100, number->pattern + u'%'};
-}
-
-// The title of the column whose cells are stored as per cent numbers. Other shares
-// stay text, as workbooks of the reports have always held them.
-const QString kGrowthTitle = QStringLiteral("成長率");
 
 class SheetWriter {
 public:
@@ -67,35 +41,46 @@ public:
         : m_workbook(workbook)
         , m_sheet(sheet) {}
 
-    lxw_error writeRow(int row, const QStringList& cells) {
-        // A table's title row says which column, if any, holds growth rates.
-        if (cells.value(0) == u"排行")
-            m_growthColumn = cells.indexOf(kGrowthTitle);
+    // Figures are stored as numbers (a rate as its fraction with a per cent format),
+    // everything else as the text the grid holds.
+    lxw_error writeRow(const LineGrid& grid, int gridRow, int sheetRow) {
+        const QStringList& cells = grid.rows()[size_t(gridRow)];
         for (qsizetype col = 0; col < cells.size(); ++col) {
-            const QString text = trimBlanks(cells[col]);
-            if (text.isEmpty())
-                continue;
-            const auto r = static_cast<lxw_row_t>(row);
+            const auto r = static_cast<lxw_row_t>(sheetRow);
             const auto c = static_cast<lxw_col_t>(col);
-            const std::optional<NumberCell> rate =
-                col == m_growthColumn ? percentNumber(text) : std::nullopt;
-            const lxw_error e =
-                rate ? worksheet_write_number(m_sheet, r, c, rate->value, format(rate->pattern))
-                     : writeCell(r, c, text);
-            if (e != LXW_NO_ERROR)
+            const LineGrid::Figure figure = grid.figure(gridRow, static_cast<int>(col));
+            if (isFigure(figure.kind)) {
+                const double value =
+                    figure.kind == CellKind::Rate ? figure.value / 100 : figure.value;
+                if (const lxw_error e =
+                        worksheet_write_number(m_sheet, r, c, value, format(figurePattern(figure))))
+                    return e;
+                continue;
+            }
+            if (const lxw_error e = writeText(r, c, cells[col]))
                 return e;
         }
         return LXW_NO_ERROR;
     }
 
+    lxw_error writeTexts(int sheetRow, const QStringList& cells) {
+        for (qsizetype col = 0; col < cells.size(); ++col)
+            if (const lxw_error e = writeText(static_cast<lxw_row_t>(sheetRow),
+                                              static_cast<lxw_col_t>(col), cells[col]))
+                return e;
+        return LXW_NO_ERROR;
+    }
+
 private:
-    lxw_error writeCell(lxw_row_t row, lxw_col_t col, const QString& text) {
-        if (const auto number = reportNumber(text))
-            return worksheet_write_number(m_sheet, row, col, number->value,
-                                          format(number->pattern));
+    lxw_error writeText(lxw_row_t row, lxw_col_t col, const QString& cell) {
+        const QString text = trimBlanks(cell);
+        if (text.isEmpty())
+            return LXW_NO_ERROR;
         return worksheet_write_string(m_sheet, row, col, text.toUtf8().constData(), nullptr);
     }
     lxw_format* format(const QString& pattern) {
+        if (pattern == u"General")
+            return nullptr;
         auto found = m_formats.constFind(pattern);
         if (found != m_formats.constEnd())
             return *found;
@@ -108,7 +93,6 @@ private:
     lxw_workbook* m_workbook;
     lxw_worksheet* m_sheet;
     QHash<QString, lxw_format*> m_formats; // owned by the workbook
-    qsizetype m_growthColumn = -1;
 };
 
 QString libraryError(lxw_error e) {
@@ -137,9 +121,9 @@ std::optional<QByteArray> newXlsxWorkbook(const LineGrid& grid, QString* error) 
         return std::nullopt;
     }
     SheetWriter writer(workbook.get(), sheet);
-    lxw_error e = writer.writeRow(0, workbookColumnNames(grid.Cols()));
+    lxw_error e = writer.writeTexts(0, workbookColumnNames(grid.Cols()));
     for (int r = 0; r < grid.Rows() && e == LXW_NO_ERROR; ++r)
-        e = writer.writeRow(r + 1, grid.rows()[size_t(r)]);
+        e = writer.writeRow(grid, r, r + 1);
     if (e != LXW_NO_ERROR) {
         *error = libraryError(e);
         return std::nullopt;

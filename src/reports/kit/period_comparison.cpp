@@ -4,7 +4,6 @@
 #include "reports/kit/database_keys.h"
 
 #include <QDate>
-#include <cmath>
 
 namespace zpx {
 
@@ -20,13 +19,15 @@ QString textOf(const QDate& date) {
     return date.toString(kDateForm);
 }
 
-// A row's line with the comparison cells appended: the earlier quantity and amount in
+// A row with the comparison cells appended: the earlier quantity and amount in
 // rank-basis order, then the growth of the ranked figure.
-QString withCells(const QString& line, bool byQty, const RankedRow& now, const RankedRow& before) {
+TableRow withCells(TableRow row, bool byQty, const RankedRow& now, const RankedRow& before) {
     RowCells cells;
     cells.qtyAmt(byQty, before.qty, before.amt);
-    cells.text(byQty ? growthText(now.qty, before.qty) : growthText(now.amt, before.amt));
-    return line.chopped(1) + u'|' + cells.line();
+    cells.growth(byQty ? now.qty : now.amt, byQty ? before.qty : before.amt);
+    for (Cell& cell : cells.row().cells)
+        row.cells.push_back(std::move(cell));
+    return row;
 }
 
 void addTo(RankedRow& sum, const RankedRow& row) {
@@ -85,23 +86,17 @@ void PeriodComparison::addColumns(ColumnList& columns, bool byQty) const {
         .add(QStringLiteral("成長率"), QStringLiteral(">900"));
 }
 
-QString ComparedTable::row(const QString& line, const RankedRow& now) {
+TableRow ComparedTable::row(TableRow row, const RankedRow& now) {
     if (!m_comparison)
-        return line;
+        return row;
     const RankedRow before = m_comparison->of(m_group, now.key);
     addTo(m_listed, now);
     addTo(m_before, before);
-    return withCells(line, m_byQty, now, before);
+    return withCells(std::move(row), m_byQty, now, before);
 }
 
-QString ComparedTable::totals(const QString& line) const {
-    return m_comparison ? withCells(line, m_byQty, m_listed, m_before) : line;
-}
-
-QString growthText(double now, double before) {
-    if (std::abs(before) < 1e-9)
-        return QStringLiteral("—");
-    return shareText(now - before, std::abs(before));
+TableRow ComparedTable::totals(TableRow row) const {
+    return m_comparison ? withCells(std::move(row), m_byQty, m_listed, m_before) : row;
 }
 
 } // namespace zpx

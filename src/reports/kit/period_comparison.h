@@ -54,9 +54,9 @@ private:
     QHash<QString, QHash<QString, RankedRow>> m_figures;
 };
 
-// One ranked table of a run that may compare: each ranked row's line gains the
-// comparison figures of its key in `group`, and the totals row those of the rows
-// listed. Without a comparison every line passes unchanged.
+// One ranked table of a run that may compare: each ranked row gains the comparison
+// figures of its key in `group`, and the totals row those of the rows listed. Without
+// a comparison every row passes unchanged.
 class ComparedTable {
 public:
     ComparedTable(const PeriodComparison* comparison, QString group, bool byQty)
@@ -64,8 +64,8 @@ public:
         , m_group(std::move(group))
         , m_byQty(byQty) {}
 
-    QString row(const QString& line, const RankedRow& now);
-    QString totals(const QString& line) const;
+    TableRow row(TableRow row, const RankedRow& now);
+    TableRow totals(TableRow row) const;
 
 private:
     const PeriodComparison* m_comparison;
@@ -74,10 +74,6 @@ private:
     RankedRow m_listed; // the listed rows' sums
     RankedRow m_before; // their comparison figures
 };
-
-// The change from `before` to `now` in per cent with two decimals at most, "—" when
-// there is nothing to compare with.
-QString growthText(double now, double before);
 
 // The columns a table needs beyond its own when compared (three), for the line grid.
 inline constexpr int kComparisonColumns = 3;

@@ -2,7 +2,7 @@
 
 #include "output/page/bar_chart.h"
 #include "reports/kit/period_comparison.h"
-#include "reports/kit/ranking_document.h"
+#include "reports/kit/report_document.h"
 
 #include <QString>
 #include <vector>
@@ -15,7 +15,7 @@ namespace zpx {
 // this puts them on the document the same way for all of them.
 class RankedTable {
 public:
-    RankedTable(RankingDocument& doc, const ColumnList& columns, const PeriodComparison* comparison,
+    RankedTable(ReportDocument& doc, const ColumnList& columns, const PeriodComparison* comparison,
                 QString group, bool byQty)
         : m_doc(doc)
         , m_columns(columns)
@@ -26,11 +26,15 @@ public:
 
     // The rank number of the next row.
     int nextRank() { return ++m_rank; }
-    // The row of a ranked item: `line` its figures, `itemName` the item a user may open.
-    void item(const RankedRow& ranked, const QString& line, const QString& itemName) {
-        m_doc.itemRow(m_columns, m_compared.row(line, ranked), itemName);
+    // The row of a ranked item: `row` its figures, `itemName` the item a user may open.
+    void item(const RankedRow& ranked, TableRow row, const QString& itemName) {
+        m_doc.itemRow(m_columns, m_compared.row(std::move(row), ranked), itemName);
     }
-    void totals(const QString& line) { m_doc.row(m_columns, m_compared.totals(line)); }
+    // The table's totals row.
+    void totals(TableRow row) {
+        row.kind = RowKind::Total;
+        m_doc.row(m_columns, m_compared.totals(std::move(row)));
+    }
     // The chart of the rows, when the request asks for charts.
     void chart(const std::vector<RankedRow>& rows, bool wanted) {
         if (wanted)
@@ -38,7 +42,7 @@ public:
     }
 
 private:
-    RankingDocument& m_doc;
+    ReportDocument& m_doc;
     const ColumnList& m_columns;
     ComparedTable m_compared;
     const PeriodComparison* m_comparison;

@@ -1,8 +1,5 @@
 #include "reports/kit/report_columns.h"
 
-#include "base/numbers.h"
-#include "output/page/table_format.h"
-
 namespace zpx {
 
 ColumnList& ColumnList::add(const QString& title, const QString& format, bool when) {
@@ -39,29 +36,50 @@ QString ColumnList::joined(QString Column::*member) const {
     return cells.join(u'|') + u';';
 }
 
+TableRow ColumnList::titleRow() const {
+    TableRow row{RowKind::Title, {}};
+    for (const Column& column : m_columns)
+        row.add(Cell::ofText(column.title));
+    return row;
+}
+
 RowCells& RowCells::text(const QString& text) {
-    m_cells << protectedCell(text);
+    m_cells.push_back(Cell::ofText(text));
+    return *this;
+}
+
+RowCells& RowCells::integer(double value) {
+    m_cells.push_back(Cell::integer(value));
     return *this;
 }
 
 RowCells& RowCells::number(double value) {
-    return text(plainNumber(value));
+    m_cells.push_back(Cell::number(value));
+    return *this;
 }
 
 RowCells& RowCells::amount(double value) {
-    return text(formatAmount(value));
+    m_cells.push_back(Cell::amount(value));
+    return *this;
 }
 
 RowCells& RowCells::share(double part, double whole) {
-    return text(shareText(part, whole));
+    m_cells.push_back(Cell::share(part, whole));
+    return *this;
+}
+
+RowCells& RowCells::growth(double now, double before) {
+    m_cells.push_back(Cell::growth(now, before));
+    return *this;
+}
+
+RowCells& RowCells::stored(const QString& text) {
+    m_cells.push_back(Cell::stored(text));
+    return *this;
 }
 
 RowCells& RowCells::qtyAmt(bool byQty, double qty, double amt) {
     return byQty ? number(qty).amount(amt) : amount(amt).number(qty);
-}
-
-QString RowCells::line() const {
-    return m_cells.join(u'|') + u';';
 }
 
 } // namespace zpx

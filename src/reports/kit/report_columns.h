@@ -1,5 +1,7 @@
 #pragma once
 
+#include "output/document/report_rows.h"
+
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -25,7 +27,8 @@ public:
     // Quantity and amount in rank-basis order: the ranking figure comes first.
     ColumnList& addQtyAmt(bool byQty, const Column& qty, const Column& amt);
 
-    QString titles() const;  // "a|b|…;"
+    QString titles() const; // "a|b|…;"
+    TableRow titleRow() const;
     QString formats() const; // ">600|<2000|…;"
     int size() const { return static_cast<int>(m_columns.size()); }
     double width() const; // twips, the sum of the formats' widths
@@ -39,17 +42,22 @@ private:
 class RowCells {
 public:
     RowCells& text(const QString& text);
-    RowCells& number(double value); // plain number: no separators, decimals only when present
-    RowCells& amount(double value); // "#,##0"
+    RowCells& integer(double value); // a rank
+    RowCells& number(double value);  // plain number: no separators, decimals only when present
+    RowCells& amount(double value);  // "#,##0"
     // Share in per cent with two decimals at most and "%"; "0%" when the whole is 0.
     RowCells& share(double part, double whole);
+    // The change from `before` to `now` in per cent, "—" when there was nothing.
+    RowCells& growth(double now, double before);
+    // A figure as the database stored it (a price), printed as stored.
+    RowCells& stored(const QString& text);
     // Quantity and amount in rank-basis order, as the columns of addQtyAmt.
     RowCells& qtyAmt(bool byQty, double qty, double amt);
 
-    QString line() const; // "a|b|…;"
+    TableRow row(RowKind kind = RowKind::Body) const { return {kind, m_cells}; }
 
 private:
-    QStringList m_cells;
+    std::vector<Cell> m_cells;
 };
 
 } // namespace zpx

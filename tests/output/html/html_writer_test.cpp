@@ -96,8 +96,13 @@ QStringList texts(const std::vector<const Node*>& nodes) {
     return out;
 }
 
-// A preview filled as the ranking document fills it: captions, a yellow title row,
-// one AddTable call per row with the titles as header, a totals row.
+// A row of text cells split at "|".
+TableRow cells(const QString& line, RowKind kind = RowKind::Body) {
+    return textRow(line.split(u'|'), kind);
+}
+
+// A preview filled as the report document fills it: captions, a yellow title row,
+// one row at a time with the titles for its pages, a totals row.
 class HtmlPage : public ::testing::Test {
 protected:
     RecordingPreview preview{PreviewKind::Print, test::fixedMeasurer()};
@@ -114,13 +119,17 @@ protected:
     }
     void caption(const QString& text) {
         vsp.FontSize = 12;
-        vsp.Paragraph(text);
+        preview.paragraph(text);
         vsp.FontSize = 10;
     }
-    void rankingTable(const QStringList& rows) {
-        vsp.AddTable(format, QString(), titles, std::nullopt, kYellow, true);
-        for (const QString& row : rows)
-            vsp.AddTable(format, titles, row, kYellow, std::nullopt, true);
+    void rankingTable(const std::vector<TableRow>& rows) {
+        preview.tableRow(
+            format, QString(), cells(titles.chopped(1), RowKind::Title),
+            {.titlesShade = std::nullopt, .rowShade = kYellow, .titlesOnEveryPage = true});
+        for (const TableRow& row : rows)
+            preview.tableRow(
+                format, titles, row,
+                {.titlesShade = kYellow, .rowShade = std::nullopt, .titlesOnEveryPage = true});
     }
     std::unique_ptr<Node> page() {
         vsp.EndDoc();
@@ -131,10 +140,12 @@ protected:
 TEST_F(HtmlPage, RowsOfATableBecomeOneTableWithItsTitlesAlignmentAndTotals) {
     begin();
     caption(QStringLiteral("店別:S01,S02"));
-    rankingTable(
-        {QStringLiteral("1|牛肉麵|15|2,250;"),
-         QStringLiteral("2|") + protectedCell(QStringLiteral("A|B#1;")) + QStringLiteral("|3|90;"),
-         QStringLiteral("3|兩行\r\n品名|1|10|多出的格;"), QStringLiteral("|合計|19|2,350;")});
+    rankingTable({cells(QStringLiteral("1|牛肉麵|15|2,250")), textRow({"2", "A|B#1;", "3", "90"}),
+                  cells(QStringLiteral("3|兩行\r\n品名|1|10|多出的格")),
+                  // an item may be called 小計; a totals row is marked as one, whatever
+                  // its cells read
+                  cells(QStringLiteral("4|小計|1|10")),
+                  cells(QStringLiteral("|總額|20|2,360"), RowKind::Total)});
     const auto root = page();
 
     const auto tables = root->all("table");
@@ -143,7 +154,7 @@ TEST_F(HtmlPage, RowsOfATableBecomeOneTableWithItsTitlesAlignmentAndTotals) {
     EXPECT_EQ(texts(headerCells), (QStringList{"排行", "品項", "數量", "金額"}));
     EXPECT_EQ(headerCells[0]->attribute("style"), QStringLiteral("background:#ffff00"));
     const auto rows = tables[0]->all("tbody")[0]->all("tr");
-    ASSERT_EQ(rows.size(), 4u);
+    ASSERT_EQ(rows.size(), 5u);
     // figures right-aligned and never broken, names left as they are
     const auto first = rows[0]->all("td");
     EXPECT_EQ(texts(first), (QStringList{"1", "牛肉麵", "15", "2,250"}));
@@ -155,16 +166,51 @@ TEST_F(HtmlPage, RowsOfATableBecomeOneTableWithItsTitlesAlignmentAndTotals) {
     EXPECT_EQ(rows[1]->all("td")[1]->allText(), QStringLiteral("A|B#1;"));
     EXPECT_EQ(rows[2]->all("td")[1]->all("br").size(), 1u);
     EXPECT_EQ(rows[2]->all("td").size(), 4u);
-    EXPECT_EQ(rows[3]->attribute("class"), QStringLiteral("total"));
+    EXPECT_EQ(rows[3]->attribute("class"), QString());
+    EXPECT_EQ(rows[4]->attribute("class"), QStringLiteral("total"));
     EXPECT_EQ(rows[0]->attribute("class"), QString());
+}
+
+// Title rows before the first body row are the table's titles, a title over two
+// columns spanning them; the body rows keep each column's alignment after a span.
+TEST_F(HtmlPage, TitleRowsStackAndATitleSpansItsColumns) {
+    begin();
+    const QString summary = QStringLiteral("^3000|>1200|>1200|>1200|>1200;");
+    TableRow sources{RowKind::Title,
+                     {Cell::empty(), Cell::ofText(QStringLiteral("店賣")),
+                      Cell::ofText(QStringLiteral("訂單"))}};
+    sources.cells[1].span = 2;
+    sources.cells[2].span = 2;
+    preview.tableRow(summary, QString(), sources);
+    preview.tableRow(summary, QString(),
+                     cells(QStringLiteral("品名|數量|金額|數量|金額"), RowKind::Title));
+    const QString titles = QStringLiteral("品名|數量|金額|數量|金額;");
+    preview.tableRow(summary, titles, cells(QStringLiteral("牛肉麵|2|200||")));
+    preview.tableRow(summary, titles, cells(QStringLiteral("小計|2|200||"), RowKind::Subtotal));
+    const auto root = page();
+
+    const auto tables = root->all("table");
+    ASSERT_EQ(tables.size(), 1u);
+    const auto header = tables[0]->all("thead")[0]->all("tr");
+    ASSERT_EQ(header.size(), 2u);
+    const auto spanned = header[0]->all("th");
+    EXPECT_EQ(texts(spanned), (QStringList{"", "店賣", "訂單"}));
+    EXPECT_EQ(spanned[1]->attribute("colspan"), QStringLiteral("2"));
+    EXPECT_EQ(spanned[0]->attribute("colspan"), QString());
+    EXPECT_EQ(header[1]->all("th").size(), 5u);
+    const auto body = tables[0]->all("tbody")[0]->all("tr");
+    ASSERT_EQ(body.size(), 2u);
+    EXPECT_EQ(body[0]->all("td")[0]->attribute("class"), QStringLiteral("c"));
+    EXPECT_EQ(body[0]->all("td")[1]->attribute("class"), QStringLiteral("r n"));
+    EXPECT_EQ(body[1]->attribute("class"), QStringLiteral("total"));
 }
 
 TEST_F(HtmlPage, TablesSplitWhereTheReportPrintedSomethingBetweenOrChangedFormat) {
     begin();
-    rankingTable({QStringLiteral("1|甲|1|10;")});
+    rankingTable({cells(QStringLiteral("1|甲|1|10"))});
     caption(QStringLiteral("類別：飲料"));
-    rankingTable({QStringLiteral("1|乙|2|20;")});
-    vsp.AddTable(QStringLiteral("^3000|^2400;"), QString(), QStringLiteral("|店賣;"));
+    rankingTable({cells(QStringLiteral("1|乙|2|20"))});
+    preview.tableRow(QStringLiteral("^3000|^2400;"), QString(), cells(QStringLiteral("|店賣")));
     const auto root = page();
     const auto tables = root->all("table");
     ASSERT_EQ(tables.size(), 3u);
@@ -177,13 +223,13 @@ TEST_F(HtmlPage, TablesSplitWhereTheReportPrintedSomethingBetweenOrChangedFormat
 // legend: each bar colour with what it stands for.
 TEST_F(HtmlPage, ChartsAreInlineSvgWithTheSameBars) {
     begin();
-    rankingTable({QStringLiteral("1|甲|40|10;")});
+    rankingTable({cells(QStringLiteral("1|甲|40|10"))});
     BarChart chart;
     chart.rows = {{QStringLiteral("甲"), 40, QStringLiteral("40"), 20, QStringLiteral("20")},
                   {kHostile, 10, QStringLiteral("10"), std::nullopt, QString()}};
     chart.valueCaption = QStringLiteral("本期");
     chart.comparedCaption = kHostile;
-    vsp.AddBarChart(chart);
+    preview.chart(chart);
     const auto root = page();
     QStringList keys;
     for (const Node* chartDiv : root->all("div"))
@@ -210,12 +256,13 @@ TEST_F(HtmlPage, ChartsAreInlineSvgWithTheSameBars) {
 TEST_F(HtmlPage, SectionsGetHeadingsAnchorsAndAContentsList) {
     begin();
     const auto category = [&](const QString& name) {
-        preview.htmlDocument.section(name, 2);
+        preview.section(name, 2);
         caption(name);
-        rankingTable({QStringLiteral("1|甲|1|10;"), QStringLiteral("|合計|1|10;")});
+        rankingTable({cells(QStringLiteral("1|甲|1|10")),
+                      cells(QStringLiteral("|合計|1|10"), RowKind::Total)});
     };
     for (const QString& store : {QStringLiteral("S01"), QStringLiteral("S02")}) {
-        preview.htmlDocument.section(QStringLiteral("店別:") + store, 1);
+        preview.section(QStringLiteral("店別:") + store, 1);
         caption(QStringLiteral("店別:") + store);
         caption(QStringLiteral("日期:2024/03/01 - 2024/03/02"));
         category(QStringLiteral("類別：麵食 編號：1"));
@@ -255,8 +302,8 @@ TEST_F(HtmlPage, SectionsGetHeadingsAnchorsAndAContentsList) {
 
 TEST_F(HtmlPage, OneSectionOrNoneNeedsNoContents) {
     begin();
-    preview.htmlDocument.section(QStringLiteral("送廚別：K1"));
-    rankingTable({QStringLiteral("1|甲|1|10;")});
+    preview.section(QStringLiteral("送廚別：K1"));
+    rankingTable({cells(QStringLiteral("1|甲|1|10"))});
     const auto root = page();
     EXPECT_TRUE(root->all("nav").empty());
     EXPECT_EQ(root->all("section").size(), 1u);
@@ -273,10 +320,10 @@ TEST_F(HtmlPage, EveryDatabaseTextIsEscaped) {
         begin();
         preview.fvHeader = text;
         caption(text);
-        preview.htmlDocument.section(text + u'!');
-        rankingTable({QStringLiteral("1|") + protectedCell(text) + QStringLiteral("|1|10;")});
-        preview.htmlDocument.section(text + u'?');
-        rankingTable({QStringLiteral("1|甲|1|10;")});
+        preview.section(text + u'!');
+        rankingTable({textRow({"1", text, "1", "10"})});
+        preview.section(text + u'?');
+        rankingTable({cells(QStringLiteral("1|甲|1|10"))});
         const auto root = page();
         ASSERT_FALSE(HasFailure()) << "the page is no well-formed XML";
         EXPECT_TRUE(root->all("img").empty());
@@ -302,7 +349,7 @@ TEST_F(HtmlPage, CharactersAPageCannotCarryShowAsReplacements) {
     begin();
     preview.fvHeader = text;
     caption(text);
-    rankingTable({QStringLiteral("1|") + protectedCell(text) + QStringLiteral("|1|10;")});
+    rankingTable({textRow({"1", text, "1", "10"})});
     const auto root = page();
     ASSERT_FALSE(HasFailure()) << "the page is no well-formed XML";
     EXPECT_EQ(root->all("h1")[0]->allText(), shown);
@@ -313,10 +360,10 @@ TEST_F(HtmlPage, CharactersAPageCannotCarryShowAsReplacements) {
 // forbids loading or running anything.
 TEST_F(HtmlPage, NothingOutsideThePageIsReferenced) {
     begin();
-    preview.htmlDocument.section(QStringLiteral("一"));
-    rankingTable({QStringLiteral("1|http://example.com/x.png|1|10;")});
-    preview.htmlDocument.section(QStringLiteral("二"));
-    rankingTable({QStringLiteral("1|甲|1|10;")});
+    preview.section(QStringLiteral("一"));
+    rankingTable({cells(QStringLiteral("1|http://example.com/x.png|1|10"))});
+    preview.section(QStringLiteral("二"));
+    rankingTable({cells(QStringLiteral("1|甲|1|10"))});
     const QString html = [&] {
         vsp.EndDoc();
         return htmlText(preview.htmlDocument, htmlPageFrame(preview));
@@ -339,7 +386,7 @@ TEST_F(HtmlPage, NothingOutsideThePageIsReferenced) {
 
 // frmPrint pages carry the company, the print time and the program number; the page
 // decoration drawn over every page is not part of the document. frmVSPBlank pages
-// carry only what the report printed. A document started again starts empty.
+// carry only what the report printed. A page reset starts the document again.
 TEST(HtmlFrame, EachPreviewKindKeepsItsOwnDecoration) {
     gCustName = QStringLiteral("示範餐飲");
     RecordingPreview print(PreviewKind::Print, test::fixedMeasurer());
@@ -347,9 +394,10 @@ TEST(HtmlFrame, EachPreviewKindKeepsItsOwnDecoration) {
     print.fvHeader = QStringLiteral("分類排行表");
     print.fvProgID = QStringLiteral("ZPX0417(B)");
     print.vsp.StartDoc();
-    print.vsp.Paragraph(QStringLiteral("舊的一行"));
+    print.paragraph(QStringLiteral("舊的一行"));
+    print.ResetPage(2);
     print.vsp.StartDoc();
-    print.vsp.Paragraph(QStringLiteral("店別:S01"));
+    print.paragraph(QStringLiteral("店別:S01"));
     print.vsp.EndDoc();
     const auto page = parsePage(htmlText(print.htmlDocument, htmlPageFrame(print)));
     EXPECT_EQ(texts(page->all("p")),
@@ -360,7 +408,7 @@ TEST(HtmlFrame, EachPreviewKindKeepsItsOwnDecoration) {
     RecordingPreview blank(PreviewKind::VSPBlank, test::fixedMeasurer());
     blank.ResetPage(2);
     blank.vsp.StartDoc();
-    blank.vsp.Paragraph(QStringLiteral("期間: 2024/03/01-2024/03/02"));
+    blank.paragraph(QStringLiteral("期間: 2024/03/01-2024/03/02"));
     blank.vsp.EndDoc();
     const auto itemPage = parsePage(htmlText(blank.htmlDocument, htmlPageFrame(blank)));
     EXPECT_EQ(texts(itemPage->all("p")), QStringList{"期間: 2024/03/01-2024/03/02"});
@@ -386,8 +434,7 @@ TEST_F(HtmlSaveButton, WritesThePageOfEitherPreviewKind) {
         window.fvHeader = QStringLiteral("銷售排行表");
         window.vsp.StartDoc();
         window.vsp.TableSep = QStringLiteral("|;");
-        window.vsp.AddTable(QStringLiteral("<2000|>900;"), QString(),
-                            kHostile + QStringLiteral("|12;"));
+        window.tableRow(QStringLiteral("<2000|>900;"), QString(), textRow({kHostile, "12"}));
         window.vsp.EndDoc();
         QStringList offered;
         QString answer; // cancelled first
@@ -419,8 +466,9 @@ TEST_F(HtmlSaveButton, AWriteFailingHalfWayKeepsTheOldFile) {
     window.vsp.StartDoc();
     window.vsp.TableSep = QStringLiteral("|;");
     for (int i = 0; i < 2000; ++i)
-        window.vsp.AddTable(QStringLiteral("<2000|>900;"), QString(),
-                            QStringLiteral("很長的品名很長的品名很長的品名|%1;").arg(i));
+        window.tableRow(
+            QStringLiteral("<2000|>900;"), QString(),
+            textRow({QStringLiteral("很長的品名很長的品名很長的品名"), QString::number(i)}));
     window.vsp.EndDoc();
     window.setSaveDialog([&](QWidget*, const QString&, const QString&) { return target; });
     const test::ScopedFileSizeLimit limit(4096);

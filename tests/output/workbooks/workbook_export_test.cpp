@@ -1,9 +1,9 @@
 #include "base/program_paths.h"
 #include "base/text_encoding.h"
 #include "ole_fixture.h"
-#include "output/workbooks/biff_records.h"
 #include "output/csv_export.h"
 #include "output/ui/preview_window.h"
+#include "output/workbooks/biff_records.h"
 #include "output/workbooks/workbook_export.h"
 #include "output/workbooks/xls_template.h"
 #include "output/workbooks/xls_workbook.h"
@@ -192,61 +192,56 @@ TEST_F(WorkbookFiles, NewXlsHoldsSheetReportWithColumnNamesAndEveryCellAsText) {
     }
 }
 
-// Numbers as the reports write them are numbers with their format; other texts
-// (leading zeros, shares, CJK) stay text.
-TEST_F(WorkbookFiles, XlsxStoresReportNumbersAsNumbersWithTheirFormat) {
+// What a report gave as a figure is a number with a format that shows it as printed:
+// ranks and quantities as they are, amounts with their separators (and the decimals of
+// the amount format), every share and growth rate as a per cent number, whatever its
+// column is called. Texts stay text however much they look like numbers (an item code
+// "007", a store "1001"), and so do "—", captions and titles.
+TEST_F(WorkbookFiles, XlsxStoresTheFiguresOfTypedRowsAsNumbers) {
+    LineGrid grid = gridOf(6, {QStringLiteral("銷售排行表")});
+    grid.addRow(textRow({"排行", "品項", "數量", "金額", "營收比", "成長率"}, RowKind::Title));
+    grid.addRow(TableRow{RowKind::Body,
+                         {Cell::integer(1), Cell::ofText(QStringLiteral("007")), Cell::number(2.5),
+                          Cell::amount(-1234.5, QStringLiteral("#,##0.00")), Cell::share(1, 3),
+                          Cell::growth(16, 13)}});
+    grid.addRow(TableRow{RowKind::Body,
+                         {Cell::integer(2), Cell::ofText(QStringLiteral("1001")), Cell::number(8),
+                          Cell::amount(2250), Cell::share(1, 2), Cell::growth(8, 0)}});
+    grid.addRow(TableRow{RowKind::Total,
+                         {Cell::empty(), Cell::ofText(QStringLiteral("合計")), Cell::number(10.5),
+                          Cell::amount(1015.5), Cell::share(5, 6), Cell::growth(24, 48)}});
     const QString xlsx = install.datDir() + QStringLiteral("/ranking.xlsx");
-    expectWritten(contentGrid(), xlsx);
+    expectWritten(grid, xlsx);
     const std::vector<Sheet> sheets = readWorkbook(xlsx);
     ASSERT_EQ(sheetNames(sheets), QStringList{QStringLiteral("REPORT")});
     const Sheet& sheet = sheets.front();
-    EXPECT_EQ(sheet.texts(0), (QStringList{"F0", "F1", "F2", "F3"}));
-    EXPECT_EQ(sheet.texts(3), (QStringList{"1", "O'Brien 牛肉麵", "2250", "15"}));
-    const struct {
-        int row, col;
-        const char* kind;
-        const char* format;
-    } cases[] = {
-        {3, 2, "number", "#,##0"},    {3, 3, "number", "0"},     {4, 3, "text", "General"},
-        {5, 2, "number", "#,##0.00"}, {5, 3, "text", "General"}, {5, 1, "text", "General"},
-        {6, 2, "number", "#,##0"},
-    };
-    for (const auto& c : cases) {
-        const QJsonArray cell = sheet.cell(c.row, c.col);
-        EXPECT_EQ(cell[1].toString(), QLatin1String(c.kind)) << c.row << "," << c.col;
-        EXPECT_EQ(cell[2].toString(), QLatin1String(c.format)) << c.row << "," << c.col;
-    }
-    EXPECT_EQ(sheet.cell(5, 2)[0].toDouble(), -1234.5);
-    EXPECT_EQ(sheet.cell(4, 3)[0].toString(), QStringLiteral("007"));
-    EXPECT_EQ(sheet.cell(5, 1)[0].toString(), QStringLiteral("兩行\r\n文字"));
-}
-
-// Growth rates of a compared ranking are per cent numbers, under the table whose title
-// row names them; a share in another table, "—" and the titles stay text.
-TEST_F(WorkbookFiles, XlsxStoresGrowthRatesAsPerCentNumbers) {
-    const QString xlsx = install.datDir() + QStringLiteral("/compared.xlsx");
-    expectWritten(gridOf(4, {"排行|品項|數量|成長率", "1|甲|16|23.08%", "2|乙|8|—", "|合計|24|-50%",
-                             "排行|品項|數量|類別比", "1|甲|16|80%"}),
-                  xlsx);
-    const Sheet& sheet = readWorkbook(xlsx).front();
+    EXPECT_EQ(sheet.texts(0), (QStringList{"F0", "F1", "F2", "F3", "F4", "F5"}));
     const struct {
         int row, col;
         const char* kind;
         const char* format;
         double value;
     } cases[] = {
-        {2, 3, "number", "0.00%", 0.2308}, {4, 3, "number", "0%", -0.5},
-        {3, 3, "text", "General", 0},      {1, 3, "text", "General", 0},
-        {6, 3, "text", "General", 0},
+        {1, 0, "text", "General", 0},      {2, 5, "text", "General", 0},
+        {3, 0, "number", "General", 1},    {3, 1, "text", "General", 0},
+        {3, 2, "number", "General", 2.5},  {3, 3, "number", "#,##0.00", -1234.5},
+        {3, 4, "number", "0.00%", 0.3333}, {3, 5, "number", "0.00%", 0.2308},
+        {4, 1, "text", "General", 0},      {4, 3, "number", "#,##0", 2250},
+        {4, 4, "number", "0%", 0.5},       {4, 5, "text", "General", 0},
+        {5, 1, "text", "General", 0},      {5, 2, "number", "General", 10.5},
+        {5, 4, "number", "0.00%", 0.8333}, {5, 5, "number", "0%", -0.5},
     };
     for (const auto& c : cases) {
         const QJsonArray cell = sheet.cell(c.row, c.col);
-        EXPECT_EQ(cell[1].toString(), QLatin1String(c.kind)) << c.row;
-        EXPECT_EQ(cell[2].toString(), QLatin1String(c.format)) << c.row;
+        EXPECT_EQ(cell[1].toString(), QLatin1String(c.kind)) << c.row << "," << c.col;
+        EXPECT_EQ(cell[2].toString(), QLatin1String(c.format)) << c.row << "," << c.col;
         if (QLatin1String(c.kind) == u"number") {
-            EXPECT_DOUBLE_EQ(cell[0].toDouble(), c.value) << c.row;
+            EXPECT_DOUBLE_EQ(cell[0].toDouble(), c.value) << c.row << "," << c.col;
         }
     }
+    EXPECT_EQ(sheet.cell(3, 1)[0].toString(), QStringLiteral("007"));
+    EXPECT_EQ(sheet.cell(4, 1)[0].toString(), QStringLiteral("1001"));
+    EXPECT_EQ(sheet.cell(4, 5)[0].toString(), QStringLiteral("—"));
 }
 
 // More strings than one SST record holds, a cell longer than a record (CJK and

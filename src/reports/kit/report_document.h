@@ -15,12 +15,20 @@ class ReportHost;
 class ReportPreview;
 struct ReportRequest;
 
-// A ranking report on the shared preview: every line printed on the page surface is
-// mirrored into the line grid in the same call, so the printed report and the
-// exported lines stay in step.
-class RankingDocument {
+// What a report writes on its preview: captions, table rows that say what they are,
+// groups and charts. The preview puts each on the page, the line grid and the HTML
+// document in one call, so the printed report and every export stay in step.
+//
+// The rankings write on the shared print preview; the item reports on a fresh preview
+// of their own, which the run owns until show() hands it to the host, so a run that
+// ends on a failure drops it unseen.
+class ReportDocument {
 public:
-    explicit RankingDocument(ReportPreview& preview);
+    explicit ReportDocument(ReportPreview& preview);
+    // A fresh item preview with ResetPage(gridColumns).
+    ReportDocument(ReportHost& host, int gridColumns);
+
+    ReportPreview& preview() { return m_preview; }
 
     // ResetPage with the grid's column count, the title as header and first grid
     // line, the program mark after the executable name ("(A)"), then a portrait
@@ -50,7 +58,7 @@ public:
     void storeSection(const QString& storeId);
     void space(double twips);
 
-    // The column titles once, as a yellow body row.
+    // The column titles once, on yellow.
     void titleRow(const ColumnList& columns);
     // sectionCaption and titleRow kept on one column with the table's first rows
     // (`rowsBelow` rows of one line): where they would not all fit below the current
@@ -58,10 +66,10 @@ public:
     // heading of the table's chart where the chart starts a page of its own.
     void tableHeading(const QString& caption, const ColumnList& columns, int rowsBelow);
     // A data or totals row; the titles reappear above it where it starts a page.
-    void row(const ColumnList& columns, const QString& line);
+    void row(const ColumnList& columns, const TableRow& row);
     // A ranked item's row, as row(); the preview can open the item's figures from it
     // (from none when the name is empty).
-    void itemRow(const ColumnList& columns, const QString& line, const QString& itemName);
+    void itemRow(const ColumnList& columns, const TableRow& row, const QString& itemName);
 
     // A bar chart below the last table; the line grid (and so the exports) keeps no trace.
     void chart(const BarChart& chart);
@@ -72,7 +80,26 @@ public:
     void finishAndShow(ReportHost& host);
     PageSurface& surface();
 
+    // --- the item reports' pages ------------------------------------------------
+    // Margins and orientation go before the document starts; "#;" separators.
+    void start();
+    // Starts the document in two columns with `sideMargin` twips left and right,
+    // under the bold store and period lines, and sets the body's style.
+    void startInTwoColumns(int sideMargin, const QString& storeLine, const QString& periodLine);
+    void style(double fontSize, bool bold, int textAlign);
+    // A paragraph only the printed page has.
+    void pageLine(const QString& text);
+    // Starts a group of the HTML page (a category).
+    void section(const QString& title);
+    // A table row; `titles` reappear above it where it starts a page or column when
+    // `titlesOnEveryPage` holds.
+    void row(const QString& format, const QString& titles, const TableRow& row,
+             bool titlesOnEveryPage);
+    // EndDoc and hands the item preview to the host: modal (Show 1) or modeless.
+    void show(int modal);
+
 private:
+    ReportHost* m_host = nullptr; // of an item preview
     ReportPreview& m_preview;
     const PeriodComparison* m_comparison = nullptr;
     int m_captionLevel = 1;
@@ -109,7 +136,12 @@ struct ShareColumns {
     bool scrapQuantity = false; // the scrapped quantity before its rate
     bool scrapRate = false;
 };
-QString shareCells(RowCells cells, const ShareColumns& shown, double amt, double groupTotal,
-                   double turnover, const ProductionFigures& made);
+TableRow shareCells(RowCells cells, const ShareColumns& shown, double amt, double groupTotal,
+                    double turnover, const ProductionFigures& made);
+
+// "店名: " with the store list's apostrophes removed, or "(所有分店)" when it is empty.
+QString storeNameLine(const QString& storeList);
+// "期間: " + begin + "-" + end.
+QString periodLine(const QString& begin, const QString& end);
 
 } // namespace zpx

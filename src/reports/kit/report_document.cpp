@@ -1,12 +1,12 @@
-#include "reports/kit/ranking_document.h"
+#include "reports/kit/report_document.h"
 
 #include "base/numbers.h"
 #include "base/program_paths.h"
 #include "base/sql_literals.h"
 #include "output/page/bar_chart.h"
-#include "output/report_preview.h"
 #include "output/page/table_format.h"
 #include "output/page/text_measure.h"
+#include "output/report_preview.h"
 #include "params/report_request.h"
 #include "reports/kit/period_comparison.h"
 #include "reports/kit/report_columns.h"
@@ -23,15 +23,21 @@ constexpr double kCaptionSpace = 100;    // twips below a table's caption
 constexpr double kPortraitWidth = 11906; // A4, twips
 } // namespace
 
-RankingDocument::RankingDocument(ReportPreview& preview)
+ReportDocument::ReportDocument(ReportPreview& preview)
     : m_preview(preview) {}
 
-void RankingDocument::begin(int gridColumns, const QString& title, const QString& programMark) {
+ReportDocument::ReportDocument(ReportHost& host, int gridColumns)
+    : m_host(&host)
+    , m_preview(host.freshItemPreview()) {
+    m_preview.ResetPage(gridColumns);
+}
+
+void ReportDocument::begin(int gridColumns, const QString& title, const QString& programMark) {
     begin(gridColumns, title, programMark, ColumnList(), nullptr);
 }
 
-void RankingDocument::begin(int gridColumns, const QString& title, const QString& programMark,
-                            const ColumnList& widestTable, const PeriodComparison* comparison) {
+void ReportDocument::begin(int gridColumns, const QString& title, const QString& programMark,
+                           const ColumnList& widestTable, const PeriodComparison* comparison) {
     m_comparison = comparison;
     m_preview.ResetPage(gridColumns + (comparison ? kComparisonColumns : 0));
     m_preview.fvHeader = title;
@@ -45,25 +51,28 @@ void RankingDocument::begin(int gridColumns, const QString& title, const QString
     vsp.TableSep = QStringLiteral("|;");
 }
 
-void RankingDocument::captionStyle() {
+void ReportDocument::captionStyle() {
     m_preview.vsp.TextAlign = TextAlignCode::LeftBottom;
     m_preview.vsp.FontSize = 12;
 }
 
-void RankingDocument::bodyStyle() {
+void ReportDocument::bodyStyle() {
     m_preview.vsp.TextAlign = TextAlignCode::CentreBottom;
     m_preview.vsp.FontSize = 10;
 }
 
 // A caption is one cell of the grid, whatever separators its names hold; its break
 // marks only steer where the page breaks its lines.
-void RankingDocument::line(const QString& text) {
-    m_preview.vsp.Paragraph(text);
-    m_preview.AddFGLine(protectedCell(QString(text).remove(kBreakHere)));
+void ReportDocument::line(const QString& text) {
+    m_preview.paragraph(text);
+}
+
+void ReportDocument::pageLine(const QString& text) {
+    m_preview.paragraph(text, ReportPreview::InGrid::No);
 }
 
 // The store line breaks only between stores, the date line only between its periods.
-void RankingDocument::storeAndDateLines(const QString& stores, const ReportRequest& screen) {
+void ReportDocument::storeAndDateLines(const QString& stores, const ReportRequest& screen) {
     line(QStringLiteral("店別:") + namedStores(stores, screen, QString(u',') + kBreakHere));
     QString dates =
         QStringLiteral("日期:") + screen.txtDateB + QStringLiteral(" - ") + screen.txtDateE;
@@ -73,8 +82,8 @@ void RankingDocument::storeAndDateLines(const QString& stores, const ReportReque
     line(dates);
 }
 
-void RankingDocument::heading(const QString& stores, const ReportRequest& screen,
-                              const QStringList& moreLines) {
+void ReportDocument::heading(const QString& stores, const ReportRequest& screen,
+                             const QStringList& moreLines) {
     m_request = &screen;
     captionStyle();
     storeAndDateLines(stores, screen);
@@ -84,32 +93,31 @@ void RankingDocument::heading(const QString& stores, const ReportRequest& screen
     bodyStyle();
 }
 
-void RankingDocument::sectionCaption(const QString& text) {
-    m_preview.htmlDocument.section(text, m_captionLevel);
+void ReportDocument::sectionCaption(const QString& text) {
+    m_preview.section(text, m_captionLevel);
     captionStyle();
-    m_preview.vsp.Paragraph(text);
+    m_preview.paragraph(text);
     bodyStyle();
-    m_preview.AddFGLine(protectedCell(text));
     space(kCaptionSpace);
 }
 
-void RankingDocument::storeSection(const QString& storeId) {
-    m_preview.htmlDocument.section(QStringLiteral("店別:") + storeId, 1);
+void ReportDocument::storeSection(const QString& storeId) {
+    m_preview.section(QStringLiteral("店別:") + storeId, 1);
     m_captionLevel = 2;
 }
 
-void RankingDocument::space(double twips) {
+void ReportDocument::space(double twips) {
     m_preview.vsp.CurrentY = m_preview.vsp.CurrentY + twips;
 }
 
-void RankingDocument::titleRow(const ColumnList& columns) {
-    const QString titles = columns.titles();
-    m_preview.vsp.AddTable(columns.formats(), QString(), titles, std::nullopt, kYellow, true);
-    m_preview.AddFGLine(titles);
+void ReportDocument::titleRow(const ColumnList& columns) {
+    m_preview.tableRow(
+        columns.formats(), QString(), columns.titleRow(),
+        {.titlesShade = std::nullopt, .rowShade = kYellow, .titlesOnEveryPage = true});
 }
 
-void RankingDocument::tableHeading(const QString& caption, const ColumnList& columns,
-                                   int rowsBelow) {
+void ReportDocument::tableHeading(const QString& caption, const ColumnList& columns,
+                                  int rowsBelow) {
     PageSurface& vsp = m_preview.vsp;
     captionStyle();
     double needed = vsp.paragraphHeight(caption) + kCaptionSpace;
@@ -122,15 +130,16 @@ void RankingDocument::tableHeading(const QString& caption, const ColumnList& col
     m_tableCaption = caption;
 }
 
-void RankingDocument::row(const ColumnList& columns, const QString& line) {
-    m_preview.vsp.AddTable(columns.formats(), columns.titles(), line, kYellow, std::nullopt, true);
-    m_preview.AddFGLine(line);
+void ReportDocument::row(const ColumnList& columns, const TableRow& row) {
+    m_preview.tableRow(
+        columns.formats(), columns.titles(), row,
+        {.titlesShade = kYellow, .rowShade = std::nullopt, .titlesOnEveryPage = true});
 }
 
-void RankingDocument::chart(const BarChart& chart) {
+void ReportDocument::chart(const BarChart& chart) {
     BarChart headed = chart;
     headed.heading = m_tableCaption;
-    m_preview.vsp.AddBarChart(headed);
+    m_preview.chart(headed);
 }
 
 BarChart rankingChart(const std::vector<RankedRow>& rows, bool byQty,
@@ -160,20 +169,20 @@ BarChart rankingChart(const std::vector<RankedRow>& rows, bool byQty,
     return chart;
 }
 
-void RankingDocument::itemRow(const ColumnList& columns, const QString& line,
-                              const QString& itemName) {
+void ReportDocument::itemRow(const ColumnList& columns, const TableRow& tableRow,
+                             const QString& itemName) {
     if (itemName.isEmpty())
-        row(columns, line);
+        row(columns, tableRow);
     else
         m_preview.itemRows.record(
-            m_preview.vsp, [&] { row(columns, line); }, itemName);
+            m_preview.vsp, [&] { row(columns, tableRow); }, itemName);
 }
 
-void RankingDocument::finish() {
+void ReportDocument::finish() {
     m_preview.vsp.EndDoc();
 }
 
-void RankingDocument::finishAndShow(ReportHost& host) {
+void ReportDocument::finishAndShow(ReportHost& host) {
     finish();
     showStatus(host, QStringLiteral("列印完成..."));
     if (m_request && !m_preview.itemRows.empty())
@@ -181,7 +190,7 @@ void RankingDocument::finishAndShow(ReportHost& host) {
     m_preview.Show(1);
 }
 
-PageSurface& RankingDocument::surface() {
+PageSurface& ReportDocument::surface() {
     return m_preview.vsp;
 }
 
@@ -210,8 +219,8 @@ void ListedSums::add(const RankedRow& row, const ProductionFigures& made) {
     produced += made.produced;
 }
 
-QString shareCells(RowCells cells, const ShareColumns& shown, double amt, double groupTotal,
-                   double turnover, const ProductionFigures& made) {
+TableRow shareCells(RowCells cells, const ShareColumns& shown, double amt, double groupTotal,
+                    double turnover, const ProductionFigures& made) {
     cells.share(amt, groupTotal);
     if (shown.turnoverShare)
         cells.share(amt, turnover);
@@ -219,7 +228,54 @@ QString shareCells(RowCells cells, const ShareColumns& shown, double amt, double
         cells.number(made.scrapped);
     if (shown.scrapRate)
         cells.share(made.scrapped, made.produced);
-    return cells.line();
+    return cells.row();
+}
+
+void ReportDocument::start() {
+    surface().StartDoc();
+    surface().TableSep = QStringLiteral("#;");
+}
+
+void ReportDocument::startInTwoColumns(int sideMargin, const QString& storeLine,
+                                       const QString& periodLine) {
+    PageSurface& vsp = surface();
+    vsp.MarginLeft = sideMargin;
+    vsp.MarginRight = sideMargin;
+    start();
+    vsp.Columns = 2;
+    style(11, true, TextAlignCode::LeftTop);
+    line(storeLine);
+    line(periodLine);
+    style(10, false, vsp.TextAlign);
+}
+
+void ReportDocument::style(double fontSize, bool bold, int textAlign) {
+    surface().FontSize = fontSize;
+    surface().FontBold = bold;
+    surface().TextAlign = textAlign;
+}
+
+void ReportDocument::section(const QString& title) {
+    m_preview.section(title);
+}
+
+void ReportDocument::row(const QString& format, const QString& titles, const TableRow& row,
+                         bool titlesOnEveryPage) {
+    m_preview.tableRow(format, titles, row, {.titlesOnEveryPage = titlesOnEveryPage});
+}
+
+void ReportDocument::show(int modal) {
+    surface().EndDoc();
+    m_host->showItemPreview(m_preview, modal);
+}
+
+QString storeNameLine(const QString& storeList) {
+    return QStringLiteral("店名: ") +
+           (storeList.isEmpty() ? QStringLiteral("(所有分店)") : shownWithoutQuotes(storeList));
+}
+
+QString periodLine(const QString& begin, const QString& end) {
+    return QStringLiteral("期間: ") + begin + u'-' + end;
 }
 
 } // namespace zpx
