@@ -222,37 +222,20 @@ TEST_P(RankingFamily, KitchenTypeWithoutSalesAndUnderWvd) {
     EXPECT_EQ(wvd.busyChanges, QList<bool>({true, false}));
 }
 
-TEST_P(RankingFamily, KitchenTypeStatementsKeepTheirText) {
+// Store S'02 alone, quoted whole: the turnover; one statement reads every kitchen
+// type's items with their sums, none marked excluded, ordered by kitchen type; then
+// each kitchen type's name.
+TEST_P(RankingFamily, KitchenTypeStatementsReadTheStoreQuotedWhole) {
     ReportRequest request = test::rankingFamilyRequest();
     request.fgStore = {QStringLiteral("S'02")};
     request.chkQty = true;
     RecordingHost host;
     kitchenTypeRanking(request, host);
-    const bool sqlite = gDBType == u"SQLITE";
-    const QString range = sqlite ? QStringLiteral(" Where OPDate >= '2024-03-01'   And OPDate <= "
-                                                  "'2024-03-02'")
-                                 : QStringLiteral(" Where OPDate >= '2024/03/01 00:00:00'   And "
-                                                  "OPDate <= '2024/03/02 00:00:00'");
-    const QString filter = range + QStringLiteral("   And StoreID in ('S''02')");
-    // One statement reads every kitchen type; the exclusion boxes mark rows instead of
-    // dropping them, so a kitchen type of excluded rows alone keeps its totals row.
-    const QString excluded = QStringLiteral("case when 1 = 1 And Qty >= 0 then 0 else 1 end");
     ASSERT_GE(host.statements.size(), 3);
-    EXPECT_EQ(host.statements[0],
-              QStringLiteral("Select Sum(OrderAmt) as TAmt From Dsales ") + filter);
-    for (const QString& later : host.statements.mid(2))
-        EXPECT_TRUE(later.startsWith(QStringLiteral("Select Dscp from xxCode ")))
-            << later.toStdString();
-    EXPECT_EQ(host.statements[1],
-              QStringLiteral("Select ") + partitionSpelling(u"KPType", u"KPType") +
-                  QStringLiteral(" as KPTypeText , ") + groupSpelling(u"ItemName") +
-                  QStringLiteral(" as ItemNameText , sum(Qty) as TQty , sum(Amt) as TAmt , ") +
-                  excluded + QStringLiteral(" as Excluded From ordersum ") + filter +
-                  QStringLiteral(" and +typeno in (0,1,2,3,901) Group by ItemName , KPType , ") +
-                  excluded + QStringLiteral(" Order by KPType "));
-    EXPECT_EQ(
-        host.statements[2],
-        QStringLiteral("Select Dscp from xxCode  Where Codetype = 'KPTYPE'    And Code = 'K1'"));
+    EXPECT_EQ(resultRows(host.statements[0]), QStringList{"1000"});
+    EXPECT_EQ(resultRows(host.statements[1]),
+              (QStringList{"K1|牛肉麵|5|600|0", "K2|燒賣|3|240|0"}));
+    EXPECT_EQ(resultRows(host.statements[2]), QStringList{"麵站"});
 }
 
 TEST_P(RankingFamily, CategoryLinesWorkedOutByHand) {

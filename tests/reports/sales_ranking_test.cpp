@@ -157,7 +157,10 @@ TEST_P(SalesRanking, SharesAndOrderRatesRoundToTwoDecimals) {
     }
 }
 
-TEST_P(SalesRanking, StatementsKeepTheirTextAndQuoteTheStoreIds) {
+// The statements read the chosen category of both stores over the two days, S'02
+// quoted whole: the ranked items with their sums, largest quantity first, and the
+// stores' turnover (S03 and the third day left out).
+TEST_P(SalesRanking, StatementsReadTheChosenStoresAndCategoriesQuotingTheStoreIds) {
     ReportRequest request = baseRequest();
     request.chkQryAllType = false;
     request.fgGroup[1].selected = true;
@@ -165,23 +168,8 @@ TEST_P(SalesRanking, StatementsKeepTheirTextAndQuoteTheStoreIds) {
     RecordingHost host;
     salesRanking(request, host);
     ASSERT_GE(host.statements.size(), 2);
-    const bool sqlite = gDBType == u"SQLITE";
-    const QString b =
-        sqlite ? QStringLiteral("'2023-11-01'") : QStringLiteral("'2023/11/01 00:00:00'");
-    const QString e =
-        sqlite ? QStringLiteral("'2023-11-02'") : QStringLiteral("'2023/11/02 00:00:00'");
-    EXPECT_EQ(
-        host.statements[0],
-        QStringLiteral("Select ") + groupSpelling(u"ItemName") +
-            QStringLiteral(" as ItemNameText , Sum(Qty) as TQty  , sum(Amt) as TAmt  from orderSum "
-                           " Where OPDate >= ") +
-            b + QStringLiteral("   And OPDate <= ") + e +
-            QStringLiteral("   And StoreID in ('S01','S''02')   And typeno in (2) And qty >= 0 "
-                           " Group by ItemName  Order by sum(Qty) desc "));
-    EXPECT_EQ(host.statements[1],
-              QStringLiteral("Select Sum(OrderAmt) as TAmt From Dsales  Where OPDate >= ") + b +
-                  QStringLiteral("   And OPDate <= ") + e +
-                  QStringLiteral("   And StoreID in ('S01','S''02')"));
+    EXPECT_EQ(resultRows(host.statements[0]), (QStringList{"水餃|12|720", "O'Brien 堡|3|300"}));
+    EXPECT_EQ(resultRows(host.statements[1]), QStringList{"4000"});
 }
 
 TEST_P(SalesRanking, NoSalesShowsNoPreview) {

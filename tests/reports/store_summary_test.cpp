@@ -82,9 +82,12 @@ TEST_P(StoreSummary, BlocksPerStoreWorkedOutByHand) {
     EXPECT_TRUE(trace.contains(s03) && trace.contains(s09));
     EXPECT_TRUE(ui.boxes.empty());
     // The pick-up checks are asked once per store, not once per check and item.
-    EXPECT_EQ(host.storeStatements.count(QStringLiteral(
-                  "select distinct refcheckno from orderi  where itemname = '訂單提貨' or "
-                  "itemname = '訂金提貨' ")),
+    EXPECT_EQ(std::count_if(host.storeStatements.begin(), host.storeStatements.end(),
+                            [](const QString& sql) {
+                                return sql.simplified().startsWith(
+                                    QStringLiteral("select distinct refcheckno"),
+                                    Qt::CaseInsensitive);
+                            }),
               2);
 }
 

@@ -5,6 +5,7 @@
 #include "data/connection.h"
 #include "data/connection_string.h"
 #include "data/dialect.h"
+#include "data/recordset.h"
 
 #include <QDir>
 #include <QFile>
@@ -279,6 +280,17 @@ QString createSqliteDatabase(const QString& file) {
 
 QString fixturePath(const QString& name) {
     return QStringLiteral(ZPX_FIXTURES_DIR) + u'/' + name;
+}
+
+QStringList HeadOfficeOfKind::resultRows(const QString& sql) {
+    QStringList rows;
+    for (Recordset rs = headOffice().query(sql); !rs.atEnd(); rs.moveNext()) {
+        QStringList fields;
+        for (int i = 0; i < rs.fieldCount(); ++i)
+            fields << rs.text(i);
+        rows << fields.join(u'|');
+    }
+    return rows;
 }
 
 void HeadOfficeWithFixture::SetUp() {
