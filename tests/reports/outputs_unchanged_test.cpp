@@ -16,7 +16,8 @@
 // Every ranking report's whole output with the added options off, held against files
 // written by the reports as they were before those options existed: the statements,
 // the line grid the CSV and workbooks are made of, and every page as laid out (paper,
-// each text with its place and font, the fills and the table lines). Run with
+// each text with its place and font, the fills and the table lines); the statements
+// are held by what they return on the fixture. Run with
 // ZPX_UPDATE_GOLDEN=1 to write the files anew after a change meant to alter output.
 namespace zpx {
 namespace {
@@ -65,9 +66,19 @@ QStringList pageLines(const PageSurface& vsp) {
     return out;
 }
 
+// Each statement by what it returns on the fixture, not by its spelling.
+QStringList statementResults(const RecordingHost& host) {
+    QStringList out;
+    for (qsizetype i = 0; i < host.statements.size(); ++i) {
+        out << QStringLiteral("statement %1").arg(i + 1);
+        out << test::resultRows(host.statements[i]);
+    }
+    return out;
+}
+
 QString wholeOutput(const RecordingHost& host) {
     QStringList out;
-    out << QStringLiteral("# statements") << host.statements;
+    out << QStringLiteral("# statements") << statementResults(host);
     out << QStringLiteral("# grid") << host.gridLines();
     out << QStringLiteral("# pages") << pageLines(host.preview.vsp);
     return out.join(u'\n') + u'\n';

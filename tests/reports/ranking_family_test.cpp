@@ -232,10 +232,10 @@ TEST_P(RankingFamily, KitchenTypeStatementsReadTheStoreQuotedWhole) {
     RecordingHost host;
     kitchenTypeRanking(request, host);
     ASSERT_GE(host.statements.size(), 3);
-    EXPECT_EQ(resultRows(host.statements[0]), QStringList{"1000"});
-    EXPECT_EQ(resultRows(host.statements[1]),
+    EXPECT_EQ(test::resultRows(host.statements[0]), QStringList{"1000"});
+    EXPECT_EQ(test::resultRows(host.statements[1]),
               (QStringList{"K1|牛肉麵|5|600|0", "K2|燒賣|3|240|0"}));
-    EXPECT_EQ(resultRows(host.statements[2]), QStringList{"麵站"});
+    EXPECT_EQ(test::resultRows(host.statements[2]), QStringList{"麵站"});
 }
 
 TEST_P(RankingFamily, CategoryLinesWorkedOutByHand) {

@@ -168,8 +168,9 @@ TEST_P(SalesRanking, StatementsReadTheChosenStoresAndCategoriesQuotingTheStoreId
     RecordingHost host;
     salesRanking(request, host);
     ASSERT_GE(host.statements.size(), 2);
-    EXPECT_EQ(resultRows(host.statements[0]), (QStringList{"水餃|12|720", "O'Brien 堡|3|300"}));
-    EXPECT_EQ(resultRows(host.statements[1]), QStringList{"4000"});
+    EXPECT_EQ(test::resultRows(host.statements[0]),
+              (QStringList{"水餃|12|720", "O'Brien 堡|3|300"}));
+    EXPECT_EQ(test::resultRows(host.statements[1]), QStringList{"4000"});
 }
 
 TEST_P(SalesRanking, NoSalesShowsNoPreview) {

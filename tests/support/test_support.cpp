@@ -282,7 +282,7 @@ QString fixturePath(const QString& name) {
     return QStringLiteral(ZPX_FIXTURES_DIR) + u'/' + name;
 }
 
-QStringList HeadOfficeOfKind::resultRows(const QString& sql) {
+QStringList resultRows(const QString& sql) {
     QStringList rows;
     for (Recordset rs = headOffice().query(sql); !rs.atEnd(); rs.moveNext()) {
         QStringList fields;

@@ -206,13 +206,14 @@ protected:
     void SetUp() override;
     void TearDown() override;
     bool isPostgres() const { return QString::fromUtf8(GetParam()) != u"sqlite"; }
-    // What a statement returns on the head office: each row's fields as text joined by
-    // "|", so a test checks what a statement reads rather than how it is spelt.
-    static QStringList resultRows(const QString& sql);
 
     TempInstall install;
     std::unique_ptr<TempPgDatabase> pg;
 };
+
+// What a statement returns on the head office: each row's fields as text joined by
+// "|", so a test checks what a statement reads rather than how it is spelt.
+QStringList resultRows(const QString& sql);
 
 // A HeadOfficeOfKind with one SQL fixture (see loadSqlFixture) loaded after SetUp.
 class HeadOfficeWithFixture : public HeadOfficeOfKind {
