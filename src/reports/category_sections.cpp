@@ -217,7 +217,7 @@ QString codeSalesStatement(const ReportRun& run, std::span<const SalesSource> so
                QStringLiteral(" as PriceCapText , Sum(Qty) as Qty , Sum(Amt) as Amt From "
                               "ordersum ") +
                source.filter + priceAndQtyExclusions(run.screen) +
-               QStringLiteral(" And TypeNo in (") + numbers + u')' +
+               categoryInList(u"TypeNo", numbers) +
                (layout.limitToSoldCodes ? QStringLiteral(" And ItemCode is not null") : QString()) +
                QStringLiteral(" Group By TypeNo , ItemCode , ItemName , PriceCap , Price");
     });

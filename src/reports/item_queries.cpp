@@ -296,7 +296,7 @@ void categoryItemQuery(const ReportRequest& screen, ReportHost& host) {
         if (refuseWithoutStores(screen, host))
             return;
         collectAndPrint(screen, host, storesOf(screen), *period,
-                        {QStringLiteral(" and typeno in ( ") + numbers.join(u',') + u')' +
+                        {categoryInList(u"typeno", numbers.join(u',')) +
                              priceAndQtyExclusions(screen, u"Price", u"qty"),
                          QStringLiteral(" order by  ItemName "),
                          QStringLiteral("統計類別: ") + names.join(u','), true});

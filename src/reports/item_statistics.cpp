@@ -48,7 +48,7 @@ QString selection(const ReportRequest& screen, const Range& range) {
         w += QStringLiteral("   and i.storeid in (") + range.stores + u')';
     const QString categories = categoryConditionList(screen);
     if (!categories.isEmpty())
-        w += QStringLiteral("   and i.typeno in ( ") + categories + QStringLiteral(" ) ");
+        w += categoryInList(u"i.typeno", categories);
     return w;
 }
 

@@ -193,7 +193,7 @@ std::vector<StoreLine> readStoreLines(StoreDatabase& store, const StoreLinesAske
              QStringLiteral(" sum(Qty) as sumQty , sum(amt) as sumAmt from orderi ") +
              QStringLiteral(" where opdate >=") + QuotDate(asked.dateB) +
              QStringLiteral("   and opdate <=") + QuotDate(asked.dateE) +
-             QStringLiteral("   and typeno in ( ") + asked.categories + u')' +
+             categoryInList(u"typeno", asked.categories) +
              QStringLiteral(" group by  typeno , itemname , delmark , refKPType , price"));
          !rs.atEnd(); rs.moveNext()) {
         StoreLine l{plainNumber(rs.number(QStringLiteral("TypeNo"))),

@@ -41,8 +41,7 @@ struct Setting {
 // through an index on the category: without planner statistics it would rather take
 // that index than the one covering stores and dates, and fetch every row on its own.
 QString categoryCondition(const Setting& s) {
-    return s.categories.isEmpty() ? QString()
-                                  : QStringLiteral(" and +typeno in (") + s.categories + u')';
+    return s.categories.isEmpty() ? QString() : categoryInList(u"+typeno", s.categories);
 }
 
 // A kitchen type of the sales; nullopt for the sales that have none (KPType NULL).

@@ -39,7 +39,7 @@ QString rankingStatement(const ReportRun& run, const Options& options, const QSt
                                  "orderSum ") +
                   chainFilter(run.params, stores);
     if (!options.categories.isEmpty())
-        sql += QStringLiteral("   And typeno in (") + options.categories + u')';
+        sql += categoryInList(u"typeno", options.categories);
     sql += priceAndQtyExclusions(run.screen, u"Price", u"qty");
     return sql + QStringLiteral(" Group by ItemName ") + rankOrder(options.byQty);
 }

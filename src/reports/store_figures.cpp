@@ -5,6 +5,7 @@
 #include "data/db_error.h"
 #include "data/recordset.h"
 #include "reports/kit/report_host.h"
+#include "reports/kit/report_statements.h"
 
 namespace zpx {
 
@@ -50,8 +51,8 @@ std::vector<MenuCategory> menuOfCategories(ReportHost& host, const QString& cate
     std::vector<Category> categories;
     for (Recordset rs = host.query(QStringLiteral("Select typeno ,typename from menutype ") +
                                    QStringLiteral(" where typeno < 900 ") +
-                                   QStringLiteral(" and typeno in (") + categoryList +
-                                   QStringLiteral(")") + QStringLiteral(" order by typeno "));
+                                   categoryInList(u"typeno", categoryList) +
+                                   QStringLiteral(" order by typeno "));
          !rs.atEnd(); rs.moveNext())
         categories.push_back(
             {rs.text(QStringLiteral("typeno")), rs.text(QStringLiteral("typename"))});

@@ -13,6 +13,7 @@
 #include "reports/kit/report_document.h"
 #include "reports/kit/report_frame.h"
 #include "reports/kit/report_host.h"
+#include "reports/kit/report_statements.h"
 
 #include <optional>
 #include <vector>
@@ -54,7 +55,7 @@ QString mainStatement(const ReportRun& run) {
                   QStringLiteral("   AND i.Price >= 0 ");
     const QString categories = categoryConditionList(run.screen);
     if (!categories.isEmpty())
-        sql += QStringLiteral("   and i.typeno in ( ") + categories + QStringLiteral(" ) ");
+        sql += categoryInList(u"i.typeno", categories);
     return sql +
            QStringLiteral(" GROUP By i.TypeNo, mi.ItemNo, i.ItemName, i.PriceType, i.PriceCap") +
            QStringLiteral(" Order BY i.TypeNo, mi.ItemNo, i.ItemName, i.PriceType, i.PriceCap");

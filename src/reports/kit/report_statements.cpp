@@ -56,6 +56,10 @@ QString priceAndQtyExclusions(const ReportRequest& screen, QStringView price, QS
     return sql;
 }
 
+QString categoryInList(QStringView column, const QString& numbers) {
+    return QStringLiteral(" And ") + column.toString() + QStringLiteral(" in (") + numbers + u')';
+}
+
 QString rankOrder(bool byQty) {
     return byQty ? QStringLiteral(" Order by sum(Qty) desc ")
                  : QStringLiteral(" Order by sum(Amt) desc ");

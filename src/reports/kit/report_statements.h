@@ -30,6 +30,10 @@ QStringList storeHalves(const ReportRequest& screen);
 // `qty` are the columns as each statement spells them.
 QString priceAndQtyExclusions(const ReportRequest& screen, QStringView price = u"Price",
                               QStringView qty = u"Qty");
+// " And <column> in (<numbers>)": the rows of the chosen categories, their numbers
+// joined by ","; `column` as each statement spells it ("i.typeno", or "+typeno" to keep
+// SQLite off the category's index).
+QString categoryInList(QStringView column, const QString& numbers);
 // " Order by sum(Qty) desc " or " Order by sum(Amt) desc ".
 QString rankOrder(bool byQty);
 
