@@ -177,9 +177,9 @@ void ReportPreview::tableRow(const QString& format, const QString& titles, const
     const QChar columnSep = columnSeparator();
     const QChar rowSep = rowSeparator();
     std::vector<TableColumn> columns = parseTableFormat(format, columnSep, rowSep);
-    vsp.AddTable(row.hasSpans() ? spannedFormat(columns, row, columnSep, rowSep) : format, titles,
-                 row.tableLine(columnSep, rowSep), look.titlesShade, look.rowShade,
-                 look.titlesOnEveryPage);
+    vsp.addTableRows(row.hasSpans() ? spannedFormat(columns, row, columnSep, rowSep) : format,
+                     titles, {row.pageCells()}, look.titlesShade, look.rowShade,
+                     look.titlesOnEveryPage);
     fgList.addRow(row);
     if (m_recordsHtml) {
         const std::optional<QColor> shade =

@@ -61,6 +61,14 @@ QStringList TableRow::gridCells() const {
     return texts;
 }
 
+QStringList TableRow::pageCells() const {
+    QStringList texts;
+    texts.reserve(static_cast<qsizetype>(cells.size()));
+    for (const Cell& cell : cells)
+        texts << cell.text;
+    return texts;
+}
+
 QString TableRow::tableLine(QChar columnSep, QChar rowSep) const {
     QString line;
     for (size_t i = 0; i < cells.size(); ++i) {

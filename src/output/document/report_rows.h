@@ -71,6 +71,8 @@ struct TableRow {
     // The cells' texts, a spanned cell followed by the empty cells it covers: the row
     // as the line grid holds it.
     QStringList gridCells() const;
+    // The cells as the page prints them: each spanned cell once.
+    QStringList pageCells() const;
     // The row as a table line of the page: cells protected from the separators, each
     // spanned cell once, and the row separator at the end.
     QString tableLine(QChar columnSep = QLatin1Char('|'), QChar rowSep = QLatin1Char(';')) const;

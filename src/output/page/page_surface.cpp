@@ -355,6 +355,14 @@ void PageSurface::keepRoom(double height) {
 void PageSurface::AddTable(const QString& format, const QString& header, const QString& body,
                            std::optional<int> headerShade, std::optional<int> bodyShade,
                            bool headerOnEveryPage) {
+    addTableRows(format, header, splitTableRows(body, columnSeparator(), rowSeparator()),
+                 headerShade, bodyShade, headerOnEveryPage);
+}
+
+void PageSurface::addTableRows(const QString& format, const QString& header,
+                               const std::vector<QStringList>& bodyRows,
+                               std::optional<int> headerShade, std::optional<int> bodyShade,
+                               bool headerOnEveryPage) {
     ensureDocument();
     m_lastBodyRow.clear();
     const QChar columnSep = columnSeparator();
@@ -412,7 +420,7 @@ void PageSurface::AddTable(const QString& format, const QString& header, const Q
             drawAcross(row, headerShade, false);
         }
     }
-    for (const QStringList& cells : splitTableRows(body, columnSep, rowSep)) {
+    for (const QStringList& cells : bodyRows) {
         PlacedRow row = measureRow(cells, columns, font);
         cutRowTo(row, bodyRoom, columns, font);
         placeRow(row);

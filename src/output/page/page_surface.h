@@ -75,6 +75,10 @@ public:
     void AddTable(const QString& format, const QString& header, const QString& body,
                   std::optional<int> headerShade = std::nullopt,
                   std::optional<int> bodyShade = std::nullopt, bool headerOnEveryPage = false);
+    // The same with the body's rows given as cells, as a report's typed rows hold them.
+    void addTableRows(const QString& format, const QString& header,
+                      const std::vector<QStringList>& bodyRows, std::optional<int> headerShade,
+                      std::optional<int> bodyShade, bool headerOnEveryPage);
     // A bar chart below the current position in the report font, never split across
     // pages: it moves to the next column or page where it does not fit, and one taller
     // than a whole page is drawn smaller to fit one.
