@@ -54,14 +54,28 @@ void LineGrid::addCells(QStringList cells) {
 void LineGrid::addRow(const TableRow& row) {
     m_rows.push_back(fitted(row.gridCells(), m_cols));
     RowMeaning meaning{row.kind, {}};
-    meaning.figures.reserve(static_cast<size_t>(m_cols));
-    for (const Cell& cell : row.cells) {
-        meaning.figures.push_back({cell.kind, cell.value, cell.format});
-        for (int i = 1; i < cell.span; ++i)
-            meaning.figures.push_back({});
+    const bool anyFigure = std::any_of(row.cells.begin(), row.cells.end(),
+                                       [](const Cell& cell) { return isFigure(cell.kind); });
+    if (anyFigure) {
+        meaning.figures.reserve(static_cast<size_t>(m_cols));
+        for (const Cell& cell : row.cells) {
+            meaning.figures.push_back({cell.value, cell.kind, formatIndex(cell.format)});
+            for (int i = 1; i < cell.span; ++i)
+                meaning.figures.push_back({});
+        }
+        meaning.figures.resize(static_cast<size_t>(m_cols));
     }
-    meaning.figures.resize(static_cast<size_t>(m_cols));
     m_meanings.push_back(std::move(meaning));
+}
+
+quint8 LineGrid::formatIndex(const QString& format) {
+    const qsizetype at = m_formats.indexOf(format);
+    if (at >= 0)
+        return static_cast<quint8>(at);
+    if (m_formats.size() > 255)
+        throw Failure(ErrNo::InvalidCall, QStringLiteral("格式過多: ") + format);
+    m_formats << format;
+    return static_cast<quint8>(m_formats.size() - 1);
 }
 
 const QString& LineGrid::cell(int row, int col) const {
@@ -72,9 +86,11 @@ const QString& LineGrid::cell(int row, int col) const {
 
 LineGrid::Figure LineGrid::figure(int row, int col) const {
     const RowMeaning& meaning = m_meanings.at(static_cast<size_t>(row));
-    if (meaning.figures.empty())
-        return {cell(row, col).isEmpty() ? CellKind::Empty : CellKind::Text, 0, {}};
-    return meaning.figures.at(static_cast<size_t>(col));
+    const QString& text = cell(row, col);
+    if (meaning.figures.empty() || !isFigure(meaning.figures[size_t(col)].kind))
+        return {text.isEmpty() ? CellKind::Empty : CellKind::Text, 0, {}};
+    const StoredFigure& stored = meaning.figures[size_t(col)];
+    return {stored.kind, stored.value, m_formats.at(stored.format)};
 }
 
 RowKind LineGrid::rowKind(int row) const {

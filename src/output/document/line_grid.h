@@ -44,21 +44,31 @@ public:
 
     const QString& cell(int row, int col) const;
     const std::vector<QStringList>& rows() const { return m_rows; }
-    // What the cell holds: text for a row added as text.
+    // What the cell holds: a figure with its kind, value and format; otherwise text, or
+    // empty for an empty cell.
     Figure figure(int row, int col) const;
     RowKind rowKind(int row) const;
 
 private:
+    // Kept small: a report of a year of hundreds of stores has tens of thousands of
+    // rows. The amount formats are few and kept once.
+    struct StoredFigure {
+        double value = 0;
+        CellKind kind = CellKind::Empty;
+        quint8 format = 0; // index into m_formats
+    };
     struct RowMeaning {
         RowKind kind = RowKind::Caption;
-        std::vector<Figure> figures; // empty for a row of text
+        std::vector<StoredFigure> figures; // empty for a row without figures
     };
+    quint8 formatIndex(const QString& format);
 
     int m_cols = 0;
     QChar m_columnSep = QLatin1Char('|');
     QChar m_rowSep = QLatin1Char(';');
     std::vector<QStringList> m_rows;
     std::vector<RowMeaning> m_meanings; // one per row
+    QStringList m_formats{QString()};
 };
 
 } // namespace zpx
