@@ -50,8 +50,11 @@ public:
             const auto c = static_cast<lxw_col_t>(col);
             const LineGrid::Figure figure = grid.figure(gridRow, static_cast<int>(col));
             if (isFigure(figure.kind)) {
-                const double value =
-                    figure.kind == CellKind::Rate ? figure.value / 100 : figure.value;
+                // A rate has two decimals of per cent at most: its fraction is taken
+                // from the hundredths, so 8.87% is stored as 0.0887, not 0.08869999….
+                const double value = figure.kind == CellKind::Rate
+                                         ? std::round(figure.value * 100) / 10000
+                                         : figure.value;
                 if (const lxw_error e =
                         worksheet_write_number(m_sheet, r, c, value, format(figurePattern(figure))))
                     return e;

@@ -210,6 +210,10 @@ TEST_F(WorkbookFiles, XlsxStoresTheFiguresOfTypedRowsAsNumbers) {
     grid.addRow(TableRow{RowKind::Total,
                          {Cell::empty(), Cell::ofText(QStringLiteral("合計")), Cell::number(10.5),
                           Cell::amount(1015.5), Cell::share(5, 6), Cell::growth(24, 48)}});
+    // 8.87% as a double is 8.8699…: the stored fraction is still 0.0887.
+    grid.addRow(TableRow{RowKind::Body,
+                         {Cell::integer(3), Cell::ofText(QStringLiteral("丙")), Cell::empty(),
+                          Cell::empty(), Cell::share(887, 10000)}});
     const QString xlsx = install.datDir() + QStringLiteral("/ranking.xlsx");
     expectWritten(grid, xlsx);
     const std::vector<Sheet> sheets = readWorkbook(xlsx);
@@ -236,7 +240,7 @@ TEST_F(WorkbookFiles, XlsxStoresTheFiguresOfTypedRowsAsNumbers) {
         EXPECT_EQ(cell[1].toString(), QLatin1String(c.kind)) << c.row << "," << c.col;
         EXPECT_EQ(cell[2].toString(), QLatin1String(c.format)) << c.row << "," << c.col;
         if (QLatin1String(c.kind) == u"number") {
-            EXPECT_DOUBLE_EQ(cell[0].toDouble(), c.value) << c.row << "," << c.col;
+            EXPECT_EQ(cell[0].toDouble(), c.value) << c.row << "," << c.col;
         }
     }
     EXPECT_EQ(sheet.cell(3, 1)[0].toString(), QStringLiteral("007"));
