@@ -174,10 +174,7 @@ TableRow printedRow(const SummaryRow& row) {
     TableRow printed = textRow({row.cells[0]}, kKinds[static_cast<int>(row.kind)]);
     for (int column = 1; column < int(row.cells.size()); ++column) {
         const QString& text = row.cells[std::size_t(column)];
-        printed.add(
-            text.isEmpty()
-                ? Cell::empty()
-                : Cell{.kind = CellKind::Number, .value = row.number(column), .text = text});
+        printed.add(text.isEmpty() ? Cell::empty() : Cell::stored(text));
     }
     return printed;
 }
@@ -215,8 +212,9 @@ void printStoreBlock(ReportPreview& preview, const SummaryTable& table, const QS
                      textRow(splitTableRows(kColumnTitles, u'|', u';').front(), RowKind::Title));
     for (const SummaryRow& row : table)
         if (!row.hidden)
-            preview.tableRow(kTableFormat, kColumnTitles, printedRow(row),
-                             {.titlesOnEveryPage = true});
+            preview.tableRow(
+                kTableFormat, kColumnTitles, printedRow(row),
+                {.titlesShade = std::nullopt, .rowShade = std::nullopt, .titlesOnEveryPage = true});
 }
 
 // What the run learnt of the stores: the sales of those it could read, by store id,

@@ -68,7 +68,7 @@ QString pageOf(const QStringList& texts) {
                 format, titles,
                 textRow({QString::number(i), text, QStringLiteral("1"), QStringLiteral("10")},
                         i % 8 == 0 ? RowKind::Total : RowKind::Body),
-                {.titlesOnEveryPage = true});
+                {.titlesShade = std::nullopt, .rowShade = std::nullopt, .titlesOnEveryPage = true});
             break;
         default:
             chart.rows.push_back({text, static_cast<double>(i % 7) - 3, text, std::nullopt, {}});

@@ -8,28 +8,37 @@
 
 namespace zpx {
 
+namespace {
+
+Cell cellOf(CellKind kind, double value, QString text, QString format = {}) {
+    Cell cell;
+    cell.kind = kind;
+    cell.value = value;
+    cell.text = std::move(text);
+    cell.format = std::move(format);
+    return cell;
+}
+
+} // namespace
+
 Cell Cell::ofText(const QString& text) {
-    return {.kind = text.isEmpty() ? CellKind::Empty : CellKind::Text, .value = 0, .text = text};
+    return cellOf(text.isEmpty() ? CellKind::Empty : CellKind::Text, 0, text);
 }
 
 Cell Cell::integer(double value) {
-    return {.kind = CellKind::Integer, .value = value, .text = plainNumber(value)};
+    return cellOf(CellKind::Integer, value, plainNumber(value));
 }
 
 Cell Cell::number(double value) {
-    return {.kind = CellKind::Number, .value = value, .text = plainNumber(value)};
+    return cellOf(CellKind::Number, value, plainNumber(value));
 }
 
 Cell Cell::amount(double value, const QString& format) {
-    return {.kind = CellKind::Amount,
-            .value = value,
-            .text = formatNumber(value, format),
-            .format = format};
+    return cellOf(CellKind::Amount, value, formatNumber(value, format), format);
 }
 
 Cell Cell::share(double part, double whole) {
-    return {
-        .kind = CellKind::Rate, .value = shareRate(part, whole), .text = shareText(part, whole)};
+    return cellOf(CellKind::Rate, shareRate(part, whole), shareText(part, whole));
 }
 
 Cell Cell::growth(double now, double before) {
@@ -39,7 +48,7 @@ Cell Cell::growth(double now, double before) {
 }
 
 Cell Cell::date(const QString& text) {
-    return {.kind = text.isEmpty() ? CellKind::Empty : CellKind::Date, .value = 0, .text = text};
+    return cellOf(text.isEmpty() ? CellKind::Empty : CellKind::Date, 0, text);
 }
 
 Cell Cell::stored(const QString& text) {
@@ -47,7 +56,7 @@ Cell Cell::stored(const QString& text) {
     const double value = text.trimmed().toDouble(&ok);
     if (!ok)
         return ofText(text);
-    return {.kind = CellKind::Number, .value = value, .text = text};
+    return cellOf(CellKind::Number, value, text);
 }
 
 QStringList TableRow::gridCells() const {

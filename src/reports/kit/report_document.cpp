@@ -261,7 +261,10 @@ void ReportDocument::section(const QString& title) {
 
 void ReportDocument::row(const QString& format, const QString& titles, const TableRow& row,
                          bool titlesOnEveryPage) {
-    m_preview.tableRow(format, titles, row, {.titlesOnEveryPage = titlesOnEveryPage});
+    m_preview.tableRow(format, titles, row,
+                       {.titlesShade = std::nullopt,
+                        .rowShade = std::nullopt,
+                        .titlesOnEveryPage = titlesOnEveryPage});
 }
 
 void ReportDocument::show(int modal) {

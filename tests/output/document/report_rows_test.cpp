@@ -55,9 +55,9 @@ TEST(ReportRows, PrintAsATableLineAndAsGridCells) {
     EXPECT_FALSE(named.hasSpans());
     EXPECT_EQ(named.tableLine().count(u'|'), 1); // the name's separators are protected
     EXPECT_EQ(named.gridCells(), (QStringList{"A|B#1;", "2"}));
-    EXPECT_TRUE(TableRow{RowKind::Subtotal}.closesGroup());
-    EXPECT_TRUE(TableRow{RowKind::Total}.closesGroup());
-    EXPECT_FALSE(TableRow{RowKind::Body}.closesGroup());
+    EXPECT_TRUE((TableRow{RowKind::Subtotal, {}}.closesGroup()));
+    EXPECT_TRUE((TableRow{RowKind::Total, {}}.closesGroup()));
+    EXPECT_FALSE((TableRow{RowKind::Body, {}}.closesGroup()));
 }
 
 // The grid keeps what each cell of a row holds beside its text, cut and padded with
