@@ -176,16 +176,18 @@ void ReportPreview::tableRow(const QString& format, const QString& titles, const
                              const RowLook& look) {
     const QChar columnSep = columnSeparator();
     const QChar rowSep = rowSeparator();
-    std::vector<TableColumn> columns = parseTableFormat(format, columnSep, rowSep);
-    vsp.addTableRows(row.hasSpans() ? spannedFormat(columns, row, columnSep, rowSep) : format,
-                     titles, {row.pageCells()}, look.titlesShade, look.rowShade,
+    const QString pageFormat =
+        row.hasSpans()
+            ? spannedFormat(parseTableFormat(format, columnSep, rowSep), row, columnSep, rowSep)
+            : format;
+    vsp.addTableRows(pageFormat, titles, {row.pageCells()}, look.titlesShade, look.rowShade,
                      look.titlesOnEveryPage);
     fgList.addRow(row);
     if (m_recordsHtml) {
         const std::optional<QColor> shade =
             look.rowShade ? std::optional(PageSurface::shadeColor(*look.rowShade)) : std::nullopt;
         const std::vector<QStringList> titleRows = splitTableRows(titles, columnSep, rowSep);
-        htmlDocument.row(format, std::move(columns),
+        htmlDocument.row({format, columnSep, rowSep},
                          titleRows.empty() ? QStringList() : titleRows.front(), row, shade,
                          vsp.FontName);
     }

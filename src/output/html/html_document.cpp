@@ -71,37 +71,41 @@ HtmlTable* HtmlDocument::openTable(const QString& format) {
     return table && table->format == format ? table : nullptr;
 }
 
-HtmlTable& HtmlDocument::newTable(const QString& format, std::vector<TableColumn> columns) {
-    m_blocks.push_back(HtmlTable{format, std::move(columns), {}, {}});
+HtmlTable& HtmlDocument::newTable(const TableLayout& layout) {
+    m_blocks.push_back(HtmlTable{
+        layout.format, parseTableFormat(layout.format, layout.columnSep, layout.rowSep), {}, {}});
     return std::get<HtmlTable>(m_blocks.back());
 }
 
-void HtmlDocument::row(const QString& format, std::vector<TableColumn> columns,
-                       const QStringList& titles, const TableRow& row, std::optional<QColor> shade,
-                       const QString& fontName) {
-    if (columns.empty())
-        return;
+void HtmlDocument::row(const TableLayout& layout, const QStringList& titles, const TableRow& row,
+                       std::optional<QColor> shade, const QString& fontName) {
     if (!m_fontFromTable) {
         m_fontName = fontName;
         m_fontFromTable = true;
     }
-    const auto count = std::ssize(columns);
-    HtmlTable* table = openTable(format);
+    HtmlTable* table = openTable(layout.format);
     if (row.kind == RowKind::Title) {
         if (!table || !table->body.empty())
-            table = &newTable(format, std::move(columns));
-        table->header.push_back(htmlRow(row, count, shade));
+            table = &newTable(layout);
+        if (!table->columns.empty())
+            table->header.push_back(htmlRow(row, std::ssize(table->columns), shade));
     } else {
-        const QStringList shownTitles = titles.mid(0, count);
         if (table && !titles.isEmpty() &&
-            (table->header.empty() || table->header.back().cells != shownTitles))
+            (table->header.empty() ||
+             table->header.back().cells != titles.mid(0, std::ssize(table->columns))))
             table = nullptr;
         if (!table) {
-            table = &newTable(format, std::move(columns));
-            if (!titles.isEmpty())
-                table->header.push_back(htmlRow(textRow(titles, RowKind::Title), count, {}));
+            table = &newTable(layout);
+            if (!titles.isEmpty() && !table->columns.empty())
+                table->header.push_back(
+                    htmlRow(textRow(titles, RowKind::Title), std::ssize(table->columns), {}));
         }
-        table->body.push_back(htmlRow(row, count, shade));
+        if (!table->columns.empty())
+            table->body.push_back(htmlRow(row, std::ssize(table->columns), shade));
+    }
+    if (table->columns.empty()) {
+        m_blocks.pop_back(); // a table without columns prints nothing
+        return;
     }
     m_tableOpen = true;
     m_caption.reset();

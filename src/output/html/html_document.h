@@ -63,9 +63,15 @@ public:
     void section(const QString& title, int level = 1);
     // `fontName` is the surface's font when the report wrote the block.
     void paragraph(const HtmlParagraph& paragraph, const QString& fontName);
+    // A table's layout as the report gave it: its format and separators.
+    struct TableLayout {
+        QString format;
+        QChar columnSep;
+        QChar rowSep;
+    };
     // `titles` are the column titles of a body row (none: a table without titles).
-    void row(const QString& format, std::vector<TableColumn> columns, const QStringList& titles,
-             const TableRow& row, std::optional<QColor> shade, const QString& fontName);
+    void row(const TableLayout& layout, const QStringList& titles, const TableRow& row,
+             std::optional<QColor> shade, const QString& fontName);
     void chart(const BarChart& chart);
 
     const std::vector<HtmlBlock>& blocks() const { return m_blocks; }
@@ -77,7 +83,7 @@ public:
 
 private:
     HtmlTable* openTable(const QString& format);
-    HtmlTable& newTable(const QString& format, std::vector<TableColumn> columns);
+    HtmlTable& newTable(const TableLayout& layout);
 
     std::vector<HtmlBlock> m_blocks;
     bool m_tableOpen = false;         // nothing came between the last table and the next call
