@@ -10,6 +10,13 @@
 # Usage: tests/app/installed_test.sh BUILD-FOLDER
 set -uo pipefail
 build="$(cd "$1" && pwd)"
+# Under AddressSanitizer the runs here are checked for their status and for memory
+# errors, not for leaks: the unit tests check leaks, and on some runs of this program
+# the leak checker's own thread crashes at exit ("Tracer caught signal 11 … LeakSanitizer
+# has encountered a fatal error"), which would fail a run for the checker's fault.
+if [ -n "${ASAN_OPTIONS:-}" ]; then
+  export ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0"
+fi
 work="$(mktemp -d /tmp/zpx-installed.XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 failures=0
