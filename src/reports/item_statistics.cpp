@@ -124,10 +124,6 @@ TableRow figureRow(const QString& name, double qty, double amt, RowKind kind = R
     return row;
 }
 
-TableRow titleRow() {
-    return textRow(splitTableRows(kTitles, u'#', u';').front(), RowKind::Title);
-}
-
 void printItems(ReportDocument& doc, ReportHost& host, const std::vector<ListedItem>& items) {
     CategoryNames names(host);
     QString currentType;
@@ -140,7 +136,7 @@ void printItems(ReportDocument& doc, ReportHost& host, const std::vector<ListedI
         if (i == 0) {
             doc.section(QStringLiteral("類別: ") + name);
             doc.line(QStringLiteral("類別: ") + name);
-            doc.row(kFormat, QString(), titleRow(), false);
+            doc.row(kFormat, QString(), titleRow(kTitles, u'#'), false);
         } else if (item.typeNo != currentType) {
             doc.row(kFormat, kTitles,
                     figureRow(QStringLiteral("類別: ") + currentName, sumQty, sumAmt,

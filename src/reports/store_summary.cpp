@@ -208,8 +208,7 @@ void printStoreBlock(ReportPreview& preview, const SummaryTable& table, const QS
     vsp.FontSize = 10;
     vsp.TextAlign = TextAlignCode::CentreBottom;
     preview.tableRow(kTableFormat, QString(), sourceTitles());
-    preview.tableRow(kTableFormat, QString(),
-                     textRow(splitTableRows(kColumnTitles, u'|', u';').front(), RowKind::Title));
+    preview.tableRow(kTableFormat, QString(), titleRow(kColumnTitles, u'|'));
     for (const SummaryRow& row : table)
         if (!row.hidden)
             preview.tableRow(

@@ -119,9 +119,7 @@ void printCategories(ReportDocument& doc, ReportHost& host, const std::vector<So
             }
             subtotal = {categoryName(host, item.typeNo), 0.0, 0};
             doc.section(subtotal.name);
-            doc.row(kFormat, QString(),
-                    textRow(splitTableRows(kColumnTitles, u'#', u';').front(), RowKind::Title),
-                    false);
+            doc.row(kFormat, QString(), titleRow(kColumnTitles, u'#'), false);
             currentType = item.typeNo;
         }
         grandTotal += item.amt;

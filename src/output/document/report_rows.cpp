@@ -92,6 +92,11 @@ bool TableRow::hasSpans() const {
     return std::any_of(cells.begin(), cells.end(), [](const Cell& c) { return c.span > 1; });
 }
 
+TableRow titleRow(const QString& line, QChar columnSep, QChar rowSep) {
+    const std::vector<QStringList> rows = splitTableRows(line, columnSep, rowSep);
+    return textRow(rows.empty() ? QStringList() : rows.front(), RowKind::Title);
+}
+
 TableRow textRow(const QStringList& texts, RowKind kind) {
     TableRow row{kind, {}};
     row.cells.reserve(static_cast<size_t>(texts.size()));

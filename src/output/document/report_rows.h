@@ -82,5 +82,7 @@ struct TableRow {
 
 // A row of text cells, of the given kind.
 TableRow textRow(const QStringList& texts, RowKind kind = RowKind::Body);
+// The title row of a table line as the reports spell their titles ("品名|數量|金額;").
+TableRow titleRow(const QString& line, QChar columnSep, QChar rowSep = QLatin1Char(';'));
 
 } // namespace zpx
