@@ -43,44 +43,38 @@ void printStoreBlock(const ReportRun& run, ReportDocument& doc, qsizetype gridRo
 }
 
 void printByStore(const ReportRun& run, const CodeLayout* layout) {
-    whileBusyWithCategories(run, [&] {
-        ReportHost& host = run.host;
-        showStatusAndYield(host, QStringLiteral("開始列印"));
-        const std::optional<PeriodComparison> comparison = comparedSales(run, layout, true);
-        const PeriodComparison* compared = comparison ? &*comparison : nullptr;
-        ReportDocument doc(host.sharedPrintPreview());
-        doc.begin(9, QStringLiteral("類別分店排行表"), QStringLiteral("(B)"),
-                  categoryColumns(run.screen, layout, compared), compared);
-        // Each store id as the store grid holds it: an id such as S'06 stays whole.
-        StoreSales sales;
-        MenuFacts menu;
-        TableCount tables{.done = 0,
-                          .total = run.screen.fgStore.size() * chosenCategoryCount(run.screen)};
-        for (qsizetype row = 0; row < run.screen.fgStore.size(); ++row)
-            printStoreBlock(run, doc, row, sales, menu, tables, layout, compared);
-        doc.finishAndShow(host);
-    });
+    ReportHost& host = run.host;
+    showStatusAndYield(host, QStringLiteral("開始列印"));
+    const std::optional<PeriodComparison> comparison = comparedSales(run, layout, true);
+    const PeriodComparison* compared = comparison ? &*comparison : nullptr;
+    ReportDocument doc(host.sharedPrintPreview());
+    doc.begin(9, QStringLiteral("類別分店排行表"), QStringLiteral("(B)"),
+              categoryColumns(run.screen, layout, compared), compared);
+    // Each store id as the store grid holds it: an id such as S'06 stays whole.
+    StoreSales sales;
+    MenuFacts menu;
+    TableCount tables{.done = 0,
+                      .total = run.screen.fgStore.size() * chosenCategoryCount(run.screen)};
+    for (qsizetype row = 0; row < run.screen.fgStore.size(); ++row)
+        printStoreBlock(run, doc, row, sales, menu, tables, layout, compared);
+    doc.finishAndShow(host);
 }
 
 } // namespace
 
 void categoryByStoreRanking(const ReportRequest& screen, ReportHost& host) {
-    guardedReport(host, QString::fromLatin1(kCategoryByStoreRankingLogName), [&] {
-        const std::optional<ReportRun> run = checkedRun(screen, host);
-        if (!run || refuseEmptyCategoryGrid(*run))
-            return;
-        // The parameters are checked once, whichever layout follows.
-        printByStore(*run, takesCodeLayout(screen, host) ? &kCodeLayout : nullptr);
-    });
+    // The parameters are checked once, whichever layout follows.
+    runReport(screen, host,
+              categoryFrame(kCategoryByStoreRankingLogName,
+                            {parametersChecked, categoryGridFilled, codeLayoutNoted}),
+              [](const ReportRun& run) {
+                  printByStore(run, codeLayoutSite(run.screen) ? &kCodeLayout : nullptr);
+              });
 }
 
 void categoryByStoreCodeRanking(const ReportRequest& screen, ReportHost& host) {
-    guardedReport(host, QString::fromLatin1(kCategoryByStoreRankingLogName), [&] {
-        const std::optional<ReportRun> run = checkedRun(screen, host);
-        if (!run)
-            return;
-        printByStore(*run, &kCodeLayout);
-    });
+    runReport(screen, host, categoryFrame(kCategoryByStoreRankingLogName, {parametersChecked}),
+              [](const ReportRun& run) { printByStore(run, &kCodeLayout); });
 }
 
 } // namespace zpx

@@ -41,32 +41,26 @@ void printChainReport(const ReportRun& run, const CodeLayout* layout) {
     doc.finishAndShow(host);
 }
 
-// The checks both layouts make, then the report.
-void checkedChainReport(const ReportRequest& screen, ReportHost& host, const CodeLayout* layout) {
-    const std::optional<ReportRun> run = checkedRun(screen, host);
-    if (!run || refuseEmptyCategoryGrid(*run))
-        return;
-    whileBusyWithCategories(*run, [&] { printChainReport(*run, layout); });
-}
-
 } // namespace
 
 void categoryRanking(const ReportRequest& screen, ReportHost& host) {
-    guardedReport(host, QString::fromLatin1(kCategoryRankingLogName), [&] {
-        if (takesCodeLayout(screen, host))
-            categoryCodeRanking(screen, host);
-        else
-            checkedChainReport(screen, host, nullptr);
-    });
+    if (codeLayoutSite(screen)) {
+        categoryCodeRanking(screen, host);
+        return;
+    }
+    runReport(screen, host,
+              categoryFrame(kCategoryRankingLogName, {parametersChecked, categoryGridFilled}),
+              [](const ReportRun& run) { printChainReport(run, nullptr); });
 }
 
 void categoryCodeRanking(const ReportRequest& screen, ReportHost& host) {
-    guardedReport(host, QString::fromLatin1(kCategoryCodeRankingLogName), [&] {
-        const CodeLayout layout{.variantTitle = QStringLiteral("品項 (數量x單價)"),
-                                .limitToSoldCodes = true,
-                                .statusNamesCode = true};
-        checkedChainReport(screen, host, &layout);
-    });
+    const CodeLayout layout{.variantTitle = QStringLiteral("品項 (數量x單價)"),
+                            .limitToSoldCodes = true,
+                            .statusNamesCode = true};
+    runReport(screen, host,
+              categoryFrame(kCategoryCodeRankingLogName,
+                            {codeLayoutNoted, parametersChecked, categoryGridFilled}),
+              [&](const ReportRun& run) { printChainReport(run, &layout); });
 }
 
 } // namespace zpx

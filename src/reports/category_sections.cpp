@@ -507,27 +507,21 @@ void printClosingTotals(ReportDocument& doc, const ListedSums& totals) {
     doc.line(QStringLiteral("總金額：") + formatAmount(totals.amt));
 }
 
-bool refuseEmptyCategoryGrid(const ReportRun& run) {
-    if (!run.screen.fgGroup.empty())
-        return false;
-    showStatus(run.host, QStringLiteral("沒有設定要列印的類別"));
-    return true;
+RunFrame categoryFrame(const char* logName, std::vector<RunStep> steps) {
+    return {.logName = QString::fromLatin1(logName),
+            .steps = std::move(steps),
+            .startLine = QStringLiteral("準備列印..."),
+            .busy = true,
+            .busySteps = {categoryChosen}};
 }
 
-void whileBusyWithCategories(const ReportRun& run, const std::function<void()>& body) {
-    showStatus(run.host, QStringLiteral("準備列印..."));
-    const BusyScope busy(run.host);
-    if (!anyCategoryChosen(run.screen)) {
-        showStatus(run.host, QStringLiteral("請選擇要列印的類別"));
-        return;
-    }
-    body();
+bool codeLayoutSite(const ReportRequest& screen) {
+    return screen.mCustApp == u"HZ";
 }
 
-bool takesCodeLayout(const ReportRequest& screen, ReportHost& host) {
-    if (screen.mCustApp != u"HZ")
-        return false;
-    showStatus(host, QStringLiteral("CustApp=HZ"));
+bool codeLayoutNoted(ReportRun& run) {
+    if (codeLayoutSite(run.screen))
+        showStatus(run.host, QStringLiteral("CustApp=HZ"));
     return true;
 }
 

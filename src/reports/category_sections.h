@@ -2,6 +2,7 @@
 
 #include "reports/kit/period_comparison.h"
 #include "reports/kit/report_document.h"
+#include "reports/kit/report_frame.h"
 #include "reports/kit/report_statements.h"
 
 #include <QHash>
@@ -117,14 +118,14 @@ std::optional<PeriodComparison> comparedSales(const ReportRun& run, const CodeLa
 // "總數量：" and "總金額：" after 200 twips.
 void printClosingTotals(ReportDocument& doc, const ListedSums& totals);
 
-// "沒有設定要列印的類別" when the category grid is empty (true: the run ends).
-bool refuseEmptyCategoryGrid(const ReportRun& run);
+// The frame of the category rankings: the given steps, "準備列印...", the screen busy,
+// and no run unless a category is chosen ("請選擇要列印的類別").
+RunFrame categoryFrame(const char* logName, std::vector<RunStep> steps);
 
 // Whether the run prints the statistics-code layout instead of the category layout:
-// the site's CustApp is HZ. The status line then says so.
-bool takesCodeLayout(const ReportRequest& screen, ReportHost& host);
-// "準備列印...", the screen busy, then the body unless no category is chosen
-// ("請選擇要列印的類別").
-void whileBusyWithCategories(const ReportRun& run, const std::function<void()>& body);
+// the site's CustApp is HZ.
+bool codeLayoutSite(const ReportRequest& screen);
+// A step that says so on the status line ("CustApp=HZ"); it refuses nothing.
+bool codeLayoutNoted(ReportRun& run);
 
 } // namespace zpx

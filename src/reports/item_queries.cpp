@@ -30,33 +30,47 @@ struct Period : DateRange { // canonical "YYYY/MM/DD"
     int days = 1;           // both ends included
 };
 
-// The date checks both queries share; shows the message and answers nothing when
-// the range cannot be used. A date the box cannot turn into a day is refused like
-// a reversed range: its NULL literal would match no sales line and print zeros.
-std::optional<Period> checkedPeriod(const ReportRequest& screen, ReportHost& host) {
+// The date check of the item queries; fills the run's dates. A date the box cannot turn
+// into a day is refused like a reversed range: its NULL literal would match no sales
+// line and print zeros.
+bool queryPeriodChecked(ReportRun& run) {
+    const ReportRequest& screen = run.screen;
     if (screen.txtDateB.isEmpty() || screen.txtDateE.isEmpty()) {
-        showStatus(host, QStringLiteral("請指定查詢的日期區間"));
-        return std::nullopt;
+        showStatus(run.host, QStringLiteral("請指定查詢的日期區間"));
+        return false;
     }
-    Period period{{DBDateSave(screen.txtDateB), DBDateSave(screen.txtDateE)}};
-    const std::optional<QDateTime> begin = parseDateText(period.begin);
-    const std::optional<QDateTime> end = parseDateText(period.end);
-    if (!begin || !end || period.begin > period.end) {
-        showStatus(host, QStringLiteral("日期輸入錯誤"));
-        return std::nullopt;
+    const QString begin = DBDateSave(screen.txtDateB);
+    const QString end = DBDateSave(screen.txtDateE);
+    if (!parseDateText(begin) || !parseDateText(end) || begin > end) {
+        showStatus(run.host, QStringLiteral("日期輸入錯誤"));
+        return false;
     }
-    const QDate b = begin->date();
-    const QDate e = end->date();
+    run.params.pvDateB = begin;
+    run.params.pvDateE = end;
+    return true;
+}
+
+// The checked dates with their month and day counts.
+Period periodOf(const CheckedParams& params) {
+    Period period{{params.pvDateB, params.pvDateE}};
+    const QDate b = parseDateText(period.begin)->date();
+    const QDate e = parseDateText(period.end)->date();
     period.months = (e.year() * 12 + e.month()) - (b.year() * 12 + b.month()) + 1;
     period.days = static_cast<int>(b.daysTo(e)) + 1;
     return period;
 }
 
-bool refuseWithoutStores(const ReportRequest& screen, ReportHost& host) {
-    if (!screen.fgStore.isEmpty())
-        return false;
-    showStatus(host, QStringLiteral("請選擇要列印的分店"));
-    return true;
+// "請先選擇至少一個類別" in a message window when no category is chosen.
+bool categoriesPicked(ReportRun& run) {
+    if (!chosenCategoryRows(run.screen).empty())
+        return true;
+    run.host.messageWindow(QStringLiteral("請先選擇至少一個類別"), QStringLiteral("訊息視窗"),
+                           QStringLiteral("確定"));
+    return false;
+}
+
+RunFrame queryFrame(const char* logName, std::vector<RunStep> steps) {
+    return {.logName = QString::fromLatin1(logName), .steps = std::move(steps)};
 }
 
 // The stores as the statements and the caption use them.
@@ -230,77 +244,66 @@ void print(ReportHost& host, bool byQty, const Stores& stores, const Period& per
 
 // The frame both queries share once their checks have passed and the selection is
 // known: the work table filled, printed and shown.
-void collectAndPrint(const ReportRequest& screen, ReportHost& host, const Stores& stores,
-                     const Period& period, const Selection& selection) {
-    const WorkTable table = collect(host, screen.optRankQty, stores, period, selection);
-    print(host, screen.optRankQty, stores, period, selection, table);
+void collectAndPrint(const ReportRun& run, const Selection& selection) {
+    const Stores stores = storesOf(run.screen);
+    const Period period = periodOf(run.params);
+    const bool byQty = run.screen.optRankQty;
+    const WorkTable table = collect(run.host, byQty, stores, period, selection);
+    print(run.host, byQty, stores, period, selection, table);
 }
 
 } // namespace
 
 void itemQuery(const ReportRequest& screen, ReportHost& host) {
-    guardedReport(host, QString::fromLatin1(kItemQueryLogName), [&] {
-        const std::optional<Period> period = checkedPeriod(screen, host);
-        if (!period || refuseWithoutStores(screen, host))
-            return;
-        const Stores stores = storesOf(screen);
-        QString search;
-        if (!host.showInput(QStringLiteral("請輸入查詢條件"), search))
-            return;
-        if (search.isEmpty()) {
-            showStatus(host, QStringLiteral("請輸入查詢條件(菜式名)"));
-            return;
-        }
-        // QuotStr doubles apostrophes, so the text cannot end the literal; "%" and "_"
-        // typed by the user stay wildcards of LIKE. A backslash is literal on every
-        // database: doubled under an explicit escape clause (PostgreSQL's LIKE would
-        // otherwise take it as its escape).
-        const QString pattern =
-            QuotStr(u'%' + QString(search).replace(u'\\', QStringLiteral("\\\\")) + u'%');
-        collectAndPrint(
-            screen, host, stores, *period,
-            {QStringLiteral(" and itemname like ") + pattern + QStringLiteral(" escape '\\'"),
-             QStringLiteral(" order by ItemName "), QStringLiteral("統計條件: ") + search, false});
-    });
+    runReport(screen, host, queryFrame(kItemQueryLogName, {queryPeriodChecked, storesChosen}),
+              [](const ReportRun& run) {
+                  QString search;
+                  if (!run.host.showInput(QStringLiteral("請輸入查詢條件"), search))
+                      return;
+                  if (search.isEmpty()) {
+                      showStatus(run.host, QStringLiteral("請輸入查詢條件(菜式名)"));
+                      return;
+                  }
+                  // QuotStr doubles apostrophes, so the text cannot end the literal; "%"
+                  // and "_" typed by the user stay wildcards of LIKE. A backslash is
+                  // literal on every database: doubled under an explicit escape clause
+                  // (PostgreSQL's LIKE would otherwise take it as its escape).
+                  const QString pattern =
+                      QuotStr(u'%' + QString(search).replace(u'\\', QStringLiteral("\\\\")) + u'%');
+                  collectAndPrint(run, {QStringLiteral(" and itemname like ") + pattern +
+                                            QStringLiteral(" escape '\\'"),
+                                        QStringLiteral(" order by ItemName "),
+                                        QStringLiteral("統計條件: ") + search, false});
+              });
 }
 
 void itemFigures(const ReportRequest& screen, const QString& itemName, ReportHost& host) {
-    guardedReport(host, QString::fromLatin1(kItemFiguresLogName), [&] {
-        const std::optional<Period> period = checkedPeriod(screen, host);
-        if (!period || refuseWithoutStores(screen, host))
-            return;
-        // The name as the ranking read it, compared whole: no pattern, no trimming.
-        collectAndPrint(screen, host, storesOf(screen), *period,
-                        {QStringLiteral(" and itemname = ") + exactTextLiteral(itemName),
-                         QStringLiteral(" order by ItemName "),
-                         QStringLiteral("統計品項: ") + itemName, false});
-    });
+    runReport(screen, host, queryFrame(kItemFiguresLogName, {queryPeriodChecked, storesChosen}),
+              [&](const ReportRun& run) {
+                  // The name as the ranking read it, compared whole: no pattern, no trimming.
+                  collectAndPrint(run,
+                                  {QStringLiteral(" and itemname = ") + exactTextLiteral(itemName),
+                                   QStringLiteral(" order by ItemName "),
+                                   QStringLiteral("統計品項: ") + itemName, false});
+              });
 }
 
 void categoryItemQuery(const ReportRequest& screen, ReportHost& host) {
-    guardedReport(host, QString::fromLatin1(kCategoryItemQueryLogName), [&] {
-        const std::optional<Period> period = checkedPeriod(screen, host);
-        if (!period)
-            return;
-        QStringList numbers;
-        QStringList names;
-        for (const CategoryRow& row : chosenCategoryRows(screen)) {
-            numbers << plainNumber(Val(row.typeNo));
-            names << row.typeName;
-        }
-        if (numbers.isEmpty()) {
-            host.messageWindow(QStringLiteral("請先選擇至少一個類別"), QStringLiteral("訊息視窗"),
-                               QStringLiteral("確定"));
-            return;
-        }
-        if (refuseWithoutStores(screen, host))
-            return;
-        collectAndPrint(screen, host, storesOf(screen), *period,
-                        {categoryInList(u"typeno", numbers.join(u',')) +
-                             priceAndQtyExclusions(screen, u"Price", u"qty"),
-                         QStringLiteral(" order by  ItemName "),
-                         QStringLiteral("統計類別: ") + names.join(u','), true});
-    });
+    runReport(
+        screen, host,
+        queryFrame(kCategoryItemQueryLogName, {queryPeriodChecked, categoriesPicked, storesChosen}),
+        [](const ReportRun& run) {
+            QStringList numbers;
+            QStringList names;
+            for (const CategoryRow& row : chosenCategoryRows(run.screen)) {
+                numbers << plainNumber(Val(row.typeNo));
+                names << row.typeName;
+            }
+            collectAndPrint(run, {categoryInList(u"typeno", numbers.join(u',')) +
+                                      priceAndQtyExclusions(run.screen, u"Price", u"qty"),
+                                  QStringLiteral(" order by  ItemName "),
+                                  QStringLiteral("統計類別: ") + names.join(u','), true});
+        });
 }
 
 } // namespace zpx

@@ -26,26 +26,14 @@ namespace {
 const QString kFormat = QStringLiteral("<2400#>900#>1250;");
 const QString kTitles = QStringLiteral("品  項#數量#金額;");
 
-// Dates and stores of the run. A refused parameter check does not stop this report:
-// it runs over all stores with the dates as typed.
-struct Range : DateRange {
-    QString stores; // 'A','B' or "" for all stores
-};
-
-Range rangeOf(const ReportRequest& screen, ReportHost& host) {
-    CheckedParams params;
-    if (fmZPX0417_CheckForm(screen, host.statusLine(), params))
-        return {{params.pvDateB, params.pvDateE}, params.pvStoreList};
-    return {{screen.txtDateB, screen.txtDateE}, QString()};
-}
-
 // The selection condition W shared by the item list and the item sums.
-QString selection(const ReportRequest& screen, const Range& range) {
+QString selection(const ReportRequest& screen, const CheckedParams& params) {
     QString w = QStringLiteral(" From ORDERsum i ") + QStringLiteral(" where i.OpDate >= ") +
-                QuotDate(range.begin) + QStringLiteral("   AND i.OpDate <= ") + QuotDate(range.end);
+                QuotDate(params.pvDateB) + QStringLiteral("   AND i.OpDate <= ") +
+                QuotDate(params.pvDateE);
     w += priceAndQtyExclusions(screen, u"i.Price", u"i.qty");
-    if (!range.stores.isEmpty())
-        w += QStringLiteral("   and i.storeid in (") + range.stores + u')';
+    if (!params.pvStoreList.isEmpty())
+        w += QStringLiteral("   and i.storeid in (") + params.pvStoreList + u')';
     const QString categories = categoryConditionList(screen);
     if (!categories.isEmpty())
         w += categoryInList(u"i.typeno", categories);
@@ -162,16 +150,21 @@ void printItems(ReportDocument& doc, ReportHost& host, const std::vector<ListedI
 } // namespace
 
 void itemStatistics(const ReportRequest& screen, ReportHost& host) {
-    guardedReport(host, QString::fromLatin1(kItemStatisticsLogName), [&] {
-        const Range range = rangeOf(screen, host);
-        const std::vector<ListedItem> items = listedItems(host, selection(screen, range));
+    // A refused parameter check does not stop this report: it runs over all stores with
+    // the dates as typed.
+    const RunFrame frame{.logName = QString::fromLatin1(kItemStatisticsLogName),
+                         .steps = {parametersOrTypedDates}};
+    runReport(screen, host, frame, [](const ReportRun& run) {
+        ReportHost& host = run.host;
+        const std::vector<ListedItem> items = listedItems(host, selection(run.screen, run.params));
         if (items.empty()) {
             host.messageBox(MsgIcon::None, QStringLiteral("No data"), kProgramTitle,
                             MsgButtons::Ok);
             return;
         }
         ReportDocument doc(host, 5);
-        doc.startInTwoColumns(350, storeNameLine(range.stores), periodLine(range.begin, range.end));
+        doc.startInTwoColumns(350, storeNameLine(run.params.pvStoreList),
+                              periodLine(run.params.pvDateB, run.params.pvDateE));
         printItems(doc, host, items);
         doc.surface().Columns = 1;
         doc.show(0);

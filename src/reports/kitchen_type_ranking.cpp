@@ -285,14 +285,13 @@ void printReport(const ReportRun& run) {
 } // namespace
 
 void kitchenTypeRanking(const ReportRequest& screen, ReportHost& host) {
-    rankingFrame(screen, host, QString::fromLatin1(kKitchenTypeRankingLogName),
-                 [](const ReportRun& run) {
-                     if (run.screen.mCustApp == u"WVD") {
-                         kitchenTypeFile(run);
-                         return;
-                     }
-                     printReport(run);
-                 });
+    runReport(screen, host, rankingFrame(kKitchenTypeRankingLogName), [](const ReportRun& run) {
+        if (run.screen.mCustApp == u"WVD") {
+            kitchenTypeFile(run);
+            return;
+        }
+        printReport(run);
+    });
 }
 
 } // namespace zpx

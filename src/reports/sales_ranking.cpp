@@ -219,9 +219,8 @@ void printRanking(const ReportRun& run, Options& options) {
 } // namespace
 
 void salesRanking(const ReportRequest& screen, ReportHost& host) {
-    const QString logName =
-        QString::fromLatin1(screen.chkPrintCustRate ? kOrderRateLogName : kSalesRankingLogName);
-    rankingFrame(screen, host, logName, [&](const ReportRun& run) {
+    const char* logName = screen.chkPrintCustRate ? kOrderRateLogName : kSalesRankingLogName;
+    runReport(screen, host, rankingFrame(logName), [&](const ReportRun& run) {
         Options options{.categories = categoryConditionList(screen),
                         .byQty = screen.optRankQty,
                         .withShare = screen.chkSalesAmtRate,

@@ -248,25 +248,36 @@ void summariseStore(ReportHost& host, ReportPreview& preview, StoreSalesReads& r
     });
 }
 
+// "請輸入交貨日期" unless both dates are given; fills the run's dates.
+bool deliveryDatesGiven(ReportRun& run) {
+    run.params.pvDateB = DBDateSave(run.screen.txtDateB);
+    run.params.pvDateE = DBDateSave(run.screen.txtDateE);
+    if (!run.params.pvDateB.isEmpty() && !run.params.pvDateE.isEmpty())
+        return true;
+    showStatus(run.host, QStringLiteral("請輸入交貨日期"));
+    return false;
+}
+
+// "請選擇要列印的類別" when no category is chosen (none selected, or an empty grid
+// with "統計全部類別" ticked).
+bool categoriesListed(ReportRun& run) {
+    if (!chosenCategoryList(run.screen).isEmpty())
+        return true;
+    showStatus(run.host, QStringLiteral("請選擇要列印的類別"));
+    return false;
+}
+
 } // namespace
 
 void storeSummary(const ReportRequest& screen, ReportHost& host) {
-    guardedReport(host, QString::fromLatin1(kStoreSummaryLogName), [&] {
-        if (screen.fgStore.isEmpty()) {
-            showStatus(host, QStringLiteral("請選擇要列印的分店"));
-            return;
-        }
-        const DateRange range{DBDateSave(screen.txtDateB), DBDateSave(screen.txtDateE)};
-        if (range.begin.isEmpty() || range.end.isEmpty()) {
-            showStatus(host, QStringLiteral("請輸入交貨日期"));
-            return;
-        }
+    const RunFrame frame{.logName = QString::fromLatin1(kStoreSummaryLogName),
+                         .steps = {storesChosen, deliveryDatesGiven, categoriesListed},
+                         .busy = true};
+    runReport(screen, host, frame, [](const ReportRun& run) {
+        const ReportRequest& screen = run.screen;
+        ReportHost& host = run.host;
+        const DateRange range{run.params.pvDateB, run.params.pvDateE};
         const QString categories = chosenCategoryList(screen);
-        if (categories.isEmpty()) {
-            showStatus(host, QStringLiteral("請選擇要列印的類別"));
-            return;
-        }
-        const BusyScope busy(host);
         ReportPreview& preview = host.newPrintPreview();
         preview.ResetPage(5);
         preview.vsp.Orientation = 0;

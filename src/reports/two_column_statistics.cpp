@@ -138,7 +138,6 @@ void printCategories(ReportDocument& doc, ReportHost& host, const std::vector<So
 }
 
 void printStatistics(const ReportRun& run) {
-    const BusyScope busy(run.host);
     run.host.yield();
     ReportDocument doc(run.host, 10);
     doc.preview().fvHeader = QStringLiteral("2欄式銷售統計表");
@@ -163,11 +162,11 @@ void printStatistics(const ReportRun& run) {
 } // namespace
 
 void twoColumnStatistics(const ReportRequest& screen, ReportHost& host) {
-    guardedReport(host, QString::fromLatin1(kTwoColumnStatisticsLogName), [&] {
-        const std::optional<ReportRun> run = checkedRun(screen, host);
-        if (run)
-            printStatistics(*run);
-    });
+    runReport(screen, host,
+              {.logName = QString::fromLatin1(kTwoColumnStatisticsLogName),
+               .steps = {parametersChecked},
+               .busy = true},
+              printStatistics);
 }
 
 } // namespace zpx

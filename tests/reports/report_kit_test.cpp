@@ -1,4 +1,5 @@
 #include "base/logs.h"
+#include "params/report_request.h"
 #include "recording_host.h"
 #include "reports/kit/report_columns.h"
 #include "reports/kit/report_frame.h"
@@ -62,6 +63,66 @@ TEST(ReportKit, FrameReportsAFailureUnderTheLogNameAndLetsAProgramExitPass) {
     EXPECT_THROW(guardedReport(host, QStringLiteral("x"), [] { throw ProgramExit{3}; }),
                  ProgramExit);
     EXPECT_EQ(ui.boxes.size(), 1u);
+}
+
+// Steps of a made-up frame: each says on the status line what it saw.
+bool noteStep(ReportRun& run) {
+    showStatus(run.host, QStringLiteral("step"));
+    return true;
+}
+bool refusingStep(ReportRun& run) {
+    showStatus(run.host, QStringLiteral("refused"));
+    return false;
+}
+bool busyStep(ReportRun& run) {
+    showStatus(run.host, static_cast<test::RecordingHost&>(run.host).busy ? QStringLiteral("busy")
+                                                                          : QStringLiteral("idle"));
+    return true;
+}
+
+TEST(ReportKit, FrameRunsItsStepsInOrderAndEndsAtTheFirstRefusal) {
+    test::TempInstall install;
+    test::RecordingUi ui;
+    const struct {
+        const char* name;
+        RunFrame frame;
+        QStringList messages; // the step notes, then "body" when the body ran
+        QList<bool> busyChanges;
+    } cases[] = {
+        {"refused before the start line",
+         {.logName = QStringLiteral("x"),
+          .steps = {noteStep, refusingStep, noteStep},
+          .startLine = QStringLiteral("開始列印..."),
+          .busy = true},
+         {QStringLiteral("step"), QStringLiteral("refused")},
+         {}},
+        {"start line, then busy, then the busy steps and the body",
+         {.logName = QStringLiteral("x"),
+          .steps = {noteStep, busyStep},
+          .startLine = QStringLiteral("準備列印..."),
+          .busy = true,
+          .busySteps = {busyStep}},
+         {QStringLiteral("step"), QStringLiteral("idle"), QStringLiteral("準備列印..."),
+          QStringLiteral("busy"), QStringLiteral("body")},
+         {true, false}},
+        {"refused once busy: the screen is given back",
+         {.logName = QStringLiteral("x"), .busy = true, .busySteps = {refusingStep}},
+         {QStringLiteral("refused")},
+         {true, false}},
+        {"no start line, never busy",
+         {.logName = QStringLiteral("x"), .steps = {busyStep}},
+         {QStringLiteral("idle"), QStringLiteral("body")},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::RecordingHost host;
+        runReport(ReportRequest{}, host, c.frame,
+                  [](const ReportRun& run) { showStatus(run.host, QStringLiteral("body")); });
+        EXPECT_EQ(host.messages, c.messages);
+        EXPECT_EQ(host.busyChanges, c.busyChanges);
+        EXPECT_TRUE(ui.boxes.empty());
+    }
 }
 
 } // namespace

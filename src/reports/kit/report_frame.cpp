@@ -65,22 +65,71 @@ bool ReportRun::byQty() const {
 }
 
 std::optional<ReportRun> checkedRun(const ReportRequest& screen, ReportHost& host) {
-    CheckedParams params;
-    if (!fmZPX0417_CheckForm(screen, host.statusLine(), params))
+    ReportRun run{screen, host, {}};
+    if (!parametersChecked(run))
         return std::nullopt;
-    return ReportRun{screen, host, params};
+    return run;
 }
 
-void rankingFrame(const ReportRequest& screen, ReportHost& host, const QString& logName,
-                  const std::function<void(const ReportRun&)>& body) {
-    guardedReport(host, logName, [&] {
-        const std::optional<ReportRun> run = checkedRun(screen, host);
-        if (!run)
+namespace {
+bool passes(const std::vector<RunStep>& steps, ReportRun& run) {
+    return std::all_of(steps.begin(), steps.end(), [&](RunStep step) { return step(run); });
+}
+} // namespace
+
+void runReport(const ReportRequest& screen, ReportHost& host, const RunFrame& frame,
+               const std::function<void(const ReportRun&)>& body) {
+    guardedReport(host, frame.logName, [&] {
+        ReportRun run{screen, host, {}};
+        if (!passes(frame.steps, run))
             return;
-        showStatus(host, QStringLiteral("開始列印..."));
-        const BusyScope busy(host);
-        body(*run);
+        if (!frame.startLine.isEmpty())
+            showStatus(host, frame.startLine);
+        std::optional<BusyScope> busy;
+        if (frame.busy)
+            busy.emplace(host);
+        if (passes(frame.busySteps, run))
+            body(run);
     });
+}
+
+RunFrame rankingFrame(const char* logName) {
+    return {.logName = QString::fromLatin1(logName),
+            .steps = {parametersChecked},
+            .startLine = QStringLiteral("開始列印..."),
+            .busy = true};
+}
+
+bool parametersChecked(ReportRun& run) {
+    return fmZPX0417_CheckForm(run.screen, run.host.statusLine(), run.params);
+}
+
+bool parametersOrTypedDates(ReportRun& run) {
+    if (!parametersChecked(run))
+        run.params = {.pvDateB = run.screen.txtDateB,
+                      .pvDateE = run.screen.txtDateE,
+                      .pvRank = 0,
+                      .pvStoreList = QString()};
+    return true;
+}
+
+namespace {
+bool refuseWith(ReportRun& run, const QString& message) {
+    showStatus(run.host, message);
+    return false;
+}
+} // namespace
+
+bool storesChosen(ReportRun& run) {
+    return !run.screen.fgStore.isEmpty() || refuseWith(run, QStringLiteral("請選擇要列印的分店"));
+}
+
+bool categoryGridFilled(ReportRun& run) {
+    return !run.screen.fgGroup.empty() || refuseWith(run, QStringLiteral("沒有設定要列印的類別"));
+}
+
+bool categoryChosen(ReportRun& run) {
+    return anyCategoryChosen(run.screen) || refuseWith(run, QStringLiteral("請選擇要列印的類別"));
 }
 
 bool anyCategoryChosen(const ReportRequest& screen) {
