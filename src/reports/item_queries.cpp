@@ -24,12 +24,6 @@ namespace zpx {
 
 namespace {
 
-// The business-date range of a run and the month and day counts its averages use.
-struct Period : DateRange { // canonical "YYYY/MM/DD"
-    int months = 1;         // calendar-month boundaries crossed, plus 1
-    int days = 1;           // both ends included
-};
-
 // The date check of the item queries; fills the run's dates. A date the box cannot turn
 // into a day is refused like a reversed range: its NULL literal would match no sales
 // line and print zeros.
@@ -50,14 +44,17 @@ bool queryPeriodChecked(ReportRun& run) {
     return true;
 }
 
-// The checked dates with their month and day counts.
-Period periodOf(const CheckedParams& params) {
-    Period period{{params.pvDateB, params.pvDateE}};
+// The month and day counts the averages divide by, of a checked range: the
+// calendar-month boundaries crossed plus 1, and the days with both ends included.
+int monthsCounted(const DateRange& period) {
     const QDate b = parseDateText(period.begin)->date();
     const QDate e = parseDateText(period.end)->date();
-    period.months = (e.year() * 12 + e.month()) - (b.year() * 12 + b.month()) + 1;
-    period.days = static_cast<int>(b.daysTo(e)) + 1;
-    return period;
+    return (e.year() * 12 + e.month()) - (b.year() * 12 + b.month()) + 1;
+}
+int daysCounted(const DateRange& period) {
+    return static_cast<int>(
+               parseDateText(period.begin)->date().daysTo(parseDateText(period.end)->date())) +
+           1;
 }
 
 // "請先選擇至少一個類別" in a message window when no category is chosen.
@@ -124,7 +121,9 @@ public:
             m_rows[*row].figures[store] = value;
     }
     // The totals row "合計", then the total and averages of every row.
-    void finish(const Period& period) {
+    void finish(const DateRange& period) {
+        const int months = monthsCounted(period);
+        const int days = daysCounted(period);
         WorkRow totals{QStringLiteral("合計"), std::vector<double>(m_titles.size(), 0.0)};
         for (const WorkRow& row : m_rows)
             for (int s = 0; s < m_storeCount; ++s)
@@ -135,8 +134,8 @@ public:
             for (int s = 0; s < m_storeCount; ++s)
                 total += row.figures[s];
             row.figures[m_storeCount] = total;
-            row.figures[m_storeCount + 1] = std::floor(total / period.months + 0.5);
-            row.figures[m_storeCount + 2] = std::floor(total / period.days + 0.5);
+            row.figures[m_storeCount + 1] = std::floor(total / months + 0.5);
+            row.figures[m_storeCount + 2] = std::floor(total / days + 0.5);
         }
     }
     // By the row total, largest first; rows with equal totals keep their order.
@@ -157,7 +156,7 @@ private:
     QHash<QString, int> m_rowOf;
 };
 
-QString dateRange(const Period& period) {
+QString dateRange(const DateRange& period) {
     return QStringLiteral(" and opdate >= ") + QuotDate(period.begin) +
            QStringLiteral(" and opdate <= ") + QuotDate(period.end);
 }
@@ -178,7 +177,7 @@ std::vector<StoreFigure> storeFigures(ReportHost& host, const QString& sql) {
     return figures;
 }
 
-WorkTable collect(ReportHost& host, bool byQty, const Stores& stores, const Period& period,
+WorkTable collect(ReportHost& host, bool byQty, const Stores& stores, const DateRange& period,
                   const Selection& selection) {
     WorkTable table(stores.ids);
     // Each item once, named by the smallest of its spellings, as the rankings name it.
@@ -207,7 +206,7 @@ WorkTable collect(ReportHost& host, bool byQty, const Stores& stores, const Peri
     return table;
 }
 
-void print(ReportHost& host, bool byQty, const Stores& stores, const Period& period,
+void print(ReportHost& host, bool byQty, const Stores& stores, const DateRange& period,
            const Selection& selection, const WorkTable& table) {
     ReportDocument doc(host, table.columnCount());
     PageSurface& vsp = doc.surface();
@@ -246,7 +245,7 @@ void print(ReportHost& host, bool byQty, const Stores& stores, const Period& per
 // known: the work table filled, printed and shown.
 void collectAndPrint(const ReportRun& run, const Selection& selection) {
     const Stores stores = storesOf(run.screen);
-    const Period period = periodOf(run.params);
+    const DateRange period{run.params.pvDateB, run.params.pvDateE};
     const bool byQty = run.screen.optRankQty;
     const WorkTable table = collect(run.host, byQty, stores, period, selection);
     print(run.host, byQty, stores, period, selection, table);
