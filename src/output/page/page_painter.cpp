@@ -128,7 +128,7 @@ std::optional<QByteArray> pdfDocument(const PageSurface& surface, QString* error
         writer.setCreator(QStringLiteral("ZPX0417"));
         from = std::max(from, 1);
         to = std::min(to, surface.PageCount());
-        const QSizeF firstPaper = from <= to ? surface.page(from).paper : QSizeF(11906, 16838);
+        const QSizeF firstPaper = from <= to ? surface.paperOf(from) : QSizeF(11906, 16838);
         writer.setPageLayout(layoutFor(firstPaper));
         QPainter painter;
         if (!painter.begin(&writer))

@@ -66,10 +66,44 @@ double PageSurface::PageHeight() const {
     return Orientation == 1 ? kPaperWidth : kPaperHeight;
 }
 
-const Page& PageSurface::page(int number) const {
+Page PageSurface::page(int number) const {
     if (number < 1 || number > PageCount())
         throw Failure(ErrNo::InvalidCall, QStringLiteral("頁次超出範圍: %1").arg(number));
-    return m_pages[static_cast<size_t>(number - 1)];
+    const auto& held = m_pages[static_cast<size_t>(number - 1)];
+    if (const auto* packed = std::get_if<PackedPage>(&held))
+        return packed->unpack();
+    return std::get<Page>(held);
+}
+
+QSizeF PageSurface::paperOf(int number) const {
+    if (number < 1 || number > PageCount())
+        throw Failure(ErrNo::InvalidCall, QStringLiteral("頁次超出範圍: %1").arg(number));
+    const auto& held = m_pages[static_cast<size_t>(number - 1)];
+    if (const auto* packed = std::get_if<PackedPage>(&held))
+        return packed->paper();
+    return std::get<Page>(held).paper;
+}
+
+Page& PageSurface::openPage(size_t index) {
+    auto& held = m_pages[index];
+    if (const auto* packed = std::get_if<PackedPage>(&held)) {
+        held = packed->unpack();
+        m_packedBefore = std::min(m_packedBefore, index);
+    }
+    return std::get<Page>(held);
+}
+
+void PageSurface::packPage(size_t index) {
+    auto& held = m_pages[index];
+    if (const auto* page = std::get_if<Page>(&held))
+        held = PackedPage(*page);
+}
+
+// The pages before the flow page are finished: the layout draws only on the flow page
+// and the continuation pages after it (and on any page through an overlay).
+void PageSurface::packBehindFlow() {
+    for (; m_packedBefore < m_flowPage; ++m_packedBefore)
+        packPage(m_packedBefore);
 }
 
 QColor PageSurface::shadeColor(int bgr) {
@@ -100,6 +134,7 @@ bool PageSurface::atColumnTop() const {
 
 void PageSurface::StartDoc() {
     m_pages.clear();
+    m_packedBefore = 0;
     m_overlayPage.reset();
     m_inDocument = true;
     m_paper =
@@ -120,6 +155,7 @@ void PageSurface::NewPage() {
     ensureDocument();
     m_pages.push_back(Page{m_paper, {}, {}});
     m_flowPage = m_pages.size() - 1;
+    packBehindFlow();
     m_column = 0;
     CurrentX = MarginLeft;
     CurrentY = MarginTop;
@@ -142,12 +178,10 @@ void PageSurface::EndDoc() {
     m_overlayPage.reset();
     if (m_onEndDoc)
         m_onEndDoc();
-    // Pages grow an item at a time; a finished document gives back the room its
-    // lists reserved for growth (a long report's pages stay in memory until closed).
-    for (Page& page : m_pages) {
-        page.items.shrink_to_fit();
-        page.tableLines.shrink_to_fit();
-    }
+    // A finished document is held packed until it is closed.
+    for (size_t index = 0; index < m_pages.size(); ++index)
+        packPage(index);
+    m_packedBefore = m_pages.size();
 }
 
 void PageSurface::StartOverlay(int page) {
@@ -157,25 +191,34 @@ void PageSurface::StartOverlay(int page) {
 }
 
 void PageSurface::EndOverlay() {
+    if (m_overlayPage && (!m_inDocument || static_cast<size_t>(*m_overlayPage) < m_flowPage))
+        packPage(static_cast<size_t>(*m_overlayPage));
     m_overlayPage.reset();
 }
 
+size_t PageSurface::targetIndex() const {
+    return m_overlayPage ? static_cast<size_t>(*m_overlayPage) : m_flowPage;
+}
+
 Page& PageSurface::targetPage() {
-    if (m_overlayPage)
-        return m_pages[static_cast<size_t>(*m_overlayPage)];
-    ensureDocument();
-    return m_pages[m_flowPage];
+    if (!m_overlayPage)
+        ensureDocument();
+    return openPage(targetIndex());
 }
 
 // Slice 0 of a table is drawn on the flow page, slice k on the k-th page after it,
 // made when first needed.
+size_t PageSurface::sliceIndex(size_t slice) const {
+    return slice == 0 || m_overlayPage ? targetIndex() : m_flowPage + slice;
+}
+
 Page& PageSurface::sliceTargetPage(size_t slice) {
     if (slice == 0 || m_overlayPage)
         return targetPage();
-    const size_t index = m_flowPage + slice;
+    const size_t index = sliceIndex(slice);
     while (m_pages.size() <= index)
         m_pages.push_back(Page{m_paper, {}, {}});
-    return m_pages[index];
+    return openPage(index);
 }
 
 void PageSurface::add(DisplayItem item) {
@@ -406,7 +449,7 @@ void PageSurface::addTableRows(const QString& format, const QString& header,
             drawRow(page, CurrentY, row, columns, fit.slices[slice], left(slice), font, shade);
             if (body)
                 m_lastBodyRow.push_back(
-                    {static_cast<int>(&page - m_pages.data()) + 1,
+                    {static_cast<int>(sliceIndex(slice)) + 1,
                      QRectF(left(slice), CurrentY, sliceWidth(columns, fit.slices[slice]),
                             row.height)});
         }

@@ -2,6 +2,7 @@
 
 #include "output/page/bar_chart.h"
 #include "output/page/cell_fit.h"
+#include "output/page/packed_page.h"
 #include "output/page/surface_types.h"
 #include "output/page/table_fit.h"
 #include "output/page/table_format.h"
@@ -12,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <variant>
 #include <vector>
 
 namespace zpx {
@@ -102,7 +104,6 @@ public:
     // there is nothing to gain by moving.
     void keepRoom(double height);
 
-    const std::vector<Page>& pages() const { return m_pages; }
     // Where the last body row of the last AddTable was drawn: a page (1-based) and the
     // row's area for each slice of a table wider than the page; empty when that call
     // drew no body row.
@@ -111,7 +112,10 @@ public:
         QRectF area;
     };
     const std::vector<RowArea>& lastBodyRow() const { return m_lastBodyRow; }
-    const Page& page(int number) const; // 1-based
+    // A page as laid out (1-based). Pages the layout has left behind are held packed
+    // and unpacked for each call, so a caller keeps the page it paints, not a reference.
+    Page page(int number) const;
+    QSizeF paperOf(int number) const; // the paper of page(number), without unpacking it
     bool inDocument() const { return m_inDocument; }
     const TextMeasurer& measurer() const { return *m_measurer; }
 
@@ -146,8 +150,15 @@ private:
     bool atColumnTop() const;
     void ensureDocument();
     void nextColumn();
+    // The page to draw on, unpacked when it was packed; pages behind the flow are
+    // packed again by packBehindFlow.
+    Page& openPage(size_t index);
+    void packBehindFlow();
+    void packPage(size_t index);
+    size_t targetIndex() const;
     Page& targetPage();
     void add(DisplayItem item);
+    size_t sliceIndex(size_t slice) const;
     Page& sliceTargetPage(size_t slice);
     PlacedRow measureRow(const QStringList& cells, const std::vector<TableColumn>& columns,
                          const FontSpec& font) const;
@@ -159,7 +170,9 @@ private:
                  double left, const FontSpec& font, std::optional<int> shade) const;
 
     std::shared_ptr<const TextMeasurer> m_measurer;
-    std::vector<Page> m_pages;
+    // Open while the layout may still draw on them; packed once the flow has moved on.
+    std::vector<std::variant<Page, PackedPage>> m_pages;
+    size_t m_packedBefore = 0; // every page before this index is packed
     // The page the document flows on (0-based). The pages after it are the continuation
     // pages of the wide tables on it; a new page goes after them.
     size_t m_flowPage = 0;

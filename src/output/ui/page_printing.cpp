@@ -25,7 +25,7 @@ bool printPages(QPrinter& printer, const PageSurface& surface, int from, int to,
                                     "可按「指定印表機」選擇印表機,或列印到 PDF 檔案。");
         return false;
     }
-    const QSizeF paper = surface.page(from).paper;
+    const QSizeF paper = surface.paperOf(from);
     printer.setFullPage(true);
     printer.setPageLayout(
         QPageLayout(QPageSize(QPageSize::A4),

@@ -35,7 +35,7 @@ QSize PageView::fittingArea() const {
 
 QSizeF PageView::shownPaper() const {
     return m_surface.PageCount() > 0
-               ? m_surface.page(std::clamp(m_surface.PreviewPage, 1, m_surface.PageCount())).paper
+               ? m_surface.paperOf(std::clamp(m_surface.PreviewPage, 1, m_surface.PageCount()))
                : QSizeF(kDefaultPaperWidth, kDefaultPaperHeight);
 }
 
@@ -52,12 +52,12 @@ double PageView::scale() const {
 void PageView::refresh() {
     if (m_surface.ZoomMode == 1) {
         const QSizeF paper = m_surface.PageCount() > 0
-                                 ? m_surface.pages().front().paper
+                                 ? m_surface.paperOf(1)
                                  : QSizeF(kDefaultPaperWidth, kDefaultPaperHeight);
         setMinimumSize(0, qCeil(paper.height() * scale()) + 2 * kPaperMargin);
     } else if (m_surface.ZoomMode == 0) {
         const QSizeF paper = m_surface.PageCount() > 0
-                                 ? m_surface.pages().front().paper
+                                 ? m_surface.paperOf(1)
                                  : QSizeF(kDefaultPaperWidth, kDefaultPaperHeight);
         const double s = scale();
         setMinimumSize(qCeil(paper.width() * s) + 2 * kPaperMargin,
