@@ -121,12 +121,16 @@ PackedPage::PackedPage(const Page& page)
         head.put(line.x2());
         head.put(line.y2());
     }
-    m_bytes.squeeze();
+    // Rows of a table repeat their positions, fonts and much of their text: a fast
+    // compression takes a page of tables to about a fifth.
+    m_bytes = qCompress(m_bytes, 1);
+    m_bytes.squeeze(); // the compressor leaves room for the uncompressed size
 }
 
 Page PackedPage::unpack() const {
     Page page{m_paper, {}, {}};
-    Reader in(m_bytes);
+    const QByteArray bytes = qUncompress(m_bytes);
+    Reader in(bytes);
     const auto itemCount = in.get<quint32>();
     const auto lineCount = in.get<quint32>();
     std::vector<FontSpec> fonts(in.get<quint16>());

@@ -41,7 +41,7 @@ public:
     }
 
 private:
-    static constexpr qsizetype kLinesKept = 100000;
+    static constexpr qsizetype kLinesKept = 16384;
 
     static ShapedLine shape(const QFont& font, const QString& text) {
         QTextLayout layout(text, font);
