@@ -18,7 +18,8 @@ QString csvField(const QString& cell) {
 
 QString csvText(const LineGrid& grid) {
     QString text;
-    for (const QStringList& row : grid.rows()) {
+    for (int r = 0; r < grid.Rows(); ++r) {
+        const QStringList row = grid.row(r);
         for (qsizetype i = 0; i < row.size(); ++i) {
             if (i > 0)
                 text += QLatin1Char(',');

@@ -156,7 +156,7 @@ TEST_P(DesktopRankingFamily, CategoryReportsPauseForTheirStepsNotForEachRow) {
         test::whenModal([&](QWidget& modal) {
             auto* preview = dynamic_cast<PreviewWindow*>(&modal);
             ASSERT_NE(preview, nullptr);
-            r.rows = static_cast<int>(preview->fgList.rows().size());
+            r.rows = static_cast<int>(preview->fgList.Rows());
             preview->cmdExit_Click();
         });
         child<QPushButton>(*form, button).click();

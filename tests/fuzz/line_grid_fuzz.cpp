@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             protectedCells << protectedCell(cell);
         const QString line = protectedCells.join(columnSep);
         grid.addItem(line);
-        const QStringList got = grid.rows().back();
+        const QStringList got = grid.row(grid.Rows() - 1);
         fuzz::check(got.size() == cols, "a grid row has the grid's columns");
         for (int i = 0; i < cols; ++i)
             fuzz::check(got[i] == cells.value(i), "a protected cell comes back whole from the grid",

@@ -9,11 +9,54 @@ namespace zpx {
 
 namespace {
 
-QStringList fitted(QStringList cells, int cols) {
-    if (cells.size() > cols)
-        cells.resize(cols);
-    while (cells.size() < cols)
-        cells << QString();
+// A row's cells packed into one string: each cell is its length, then its text. A
+// length that does not fit one character below kLongCell is kLongCell followed by the
+// length in two characters.
+constexpr char16_t kLongCell = 0xFFFF;
+
+QString packCells(const QStringList& cells, int cols) {
+    qsizetype size = 0;
+    for (qsizetype c = 0; c < std::min<qsizetype>(cells.size(), cols); ++c)
+        size += cells[c].size() + 3;
+    QString packed;
+    packed.reserve(size + cols);
+    for (int c = 0; c < cols; ++c) {
+        const QString cell = c < cells.size() ? cells[c] : QString();
+        const auto length = static_cast<quint32>(cell.size());
+        if (length < kLongCell) {
+            packed += QChar(static_cast<char16_t>(length));
+        } else {
+            packed += QChar(kLongCell);
+            packed += QChar(static_cast<char16_t>(length >> 16));
+            packed += QChar(static_cast<char16_t>(length & 0xFFFF));
+        }
+        packed += cell;
+    }
+    packed.squeeze();
+    return packed;
+}
+
+// Calls `visit(index, text)` for each cell of a packed row until it answers false.
+template <class Visit> void forEachCell(const QString& packed, Visit visit) {
+    qsizetype at = 0;
+    for (int c = 0; at < packed.size(); ++c) {
+        qsizetype length = packed[at++].unicode();
+        if (length == kLongCell) {
+            length = (qsizetype(packed[at].unicode()) << 16) | packed[at + 1].unicode();
+            at += 2;
+        }
+        if (!visit(c, QStringView(packed).sliced(at, length)))
+            return;
+        at += length;
+    }
+}
+
+QStringList unpackCells(const QString& packed) {
+    QStringList cells;
+    forEachCell(packed, [&](int, QStringView text) {
+        cells << text.toString();
+        return true;
+    });
     return cells;
 }
 
@@ -21,8 +64,8 @@ QStringList fitted(QStringList cells, int cols) {
 
 void LineGrid::setCols(int cols) {
     m_cols = std::max(0, cols);
-    for (QStringList& row : m_rows)
-        row = fitted(std::move(row), m_cols);
+    for (QString& row : m_rows)
+        row = packCells(unpackCells(row), m_cols);
     for (RowMeaning& meaning : m_meanings)
         if (!meaning.figures.empty())
             meaning.figures.resize(static_cast<size_t>(m_cols));
@@ -42,17 +85,17 @@ void LineGrid::addItem(const QString& line) {
     QStringList cells = line.split(m_columnSep);
     for (QString& cell : cells)
         cell = restoredCell(std::move(cell));
-    m_rows.push_back(fitted(std::move(cells), m_cols));
+    m_rows.push_back(packCells(cells, m_cols));
     m_meanings.push_back({});
 }
 
 void LineGrid::addCells(QStringList cells) {
-    m_rows.push_back(fitted(std::move(cells), m_cols));
+    m_rows.push_back(packCells(cells, m_cols));
     m_meanings.push_back({});
 }
 
 void LineGrid::addRow(const TableRow& row) {
-    m_rows.push_back(fitted(row.gridCells(), m_cols));
+    m_rows.push_back(packCells(row.gridCells(), m_cols));
     RowMeaning meaning{row.kind, {}};
     const bool anyFigure = std::any_of(row.cells.begin(), row.cells.end(),
                                        [](const Cell& cell) { return isFigure(cell.kind); });
@@ -78,15 +121,36 @@ quint8 LineGrid::formatIndex(const QString& format) {
     return static_cast<quint8>(m_formats.size() - 1);
 }
 
-const QString& LineGrid::cell(int row, int col) const {
+QString LineGrid::cell(int row, int col) const {
     if (row < 0 || row >= Rows() || col < 0 || col >= m_cols)
         throw Failure(ErrNo::InvalidCall, QStringLiteral("格位超出範圍: %1, %2").arg(row).arg(col));
-    return m_rows[static_cast<size_t>(row)][col];
+    QString found;
+    forEachCell(m_rows[static_cast<size_t>(row)], [&](int c, QStringView text) {
+        if (c < col)
+            return true;
+        found = text.toString();
+        return false;
+    });
+    return found;
+}
+
+QStringList LineGrid::row(int row) const {
+    if (row < 0 || row >= Rows())
+        throw Failure(ErrNo::InvalidCall, QStringLiteral("列超出範圍: %1").arg(row));
+    return unpackCells(m_rows[static_cast<size_t>(row)]);
+}
+
+std::vector<QStringList> LineGrid::rows() const {
+    std::vector<QStringList> all;
+    all.reserve(m_rows.size());
+    for (const QString& packed : m_rows)
+        all.push_back(unpackCells(packed));
+    return all;
 }
 
 LineGrid::Figure LineGrid::figure(int row, int col) const {
     const RowMeaning& meaning = m_meanings.at(static_cast<size_t>(row));
-    const QString& text = cell(row, col);
+    const QString text = cell(row, col);
     if (meaning.figures.empty() || !isFigure(meaning.figures[size_t(col)].kind))
         return {text.isEmpty() ? CellKind::Empty : CellKind::Text, 0, {}};
     const StoredFigure& stored = meaning.figures[size_t(col)];

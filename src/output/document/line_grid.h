@@ -42,8 +42,10 @@ public:
     // covers) and what they hold.
     void addRow(const TableRow& row);
 
-    const QString& cell(int row, int col) const;
-    const std::vector<QStringList>& rows() const { return m_rows; }
+    QString cell(int row, int col) const;
+    QStringList row(int row) const; // its Cols() cells
+    // Every row unpacked: a copy as large as the grid, for small grids.
+    std::vector<QStringList> rows() const;
     // What the cell holds: a figure with its kind, value and format; otherwise text, or
     // empty for an empty cell.
     Figure figure(int row, int col) const;
@@ -66,7 +68,9 @@ private:
     int m_cols = 0;
     QChar m_columnSep = QLatin1Char('|');
     QChar m_rowSep = QLatin1Char(';');
-    std::vector<QStringList> m_rows;
+    // Each row's cells in one string (see packCells): one allocation per row instead
+    // of one per cell and one for the list.
+    std::vector<QString> m_rows;
     std::vector<RowMeaning> m_meanings; // one per row
     QStringList m_formats{QString()};
 };

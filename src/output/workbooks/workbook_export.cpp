@@ -50,13 +50,15 @@ QString limitProblem(const LineGrid& grid, bool xlsx) {
                    .arg(count(grid.Rows()), xlsx ? QStringLiteral(".xlsx") : QStringLiteral(".xls"),
                         count(maxRows)) +
                hint;
-    for (int r = 0; r < grid.Rows(); ++r)
-        for (int c = 0; c < grid.Cols(); ++c)
-            if (grid.rows()[size_t(r)][c].size() > biff::kMaxCellChars)
+    for (int r = 0; r < grid.Rows(); ++r) {
+        const QStringList cells = grid.row(r);
+        for (int c = 0; c < cells.size(); ++c)
+            if (cells[c].size() > biff::kMaxCellChars)
                 return QStringLiteral("第 %1 列第 %2 欄的內容超過 %3 字, 無法存入活頁簿")
                     .arg(r + 1)
                     .arg(c + 1)
                     .arg(count(biff::kMaxCellChars));
+    }
     return {};
 }
 

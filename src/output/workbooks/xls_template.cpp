@@ -367,7 +367,7 @@ TemplateAppend appendToTemplateStream(const QByteArray& templateStream, const Li
     StringPool pool(std::move(strings->strings), strings->references);
     pool.reserve(qsizetype(grid.Rows()) * grid.Cols());
     for (int r = 0; r < grid.Rows(); ++r)
-        appendRowCells(cells, result.firstRow + r, grid.rows()[size_t(r)], globals->cellXf, pool);
+        appendRowCells(cells, result.firstRow + r, grid.row(r), globals->cellXf, pool);
 
     QSet<size_t> dropped = sheet->dropped;
     dropUnmovableIndexes(*records, builder, dropped);

@@ -102,9 +102,8 @@ QByteArray sheetStream(const LineGrid& grid, StringPool& pool) {
     appendRecord(sheet, Rec::Bof, bof(kWorksheetSubstream));
     appendRecord(sheet, Rec::Dimensions, dimensions(0, grid.Rows() + 1, grid.Cols()));
     appendRowCells(sheet, 0, workbookColumnNames(grid.Cols()), kCellXf, pool);
-    int row = 1;
-    for (const QStringList& cells : grid.rows())
-        appendRowCells(sheet, row++, cells, kCellXf, pool);
+    for (int r = 0; r < grid.Rows(); ++r)
+        appendRowCells(sheet, r + 1, grid.row(r), kCellXf, pool);
     appendRecord(sheet, Rec::Window2, window2());
     appendRecord(sheet, Rec::Eof, {});
     return sheet;

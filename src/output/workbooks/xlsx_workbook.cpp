@@ -44,7 +44,7 @@ public:
     // Figures are stored as numbers (a rate as its fraction with a per cent format),
     // everything else as the text the grid holds.
     lxw_error writeRow(const LineGrid& grid, int gridRow, int sheetRow) {
-        const QStringList& cells = grid.rows()[size_t(gridRow)];
+        const QStringList cells = grid.row(gridRow);
         for (qsizetype col = 0; col < cells.size(); ++col) {
             const auto r = static_cast<lxw_row_t>(sheetRow);
             const auto c = static_cast<lxw_col_t>(col);

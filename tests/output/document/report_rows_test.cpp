@@ -71,7 +71,7 @@ TEST(LineGridRows, KeepWhatEachCellHolds) {
     row.add(Cell::share(1, 4));
     grid.addRow(row);
 
-    EXPECT_EQ(grid.rows()[1], (QStringList{"合計", "", "2,250", "25%"}));
+    EXPECT_EQ(grid.row(1), (QStringList{"合計", "", "2,250", "25%"}));
     EXPECT_EQ(grid.rowKind(1), RowKind::Total);
     EXPECT_EQ(grid.figure(1, 0).kind, CellKind::Text);
     EXPECT_EQ(grid.figure(1, 1).kind, CellKind::Empty);
@@ -85,7 +85,7 @@ TEST(LineGridRows, KeepWhatEachCellHolds) {
     grid.setCols(5);
     EXPECT_EQ(grid.figure(1, 4).kind, CellKind::Empty);
     grid.setCols(3);
-    EXPECT_EQ(grid.rows()[1].size(), 3);
+    EXPECT_EQ(grid.row(1).size(), 3);
     EXPECT_EQ(grid.figure(1, 2).kind, CellKind::Amount);
     grid.clear();
     EXPECT_EQ(grid.Rows(), 0);
