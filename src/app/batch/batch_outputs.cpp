@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <algorithm>
+#include <malloc.h>
 #include <unistd.h>
 #include <vector>
 
@@ -118,6 +119,9 @@ BatchOutputs::Written BatchOutputs::write(const ReportPreview& preview, QTextStr
         written << QString::fromLatin1(kind) + QStringLiteral(": ") + path;
         return true;
     };
+    // Reading and laying out the report left freed memory between what the preview
+    // keeps; handed back to the system before the writers add their own buffers.
+    malloc_trim(0);
     for (const File& file : files) {
         const ExportFormat& format = *file.format;
         const QString logName = format.logName(form);
