@@ -121,17 +121,21 @@ quint8 LineGrid::formatIndex(const QString& format) {
     return static_cast<quint8>(m_formats.size() - 1);
 }
 
-QString LineGrid::cell(int row, int col) const {
+QStringView LineGrid::cellView(int row, int col) const {
     if (row < 0 || row >= Rows() || col < 0 || col >= m_cols)
         throw Failure(ErrNo::InvalidCall, QStringLiteral("格位超出範圍: %1, %2").arg(row).arg(col));
-    QString found;
+    QStringView found;
     forEachCell(m_rows[static_cast<size_t>(row)], [&](int c, QStringView text) {
         if (c < col)
             return true;
-        found = text.toString();
+        found = text;
         return false;
     });
     return found;
+}
+
+QString LineGrid::cell(int row, int col) const {
+    return cellView(row, col).toString();
 }
 
 QStringList LineGrid::row(int row) const {
@@ -150,9 +154,9 @@ std::vector<QStringList> LineGrid::rows() const {
 
 LineGrid::Figure LineGrid::figure(int row, int col) const {
     const RowMeaning& meaning = m_meanings.at(static_cast<size_t>(row));
-    const QString text = cell(row, col);
+    const bool empty = cellView(row, col).isEmpty(); // read in place: no copy per cell
     if (meaning.figures.empty() || !isFigure(meaning.figures[size_t(col)].kind))
-        return {text.isEmpty() ? CellKind::Empty : CellKind::Text, 0, {}};
+        return {empty ? CellKind::Empty : CellKind::Text, 0, {}};
     const StoredFigure& stored = meaning.figures[size_t(col)];
     return {stored.kind, stored.value, m_formats.at(stored.format)};
 }

@@ -64,6 +64,8 @@ private:
         std::vector<StoredFigure> figures; // empty for a row without figures
     };
     quint8 formatIndex(const QString& format);
+    // The text of a cell as the row holds it; valid while the row is unchanged.
+    QStringView cellView(int row, int col) const;
 
     int m_cols = 0;
     QChar m_columnSep = QLatin1Char('|');

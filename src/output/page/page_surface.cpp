@@ -66,19 +66,21 @@ double PageSurface::PageHeight() const {
     return Orientation == 1 ? kPaperWidth : kPaperHeight;
 }
 
-Page PageSurface::page(int number) const {
+const std::variant<Page, PackedPage>& PageSurface::heldPage(int number) const {
     if (number < 1 || number > PageCount())
         throw Failure(ErrNo::InvalidCall, QStringLiteral("頁次超出範圍: %1").arg(number));
-    const auto& held = m_pages[static_cast<size_t>(number - 1)];
+    return m_pages[static_cast<size_t>(number - 1)];
+}
+
+Page PageSurface::page(int number) const {
+    const auto& held = heldPage(number);
     if (const auto* packed = std::get_if<PackedPage>(&held))
         return packed->unpack();
     return std::get<Page>(held);
 }
 
 QSizeF PageSurface::paperOf(int number) const {
-    if (number < 1 || number > PageCount())
-        throw Failure(ErrNo::InvalidCall, QStringLiteral("頁次超出範圍: %1").arg(number));
-    const auto& held = m_pages[static_cast<size_t>(number - 1)];
+    const auto& held = heldPage(number);
     if (const auto* packed = std::get_if<PackedPage>(&held))
         return packed->paper();
     return std::get<Page>(held).paper;

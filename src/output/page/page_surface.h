@@ -152,6 +152,7 @@ private:
     void nextColumn();
     // The page to draw on, unpacked when it was packed; pages behind the flow are
     // packed again by packBehindFlow.
+    const std::variant<Page, PackedPage>& heldPage(int number) const; // 1-based, checked
     Page& openPage(size_t index);
     void packBehindFlow();
     void packPage(size_t index);
